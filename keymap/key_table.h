@@ -1,0 +1,77 @@
+// The keyboard tester's model of the keyboard: 135 key records, addressed by
+// key index. Portable: no platform headers.
+#pragma once
+
+#include <cstdint>
+
+namespace keymap {
+
+struct KeyRecord {
+    int32_t left;      // x of the key's rectangle on the picture sheet
+    int32_t top;       // y of the rectangle in the idle band
+    int32_t width;     // 0 with height 0: the key is absent from the layout
+    int32_t height;
+    uint16_t vk;       // virtual-key code as the search compares it
+    uint16_t scan;     // scan code without the extended prefix
+    uint16_t altScan;  // second accepted scan code; media row only
+    uint8_t tested;    // 0 or 1
+    int32_t soundId;   // WAVE resource 137..209
+};
+
+inline constexpr int kKeyCount = 135;
+// Key index of an event whose key is not in the table.
+inline constexpr int kKeyNotFound = 135;
+// Key indices with a role of their own.
+inline constexpr int kKeyEnter = 53;
+inline constexpr int kKeyIsoExtra = 55;
+inline constexpr int kKeyLeftCtrl = 67;
+inline constexpr int kKeySpace = 70;
+inline constexpr int kKeyKeypad5 = 93;
+inline constexpr int kKeyKeypadEnter = 100;
+inline constexpr int kKeyKeypad5Clear = 120;
+inline constexpr int kKeyHanja = 124;
+inline constexpr int kKeyHanYeong = 125;
+inline constexpr int kKeyFirstJp = 126;
+inline constexpr int kKeyLastJp = 130;
+inline constexpr int kKeyLastKey = 130;  // the paint handler visits 0..130
+inline constexpr int kLampNum = 131;
+inline constexpr int kLampCaps = 132;
+inline constexpr int kLampScroll = 133;
+inline constexpr int kKeyEnterSecond = 134;
+
+inline constexpr int kFirstSoundId = 137;
+inline constexpr int kSoundCount = 73;  // ids 137..209
+
+// The one process-wide table; zero at process start.
+extern KeyRecord KeyTable[kKeyCount];
+
+// The generator behind the sound assignment: s = s * 214013 + 2531011 (mod 2^32),
+// each draw yields (s >> 16) & 0x7FFF.
+class SoundGenerator {
+public:
+    explicit SoundGenerator(uint32_t seed) : state_(seed) {}
+    uint32_t Next() {
+        state_ = state_ * 214013u + 2531011u;
+        return (state_ >> 16) & 0x7FFFu;
+    }
+
+private:
+    uint32_t state_;
+};
+
+// Seconds since 1970-01-01 UTC as an unsigned 32-bit value.
+uint32_t CurrentTimeSeed();
+
+// Fills every record: codes and geometry of the initial table, and one drawn
+// sound per record. Leaves the tested flags alone.
+void InitKeyTable(uint32_t seed);
+inline void InitKeyTable() { InitKeyTable(CurrentTimeSeed()); }
+
+// Window initialisation's hiding step: the US picture has no ISO extra key and
+// none of the KR and JP keys, so their rectangles become empty.
+void HideKeysAbsentFromUs();
+
+// The record as InitKeyTable leaves it, without the sound.
+const KeyRecord& InitialKeyRecord(int index);
+
+}  // namespace keymap

@@ -1,0 +1,25 @@
+# Sourced by the run and test scripts: one Wine prefix inside the build folder,
+# quiet, with no Mono or Gecko prompt.
+REPO_ROOT=${REPO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
+export WINEPREFIX=${WINEPREFIX:-$REPO_ROOT/build/win64/wineprefix}
+export WINEDEBUG=${WINEDEBUG:--all}
+export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
+export WINEARCH=win64
+WINE64=${WINE64:-/usr/lib/wine/wine64}
+[ -x "$WINE64" ] || WINE64=$(command -v wine64 || echo wine64)
+
+# Boots the prefix once; later calls return at once.
+wine_boot_once() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    mkdir -p "$WINEPREFIX"
+    timeout 180 "$WINE64" wineboot -i >/dev/null 2>&1 || true
+    timeout 60 wineserver -w 2>/dev/null || true
+  fi
+}
+
+# Finds a free X display number, starting at 90.
+free_display() {
+  local n=90
+  while [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ]; do n=$((n + 1)); done
+  echo ":$n"
+}
