@@ -1,0 +1,77 @@
+// The keyboard tester core: test start and stop, the hook's handling of one
+// key event, the key display and count, the lock-key snapshot and the guards.
+// Portable; reaches the window only through KeyboardHost.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "keyboard_host.h"
+
+namespace keyboard_tester {
+
+enum class Verdict { Chain, Pass, Swallow };
+
+// The window's fields, in declaration order (handles stay in the Win32 layer).
+struct KeyboardTestFields {
+    bool numLockShown = false, capsLockShown = false, scrollLockShown = false;
+    bool numLockSaved = false, capsLockSaved = false, scrollLockSaved = false;
+    bool testRunning = false;
+    bool restartArmed = false, ctrlDown = false, spaceDown = false;
+    uint32_t countColor = 0;  // 0x00BBGGRR, like COLORREF
+    int32_t layoutIndex = 0;
+    int32_t autoLayout = 1;
+    int32_t soundOn = 1;
+    std::string statusText;
+    int32_t ctrlSpaceRestart = 1;
+};
+
+class KeyboardTester {
+public:
+    explicit KeyboardTester(KeyboardHost& host) : host_(host) {}
+
+    // Window initialisation after the framework's part, the system menu, the
+    // icons, the combo selection and the US picture: fills the key table
+    // (seeded with `seed`), starts the test, hides the keys the US picture
+    // lacks, exchanges to the controls, takes the snapshot, localises the
+    // captions, marks the test running and sets the count colour.
+    void Initialize(uint32_t seed);
+
+    void StartTest();
+    void StopTest();
+
+    // One call of the low-level keyboard hook. The Win32 hook procedure calls
+    // CallNextHookEx only when this returns Verdict::Chain.
+    Verdict OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
+                           uint32_t flags);
+
+    void ApplySelectedLayout();  // selection change of the layout combo
+    void SwitchLayout(int32_t L);
+    void PaintKey(int i, bool pressed);
+    void RefreshLockLamps();
+    void SaveLockStates();
+    void RestoreLockStates();
+
+    void OnPaint();          // paint handler, without the minimised-window step
+    void OnTimer(int id);    // WM_TIMER
+    void OnDestroy();        // WM_DESTROY, after the framework's own processing
+
+    // Guards; they do not depend on the test state.
+    static intptr_t OnPowerBroadcast(uintptr_t eventCode);  // WM_POWERBROADCAST
+    static intptr_t OnQueryEndSession() { return 0; }       // WM_QUERYENDSESSION
+    // True when pre-translation consumes the message (WM_KEYDOWN of VK_LAUNCH_APP1).
+    static bool PreTranslateConsumes(uint32_t message, uintptr_t wParam);
+    // 100 when the system default locale is 1028, else 0.
+    static int CaptionStringOffset(uint32_t lcid);
+
+    KeyboardTestFields& fields() { return fields_; }
+    const KeyboardTestFields& fields() const { return fields_; }
+    int32_t testedCount() const { return testedCount_; }
+
+private:
+    KeyboardHost& host_;
+    KeyboardTestFields fields_;
+    int32_t testedCount_ = 0;
+};
+
+}  // namespace keyboard_tester
