@@ -136,6 +136,44 @@ protected:
     KeyboardTester tester{host};
 };
 
+// --- the recording host's frame check, which every test below relies on
+
+TEST(RecordingKeyboardHostFrames, CatchesUnbalancedOrMisorderedFrames) {
+    using Op = void (*)(RecordingKeyboardHost&);
+    const Op acquire = [](RecordingKeyboardHost& h) { h.AcquireWindowDC(); };
+    const Op release = [](RecordingKeyboardHost& h) { h.ReleaseWindowDC(); };
+    const Op begin = [](RecordingKeyboardHost& h) { h.BeginPaint(); };
+    const Op end = [](RecordingKeyboardHost& h) { h.EndPaint(); };
+    const Op create = [](RecordingKeyboardHost& h) { h.CreateMemoryDC(); };
+    const Op destroy = [](RecordingKeyboardHost& h) { h.DeleteMemoryDC(); };
+    const Op select = [](RecordingKeyboardHost& h) { h.SelectPicture(); };
+    const Op restore = [](RecordingKeyboardHost& h) { h.RestoreSelection(); };
+    const Op blit = [](RecordingKeyboardHost& h) { h.BlitFromSheet(0, 0, 1, 1, Band::Idle); };
+    struct Case {
+        const char* name;
+        std::vector<Op> ops;
+        bool balanced;
+    };
+    const Case cases[] = {
+        {"window frame", {acquire, create, select, blit, restore, destroy, release}, true},
+        {"paint frame", {begin, create, select, blit, blit, restore, destroy, end}, true},
+        {"two frames", {acquire, create, select, restore, destroy, release, begin, create, select, restore, destroy, end}, true},
+        {"left open", {acquire, create, select, blit}, false},
+        {"copy outside", {blit}, false},
+        {"copy after restore", {acquire, create, select, restore, blit, destroy, release}, false},
+        {"nested", {acquire, create, select, acquire, create, select, restore, destroy, release, restore, destroy, release}, false},
+        {"memory DC kept", {acquire, create, select, restore, release}, false},
+        {"EndPaint for GetDC", {acquire, create, select, restore, destroy, end}, false},
+        {"ReleaseDC for BeginPaint", {begin, create, select, restore, destroy, release}, false},
+        {"selection kept", {acquire, create, select, destroy, release}, false},
+    };
+    for (const Case& c : cases) {
+        RecordingKeyboardHost host;
+        for (Op op : c.ops) op(host);
+        EXPECT_EQ(host.FramesBalanced(), c.balanced) << c.name << "\n" << host.FrameReport();
+    }
+}
+
 // --- window initialisation
 
 TEST_F(KeyboardTesterTest, InitializeRunsItsStepsInOrder) {
