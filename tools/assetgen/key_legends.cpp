@@ -30,6 +30,14 @@ KeyLegend Pair(std::string shifted, std::string plain) {
     return k;
 }
 
+KeyLegend Keypad(std::string digit, std::string navigation) {
+    KeyLegend k;
+    k.style = LegendStyle::Keypad;
+    k.shifted = std::move(digit);
+    k.main = std::move(navigation);
+    return k;
+}
+
 KeyLegend Sym(Symbol symbol, std::string text = {}) {
     KeyLegend k;
     k.symbol = symbol;
@@ -96,18 +104,18 @@ std::map<int, KeyLegend> UsLegends() {
     m[85] = Word("/", 12);
     m[86] = Word("*", 12);
     m[87] = Word("\u2212", 12);
-    m[88] = Pair("7", "Home");
-    m[89] = Pair("8", "\u2191");
-    m[90] = Pair("9", "PgUp");
+    m[88] = Keypad("7", "Home");
+    m[89] = Keypad("8", "\u2191");
+    m[90] = Keypad("9", "PgUp");
     m[91] = Word("+", 12);
-    m[92] = Pair("4", "\u2190");
+    m[92] = Keypad("4", "\u2190");
     m[93] = Word("5", 11);
-    m[94] = Pair("6", "\u2192");
-    m[95] = Pair("1", "End");
-    m[96] = Pair("2", "\u2193");
-    m[97] = Pair("3", "PgDn");
-    m[98] = Pair("0", "Ins");
-    m[99] = Pair(".", "Del");
+    m[94] = Keypad("6", "\u2192");
+    m[95] = Keypad("1", "End");
+    m[96] = Keypad("2", "\u2193");
+    m[97] = Keypad("3", "PgDn");
+    m[98] = Keypad("0", "Ins");
+    m[99] = Keypad(".", "Del");
     m[100] = Word("Enter", 8.5);
     const Symbol media[] = {
         Symbol::BrowserBack,  Symbol::BrowserForward, Symbol::BrowserRefresh, Symbol::BrowserStop,

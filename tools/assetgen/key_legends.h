@@ -19,6 +19,7 @@ enum class LegendStyle {
     Word,    // one or two lines of small text, centred
     Letter,  // one capital letter in the top-left corner
     Pair,    // shifted character above the plain one, on the left
+    Keypad,  // digit above, its navigation meaning below on the right
 };
 
 struct KeyLegend {

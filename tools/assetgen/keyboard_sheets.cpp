@@ -382,7 +382,9 @@ void DrawLegend(cairo_t* cr, const KeyLegend& legend, const Face& f, const KeyLo
                 // Symbol first, the word beside it or below it.
                 SetFont(cr, Font::Sans, 9);
                 InkBox ink = MeasureText(cr, legend.main);
-                if (faceWidth > ink.width + 30) {
+                if (faceWidth < ink.width + 12) {
+                    DrawSymbol(cr, legend.symbol, std::round(cx), std::round(cy));
+                } else if (faceWidth > ink.width + 30) {
                     double total = 18 + 4 + ink.width;
                     double x = std::round(cx - total / 2);
                     DrawSymbol(cr, legend.symbol, x + 9, std::round(cy));
@@ -413,32 +415,30 @@ void DrawLegend(cairo_t* cr, const KeyLegend& legend, const Face& f, const KeyLo
         break;
     }
     case LegendStyle::Pair: {
-        bool numericPad = legend.main.size() > 1 && legend.main[0] != '\\';
-        double size = numericPad ? 12 : 10.5;
-        SetFont(cr, Font::Sans, size);
+        SetFont(cr, Font::Sans, 11);
         double cap = CapHeight(cr);
         double x = f.left + pad;
         if (!legend.shifted.empty()) {
             RequireGlyphs(Font::Sans, legend.shifted);
             InkBox ink = MeasureText(cr, legend.shifted);
-            ShowText(cr, std::round(x - ink.left + (ink.left < 0 ? 0 : 0)), std::round(f.top + 2 + cap), legend.shifted);
+            ShowText(cr, std::round(x - std::min(0.0, ink.left)), std::round(f.top + 2 + cap), legend.shifted);
         }
-        if (numericPad) {
-            // Keypad: the digit above, the navigation meaning below, smaller.
-            Font small = Font::SansCondensed;
-            double smallSize = legend.main.find("\u2190") != std::string::npos || legend.main.find("\u2191") != std::string::npos ||
-                                       legend.main.find("\u2192") != std::string::npos || legend.main.find("\u2193") != std::string::npos
-                                   ? 11
-                                   : 8;
-            SetFont(cr, small, smallSize);
-            RequireGlyphs(small, legend.main);
-            InkBox ink = MeasureText(cr, legend.main);
-            ShowText(cr, std::round(f.right - pad - ink.width - ink.left), std::round(f.bottom - 3), legend.main);
-        } else {
-            RequireGlyphs(Font::Sans, legend.main);
-            InkBox ink = MeasureText(cr, legend.main);
-            ShowText(cr, std::round(x - ink.left), std::round(f.bottom - 3), legend.main);
-        }
+        RequireGlyphs(Font::Sans, legend.main);
+        InkBox ink = MeasureText(cr, legend.main);
+        ShowText(cr, std::round(x - std::min(0.0, ink.left)), std::round(f.bottom - 3), legend.main);
+        break;
+    }
+    case LegendStyle::Keypad: {
+        SetFont(cr, Font::Sans, 12);
+        double cap = CapHeight(cr);
+        InkBox digit = MeasureText(cr, legend.shifted);
+        ShowText(cr, std::round(f.left + pad - digit.left), std::round(f.top + 2 + cap), legend.shifted);
+        bool arrow = legend.main.size() == 3 && static_cast<unsigned char>(legend.main[0]) == 0xE2;
+        Font small = arrow ? Font::Sans : Font::SansCondensed;
+        SetFont(cr, small, arrow ? 11 : 8);
+        RequireGlyphs(small, legend.main);
+        InkBox ink = MeasureText(cr, legend.main);
+        ShowText(cr, std::round(f.right - pad - ink.width - ink.left), std::round(f.bottom - 3), legend.main);
         break;
     }
     }
@@ -509,16 +509,21 @@ void DrawLamp(cairo_t* cr, const keymap::LampCell& cell, bool lit) {
         cairo_fill(cr);
         cairo_pattern_destroy(glow);
     }
-    cairo_arc(cr, cx, cy, r + 1, 0, 2 * M_PI);
-    SetColour(cr, kFrameShadow);
+    // A bezel ring, lighter at the bottom where it catches the light.
+    cairo_pattern_t* bezel = cairo_pattern_create_linear(0, cy - r - 1.5, 0, cy + r + 1.5);
+    cairo_pattern_add_color_stop_rgb(bezel, 0, 0.08, 0.08, 0.09);
+    cairo_pattern_add_color_stop_rgb(bezel, 1, 0.50, 0.52, 0.56);
+    cairo_arc(cr, cx, cy, r + 1.5, 0, 2 * M_PI);
+    cairo_set_source(cr, bezel);
     cairo_fill(cr);
+    cairo_pattern_destroy(bezel);
     cairo_pattern_t* body = cairo_pattern_create_radial(cx - 1.5, cy - 1.5, 0.5, cx, cy, r);
     if (lit) {
         cairo_pattern_add_color_stop_rgb(body, 0, 0.92, 1.0, 0.85);
         cairo_pattern_add_color_stop_rgb(body, 1, 0.20, 0.92, 0.22);
     } else {
-        cairo_pattern_add_color_stop_rgb(body, 0, 0.30, 0.42, 0.31);
-        cairo_pattern_add_color_stop_rgb(body, 1, 0.10, 0.20, 0.11);
+        cairo_pattern_add_color_stop_rgb(body, 0, 0.42, 0.56, 0.43);
+        cairo_pattern_add_color_stop_rgb(body, 1, 0.12, 0.26, 0.14);
     }
     cairo_arc(cr, cx, cy, r, 0, 2 * M_PI);
     cairo_set_source(cr, body);
