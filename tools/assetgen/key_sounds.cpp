@@ -33,13 +33,21 @@ std::vector<double> Pluck(double frequency, int length, uint32_t seed) {
     // Soften the burst so the tone is round rather than buzzing.
     for (int pass = 0; pass < 2; ++pass)
         for (size_t i = 1; i < line.size(); ++i) line[i] = 0.5 * (line[i] + line[i - 1]);
+    // No steady offset: the loop would keep it for the whole clip.
+    double mean = 0;
+    for (double v : line) mean += v;
+    mean /= double(line.size());
+    for (double& v : line) v -= mean;
+    // The same loss per second at every pitch: a higher string passes the
+    // loop more often.
+    double damping = 1.0 - 0.004 * 261.63 / frequency;
     std::vector<double> out(static_cast<size_t>(length));
     size_t pos = 0;
     for (int n = 0; n < length; ++n) {
         size_t next = (pos + 1) % line.size();
         double v = line[pos];
         out[size_t(n)] = v;
-        line[pos] = 0.996 * 0.5 * (v + line[next]);
+        line[pos] = damping * 0.5 * (v + line[next]);
         pos = next;
     }
     return out;
@@ -82,6 +90,15 @@ std::vector<int16_t> SynthesiseKeySound(int n) {
     std::vector<double> wave = timbre == 0 ? Pluck(frequency, length, uint32_t(n) * 7919u + 17u)
                                : timbre == 1 ? Mallet(frequency, length)
                                              : Bell(frequency, length);
+
+    // A gentle high-pass filter keeps every clip centred on silence.
+    double previousIn = 0, previousOut = 0;
+    for (double& v : wave) {
+        double out = v - previousIn + 0.995 * previousOut;
+        previousIn = v;
+        previousOut = out;
+        v = out;
+    }
 
     // Soft start (3 ms) and a fade over the last 25% of the clip, so neither
     // end clicks.
