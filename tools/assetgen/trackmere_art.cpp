@@ -165,6 +165,17 @@ Picture DrawBanner() {
     cairo_rectangle(cr, 234, 0, 1, 59);
     cairo_fill(cr);
 
+    // The path a pointer traced, leading from the mouse to the maker's name.
+    cairo_set_line_width(cr, 1.5);
+    cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
+    SetColour(cr, {0, 102, 204});
+    cairo_move_to(cr, 46, 46);
+    cairo_curve_to(cr, 62, 36, 70, 54, 86, 45);
+    cairo_curve_to(cr, 100, 37, 110, 52, 128, 44.5);
+    cairo_stroke(cr);
+    cairo_arc(cr, 46, 46, 2.2, 0, 2 * M_PI);
+    cairo_fill(cr);
+
     DrawMouse(cr, 12.5, 5.5, 26, 48, 1.5, true);
 
     SetColour(cr, {0, 51, 153});
