@@ -2,6 +2,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "art.h"
 #include "drawing.h"
@@ -9,7 +11,53 @@
 
 namespace assetgen {
 
+IconPicture PixelArt16(const char* const rows[16]) {
+    IconPicture p{Picture(16, 16), std::vector<uint8_t>(256, 0)};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            char c = rows[y][x];
+            if (c == '.') continue;
+            Rgb colour{};
+            switch (c) {
+            case 'k': colour = {0, 0, 0}; break;
+            case 'g': colour = {128, 128, 128}; break;
+            case 's': colour = {192, 192, 192}; break;
+            case 'w': colour = {255, 255, 255}; break;
+            case 'G': colour = {0, 255, 0}; break;
+            case 'r': colour = {255, 0, 0}; break;
+            case 'y': colour = {255, 255, 0}; break;
+            default: throw std::runtime_error(std::string("unknown icon colour '") + c + "'");
+            }
+            p.colour.at(x, y) = colour;
+            p.alpha[size_t(y) * 16 + x] = 255;
+        }
+    return p;
+}
+
 IconPicture DrawTaploreIcon(int size) {
+    if (size == 16) {
+        // Small enough to be drawn pixel by pixel: a dark case, three rows of
+        // keys with one lit, and the space bar.
+        static const char* const rows[16] = {
+            "................",
+            "................",
+            "................",
+            ".kkkkkkkkkkkkkk.",
+            "kggggggggggggggk",
+            "kgwwgwwgwwgwwggk",
+            "kggggggggggggggk",
+            "kggwwgwwgGGgwwgk",
+            "kggggggggggggggk",
+            "kgwwgwwgwwgwwggk",
+            "kggggggggggggggk",
+            "kgwwgwwwwwwgwwgk",
+            "kggggggggggggggk",
+            ".kkkkkkkkkkkkkk.",
+            "................",
+            "................",
+        };
+        return PixelArt16(rows);
+    }
     Canvas canvas(size, size);
     cairo_t* cr = canvas.cr();
     // A keyboard seen from above: a dark case with three rows of light keys and
