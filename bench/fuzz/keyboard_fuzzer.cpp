@@ -18,6 +18,7 @@
 #include <cstring>
 
 #include "checking_keyboard_host.h"
+#include "key_dispatch.h"
 #include "key_table.h"
 #include "keyboard_layout.h"
 #include "keyboard_tester.h"
@@ -176,7 +177,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const uint32_t normalized = Normalize(vk, flags);
             // Index as found before the event; a layout switch changes only rectangles.
             const int i = Find(normalized, scan);
-            if (i > keymap::kKeyNotFound) Violation("key index beyond 135", step);
+            const int found = keyboard_tester::FindKeyIndex(keyboard_tester::NormalizeKeyCode(vk, flags), scan);
+            if (found < 0 || found > keymap::kKeyNotFound) Violation("key index beyond 135", step);
+            if (found != i) Violation("FindKeyIndex differs from the table search", step);
             if (i < keymap::kKeyNotFound &&
                 (keymap::KeyTable[i].vk != normalized ||
                  (keymap::KeyTable[i].scan != scan && keymap::KeyTable[i].altScan != scan)))
