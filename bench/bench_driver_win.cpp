@@ -302,6 +302,22 @@ int Click(const Args& args) {
     return 0;
 }
 
+// Clicks a button or check box as the user would (BM_CLICK), so that an auto
+// check box changes its state and tells its parent.
+int Press(const Args& args) {
+    HWND window = RequireWindow(args);
+    if (!window) return 2;
+    HWND control = GetDlgItem(window, static_cast<int>(ArgInt(args, "--id", 0)));
+    if (!control) {
+        std::printf("error=no such control\n");
+        return 2;
+    }
+    DWORD_PTR result = 0;
+    SendMessageTimeoutW(control, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, 5000, &result);
+    std::printf("checked=%ld\n", static_cast<long>(SendMessageW(control, BM_GETCHECK, 0, 0)));
+    return 0;
+}
+
 int Text(const Args& args) {
     HWND window = RequireWindow(args);
     if (!window) return 2;
@@ -361,7 +377,7 @@ int Close(const Args& args) {
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: BenchDriver inject|startup|click|text|texts|query|close --opt value...\n");
+        std::fprintf(stderr, "usage: BenchDriver inject|startup|click|press|text|texts|query|close --opt value...\n");
         return 2;
     }
     Args args;
@@ -376,6 +392,7 @@ int main(int argc, char** argv) {
     if (command == "inject") rc = Inject(args);
     else if (command == "startup") rc = Startup(args);
     else if (command == "click") rc = Click(args);
+    else if (command == "press") rc = Press(args);
     else if (command == "text") rc = Text(args);
     else if (command == "texts") rc = Texts(args);
     else if (command == "query") rc = QueryCommand(args);

@@ -33,8 +33,8 @@ fi
 if wants keyboard || wants mouse || wants startup || wants size; then
   cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs || exit 1
 fi
-if wants mouse; then
-  # Trackmere with the benchmark-only counters compiled in.
+if wants mouse || wants keyboard; then
+  # The programs with the benchmark-only counters compiled in.
   cmake --preset win64 -B build/win64-bench -DBUILD_BENCH_COUNTERS=ON >/dev/null &&
     cmake --build build/win64-bench -j $jobs || exit 1
 fi
@@ -62,17 +62,19 @@ if wants keyboard || wants mouse || wants startup || wants size; then
   WIN_BIN=$(timeout 60 "$WINE64" winepath -w "$BENCH_BIN" 2>/dev/null | tr -d '\r')
 fi
 
-# One keyboard run: 10,000 injected events into a program, its CPU per 1,000
-# events, the wineserver's, the events per second and the checks.
-keyboard_run() {  # name exe title driver-args...
-  local name=$1 exe=$2 title=$3; shift 3
+# One keyboard run: injected events into a program, its CPU per 1,000 events,
+# the wineserver's, the events per second and the checks. KB_PRESS names a
+# check box clicked first (1009: Taplore's sound option, on by default).
+keyboard_run() {  # name exe title events driver-args...
+  local name=$1 exe=$2 title=$3 n=$4; shift 4
   local pid ws c0 c1 w0 w1 out events
   pid=$(bench_launch "$exe")
   bench_focus "$title" >/dev/null || { echo "bench: $name did not show its window"; return 1; }
   sleep 1
+  [ -n "${KB_PRESS:-}" ] && bench_driver press --title "$title" --id "$KB_PRESS" >/dev/null
   ws=$(bench_wineserver_pid)
   c0=$(bench_cpu_ticks "$pid"); w0=$(bench_cpu_ticks "${ws:-0}")
-  out=$(bench_driver inject --title "$title" --events 10000 "$@")
+  out=$(bench_driver inject --title "$title" --events "$n" "$@")
   c1=$(bench_cpu_ticks "$pid"); w1=$(bench_cpu_ticks "${ws:-0}")
   echo "$out" >"$OUT/keyboard-$name.log"
   events=$(kv events "$out")
@@ -92,14 +94,33 @@ keyboard_run() {  # name exe title driver-args...
   bench_wait_end "$pid" 20
 }
 
+# Time of each hook call and sound start inside Taplore, from the build with
+# the benchmark counters (2,000 events; the file is written as the window goes).
+hook_timings() {  # name
+  local file="$OUT/hook-times-$1.txt" wfile
+  rm -f "$file"
+  wfile=$(timeout 60 "$WINE64" winepath -w "$file" 2>/dev/null | tr -d '\r')
+  TAPLORE_HOOK_TIMES="$wfile" keyboard_run "$1-counters" "$REPO_ROOT/build/win64-bench/bin/Taplore.exe" \
+    "Ostrel Taplore" 2000 --status-id 1002 --count-id 1006
+  [ -f "$file" ] || return 0
+  record hook_call_us "$1" "$(awk '$1 == "hook" {print $2}' "$file" | sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]}')"
+  record sound_start_us "$1" "$(awk '$1 == "sound" {print $2}' "$file" | sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]}')"
+}
+
 if wants keyboard; then
   for rep in $(seq "$reps"); do
     echo "bench: keyboard run $rep/$reps"
-    keyboard_run reference "$BENCH_BIN/BenchSwallowHook.exe" "Bench Swallow Hook"
+    keyboard_run reference "$BENCH_BIN/BenchSwallowHook.exe" "Bench Swallow Hook" 10000
     if [ -f "$BENCH_BIN/Taplore.exe" ]; then
-      keyboard_run Taplore "$BENCH_BIN/Taplore.exe" "Ostrel Taplore" --status-id 1002 --count-id 1006
+      keyboard_run Taplore "$BENCH_BIN/Taplore.exe" "Ostrel Taplore" 10000 --status-id 1002 --count-id 1006
+      KB_PRESS=1009 keyboard_run Taplore-silent "$BENCH_BIN/Taplore.exe" "Ostrel Taplore" 10000 \
+        --status-id 1002 --count-id 1006
     fi
   done
+  if [ -f build/win64-bench/bin/Taplore.exe ]; then
+    hook_timings Taplore
+    KB_PRESS=1009 hook_timings Taplore-silent
+  fi
 fi
 
 # The pointer stream: 2,000 relative moves (net +400, +667 from the middle of

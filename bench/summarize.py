@@ -76,7 +76,7 @@ def main():
         except (OSError, ValueError):
             pass
 
-    programs = [p for p in ("Taplore", "reference") if runs(values, "kb_events_per_s", p)]
+    programs = [p for p in ("Taplore", "Taplore-silent", "reference") if runs(values, "kb_events_per_s", p)]
     if programs:
         rows = []
         for p in programs:
@@ -86,13 +86,21 @@ def main():
                          cell(values, "kb_cpu_s_per_1000", p, "{:.3f}"),
                          cell(values, "kb_wineserver_cpu_s_per_1000", p, "{:.3f}"),
                          cell(values, "kb_complete", p), counted])
-        if len(programs) == 2:
-            rows.append(["Taplore ÷ reference", "", ratio(values, "kb_events_per_s", "Taplore", "reference"),
-                         ratio(values, "kb_cpu_s_per_1000", "Taplore", "reference"),
-                         ratio(values, "kb_wineserver_cpu_s_per_1000", "Taplore", "reference"), "", ""])
+        for p in programs:
+            if p != "reference" and "reference" in programs:
+                rows.append([f"{p} ÷ reference", "", ratio(values, "kb_events_per_s", p, "reference"),
+                             ratio(values, "kb_cpu_s_per_1000", p, "reference"),
+                             ratio(values, "kb_wineserver_cpu_s_per_1000", p, "reference"), "", ""])
         sections.append("### Keyboard: 10,000 injected events under Wine\n\n" + table(
             ["program", "runs", "events/s", "program CPU s / 1,000 events",
              "wineserver CPU s / 1,000 events", "all handled", "keys counted"], rows))
+
+    timed = [p for p in ("Taplore", "Taplore-silent") if runs(values, "hook_call_us", p)]
+    if timed:
+        rows = [[p, cell(values, "hook_call_us", p, "{:.0f}"), cell(values, "sound_start_us", p, "{:.0f}")]
+                for p in timed]
+        sections.append("### Inside Taplore's hook (build with the benchmark counters, 2,000 events, median µs)\n\n"
+                        + table(["sound option", "one hook call", "of which the sound start"], rows))
 
     programs = [p for p in ("Trackmere", "reference") if runs(values, "mouse_cpu_percent", p)]
     if programs:
