@@ -2,6 +2,8 @@
 driven by injected (SendInput) and real X keys, read through its controls and
 the pixels of its keyboard picture."""
 
+import time
+
 from harness import SC_MINIMIZE, SC_RESTORE, Sheet
 
 EXE = "Taplore.exe"
@@ -25,7 +27,7 @@ KEY_RO = (0xC1, 0x73, (452, 215, 34, 34))    # JP only
 KEY_HANJA = (0xE9, 0x71, (142, 250, 34, 34))  # KR only
 LEFT_CTRL = (0xA2, 0x1D)
 SPACE = (0x20, 0x39)
-CAPS_LOCK, SCROLL_LOCK = 0x14, 0x91
+CAPS_LOCK, NUM_LOCK = 0x14, 0x90
 LEFT_SHIFT_VK, LEFT_CTRL_VK = 0xA0, 0xA2
 INJECTED, EXTENDED, UP = 0x10, 0x01, 0x80
 
@@ -201,60 +203,91 @@ def test_traditional_captions_under_the_taiwan_locale(t):
 
 
 def test_lock_keys_put_back_on_stop_and_on_close(t):
+    # Wine keeps its lock states in step with the X server's: a lock key
+    # changes state for the tester only when it comes through X, and the
+    # tester's own synthetic presses last only until the next key event. So
+    # the presses are pressed through X, and what the tester puts back is
+    # observed as the synthetic events a second hook records.
+    def locks_seen(vk):
+        return lambda ev: ("up", vk) in [(e["event"], e["vk"]) for e in ev if e["scan"] != 0]
+
     with t.step("Caps Lock pressed once, then Stop"):
         app = t.start(EXE, TITLE)
         watch = t.watch_keys(30000)
-        press(t, (CAPS_LOCK, 0x3A))
-        watch.wait_events(lambda ev: ("up", CAPS_LOCK) in [(e["event"], e["vk"]) for e in ev],
-                          what="the tester's Caps Lock press")
+        app.x_key("Caps_Lock")
+        watch.wait_events(locks_seen(CAPS_LOCK), what="the Caps Lock press through X")
         app.click(STOP)
         watch.wait_events(lambda ev: synthetic(ev) == [("down", CAPS_LOCK), ("up", CAPS_LOCK)],
                           what="one synthetic Caps Lock press and release")
-        caps = [e for e in watch.events if e["scan"] == 0]
-        assert [e["flags"] for e in caps] == [INJECTED | EXTENDED, INJECTED | EXTENDED | UP]
+        caps = [e["flags"] for e in watch.events if e["scan"] == 0]
+        assert caps == [INJECTED | EXTENDED, INJECTED | EXTENDED | UP], caps
     with t.step("closing after the stop presses no lock key"):
         app.close()
         watch.wait_events(lambda ev: synthetic(ev)[2:] == [("up", LEFT_SHIFT_VK), ("up", LEFT_CTRL_VK)],
-                          what="the releases of left Shift and left Ctrl")
+                          what="only the releases of left Shift and left Ctrl")
         watch.close()
-    with t.step("Scroll Lock pressed once, then the window closed during the test"):
+        t.xdotool("key", "Caps_Lock")  # the X server's Caps Lock off again
+    with t.step("Num Lock pressed once, then the window closed during the test"):
         app = t.start(EXE, TITLE)
         watch = t.watch_keys(30000)
-        press(t, (SCROLL_LOCK, 0x46))
-        watch.wait_events(lambda ev: ("up", SCROLL_LOCK) in [(e["event"], e["vk"]) for e in ev],
-                          what="the tester's Scroll Lock press")
+        app.x_key("Num_Lock")
+        watch.wait_events(locks_seen(NUM_LOCK), what="the Num Lock press through X")
         app.close()
-        watch.wait_events(lambda ev: synthetic(ev) == [("down", SCROLL_LOCK), ("up", SCROLL_LOCK),
+        watch.wait_events(lambda ev: synthetic(ev) == [("down", NUM_LOCK), ("up", NUM_LOCK),
                                                        ("up", LEFT_SHIFT_VK), ("up", LEFT_CTRL_VK)],
-                          what="Scroll Lock put back, then left Shift and left Ctrl released")
+                          what="Num Lock put back, then left Shift and left Ctrl released")
+        t.xdotool("key", "Num_Lock")
+    with t.step("pressed twice: nothing to put back"):
+        app = t.start(EXE, TITLE)
+        watch = t.watch_keys(30000)
+        for presses in (2, 4):
+            app.x_key("Caps_Lock")
+            watch.wait_events(lambda ev: len([e for e in ev if e["vk"] == CAPS_LOCK]) == presses,
+                              what="Caps Lock through X")
+            time.sleep(0.3)
+        app.click(STOP)
+        app.expect(STOP, enabled=False)
+        app.close()
+        watch.wait_events(lambda ev: synthetic(ev) == [("up", LEFT_SHIFT_VK), ("up", LEFT_CTRL_VK)],
+                          what="only the releases of left Shift and left Ctrl")
 
 
 def test_keys_reach_other_windows_when_the_tester_lets_go(t):
-    sink = t.key_sink(60000)
     app = t.start(EXE, TITLE)
+    sink = t.key_sink(60000)  # opened second, so it lies over the tester's window
 
     def sink_keys():
         return [(e["event"], e["vk"]) for e in sink.events if e["event"] in ("down", "up")]
 
-    with t.step("swallowed while the test runs"):
+    def x_key_at_sink(keysym):
+        # Wine hands X keys to its foreground window; a click makes the sink
+        # that, as it would on a desktop, once the tester's window (which a
+        # button click brings to the front) is out of the way.
+        if app.running():
+            app.syscommand(SC_MINIMIZE)
+            app.expect_window(minimized=True)
+        t.mouse_move_to(260, 200)
+        t.xdotool("click", "1")
         t.focus_x_window("wintest key sink")
-        press(t, KEY_A)
-        app.expect_text(STATUS, status(KEY_A[0], KEY_A[1], INJECTED | UP))
+        t.xdotool("key", keysym)
+
+    with t.step("swallowed while the test runs"):
+        x_key_at_sink("a")
+        app.expect_text(STATUS, status(KEY_A[0], KEY_A[1], UP))
         sink._drain(0.5)
         assert sink_keys() == []
     with t.step("they arrive after Stop"):
         app.click(STOP)
         app.expect(STOP, enabled=False)
-        t.focus_x_window("wintest key sink")
-        press(t, KEY_B)
-        sink.wait_events(lambda ev: ("up", 0x42) in sink_keys(), what="B at the sink")
+        x_key_at_sink("b")
+        sink.wait_events(lambda ev: ("up", KEY_B[0]) in sink_keys(), what="B at the sink")
+        assert app.text(STATUS) == status(KEY_A[0], KEY_A[1], UP)
     with t.step("Start again swallows, closing lets go for good"):
         app.click(START)
         app.expect(STOP, enabled=True)
-        t.focus_x_window("wintest key sink")
-        press(t, (0x43, 0x2E))
-        app.expect_text(STATUS, status(0x43, 0x2E, INJECTED | UP))
+        x_key_at_sink("c")
+        app.expect_text(STATUS, status(0x43, 0x2E, UP))
         app.close()
-        press(t, (0x44, 0x20))
+        x_key_at_sink("d")
         sink.wait_events(lambda ev: ("up", 0x44) in sink_keys(), what="D at the sink")
-        assert (("down", 0x43)) not in sink_keys()
+        assert ("down", 0x43) not in sink_keys()
