@@ -698,7 +698,9 @@ class Test:
                 try:
                     app.proc.wait(timeout=CLOSE_TIMEOUT)
                 except subprocess.TimeoutExpired:
-                    problems.append(f"{app.exe} did not end after WM_CLOSE; killed")
+                    shot = self.screenshot("not-closed")
+                    problems.append(f"{app.exe} did not end after WM_CLOSE; killed "
+                                    f"(screenshot {shot})")
                     if not app.kill():
                         problems.append(f"{app.exe} survived SIGKILL")
             app.closed = True
