@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <string>
 
+#include "key_dispatch.h"
 #include "keyboard_host.h"
+#include "tester_ids.h"
 
 namespace keyboard_tester {
 
-enum class Verdict { Chain, Pass, Swallow };
+// Verdict (chain, pass, swallow) is declared in key_dispatch.h.
 
 // The window's fields, in declaration order (handles stay in the Win32 layer).
 struct KeyboardTestFields {
@@ -69,6 +71,13 @@ public:
     int32_t testedCount() const { return testedCount_; }
 
 private:
+    // Copies key i's rectangle from `band` of the picture sheet to the window.
+    void DrawKey(int i, Band band);
+    void DrawWholePicture();                  // rows 0..349 of the idle band
+    void DrawLamp(int lamp, bool on);         // 0 Num, 1 Caps, 2 Scroll
+    void ClearTestedFlags();
+    void ShowCount();
+
     KeyboardHost& host_;
     KeyboardTestFields fields_;
     int32_t testedCount_ = 0;

@@ -1,0 +1,108 @@
+// One key event through the keyboard tester core: the pure dispatch steps
+// (normalise, find, decide) and a whole hook call with the painter's
+// bookkeeping, against a host that draws nothing. A typical key (A, found
+// early), a late key (Pause, near the end of the table) and the worst case, a
+// key that is in no record (the search visits all 135).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "key_dispatch.h"
+#include "key_table.h"
+#include "keyboard_host.h"
+#include "keyboard_tester.h"
+
+namespace {
+
+using namespace keyboard_tester;
+
+class NullHost : public KeyboardHost {
+public:
+    bool InstallHook() override { return installed_ = true; }
+    void RemoveHook() override { installed_ = false; }
+    bool HookInstalled() const override { return installed_; }
+    void ShowHookFailure() override {}
+    void PlayKeySound(int) override {}
+    void SetStatusText(const char* text) override { benchmark::DoNotOptimize(text); }
+    void SetCountText(const char* text) override { benchmark::DoNotOptimize(text); }
+    void EnableStopButton(bool) override {}
+    void SetCaptionFromString(int, int) override {}
+    uint32_t SystemDefaultLcid() override { return 2052; }
+    void ExchangeToControls() override {}
+    void ExchangeFromControls() override {}
+    bool DeletePicture() override { return true; }
+    void ShowDeletePictureFailure() override {}
+    bool LoadPicture(int) override { return true; }
+    void InvalidateWindow() override {}
+    void AcquireWindowDC() override {}
+    void ReleaseWindowDC() override {}
+    void BeginPaint() override {}
+    void EndPaint() override {}
+    void CreateMemoryDC() override {}
+    void DeleteMemoryDC() override {}
+    void SelectPicture() override {}
+    void RestoreSelection() override {}
+    void BlitFromSheet(int left, int top, int, int, Band) override { benchmark::DoNotOptimize(left + top); }
+    bool IsToggled(int) override { return false; }
+    void SendKeyEvent(int, bool, bool) override {}
+    void StartTimer(int, int) override {}
+    void StopTimer(int) override {}
+
+private:
+    bool installed_ = false;
+};
+
+struct Key {
+    uint32_t vk, scan, flags;
+};
+constexpr Key kTypical{0x41, 0x1E, 0};    // A, key index 42
+constexpr Key kLate{0x13, 0x45, 0};       // Pause, key index 123
+constexpr Key kMissing{0x97, 0x7F, 0};    // in no record: index 135
+
+void NormalizeAndFind(benchmark::State& state, Key key) {
+    keymap::InitKeyTable(1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(key);
+        int i = FindKeyIndex(NormalizeKeyCode(key.vk, key.flags), key.scan);
+        benchmark::DoNotOptimize(i);
+    }
+}
+
+void Decide(benchmark::State& state, Key key) {
+    keymap::InitKeyTable(1);
+    const HookOptions options{1, 1};
+    uintptr_t kinds[2] = {kWmKeyDown, kWmKeyUp};
+    unsigned n = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(key);
+        HookDecision d = DecideHookCall(kHcAction, ClassifyMessage(kinds[++n & 1]),
+                                        KeyEvent{key.vk, key.scan, key.flags}, options, 0);
+        benchmark::DoNotOptimize(d);
+    }
+}
+
+// Alternating key-down and key-up, as a key is typed: status text, sound id,
+// search, paint bookkeeping (tested flag, count text) and the verdict.
+void WholeHookCall(benchmark::State& state, Key key) {
+    NullHost host;
+    KeyboardTester tester(host);
+    tester.Initialize(1);
+    uintptr_t kinds[2] = {kWmKeyDown, kWmKeyUp};
+    unsigned n = 0;
+    for (auto _ : state) {
+        Verdict v = tester.OnKeyboardHook(kHcAction, kinds[++n & 1], key.vk, key.scan, key.flags);
+        benchmark::DoNotOptimize(v);
+    }
+    state.counters["tested"] = tester.testedCount();
+}
+
+BENCHMARK_CAPTURE(NormalizeAndFind, typical_key, kTypical);
+BENCHMARK_CAPTURE(NormalizeAndFind, late_key, kLate);
+BENCHMARK_CAPTURE(NormalizeAndFind, key_not_in_table, kMissing);
+BENCHMARK_CAPTURE(Decide, typical_key, kTypical);
+BENCHMARK_CAPTURE(Decide, key_not_in_table, kMissing);
+BENCHMARK_CAPTURE(WholeHookCall, typical_key, kTypical);
+BENCHMARK_CAPTURE(WholeHookCall, late_key, kLate);
+BENCHMARK_CAPTURE(WholeHookCall, key_not_in_table, kMissing);
+
+}  // namespace

@@ -1,0 +1,239 @@
+#!/usr/bin/env bash
+# Runs every benchmark and prints one table of figures and ratios.
+#   bench/run.sh [--reps N] [--only core,keyboard,mouse,startup,size]
+# Figures are medians over N runs (default 3). Nothing here passes or fails on
+# a clock: the table reports, bench/README.md explains.
+set -uo pipefail
+REPO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
+cd "$REPO_ROOT"
+
+reps=3
+only="core,keyboard,mouse,startup,size"
+while [ $# -gt 0 ]; do
+  case "$1" in
+    --reps) reps=$2; shift 2 ;;
+    --only) only=$2; shift 2 ;;
+    *) echo "usage: bench/run.sh [--reps N] [--only core,keyboard,mouse,startup,size]" >&2; exit 2 ;;
+  esac
+done
+wants() { [[ ",$only," == *",$1,"* ]]; }
+
+scripts/ensure-deps.sh build cross wine || exit 1
+OUT=$REPO_ROOT/build/bench
+mkdir -p "$OUT"
+export BENCH_RAW=$OUT/raw.tsv
+: >"$BENCH_RAW"
+jobs=2
+
+# --- builds
+if wants core; then
+  cmake --preset native >/dev/null && cmake --build --preset native -j $jobs --target core_benchmarks ||
+    echo "bench: core benchmarks not built (no Google Benchmark, or the cores are missing)"
+fi
+if wants keyboard || wants mouse || wants startup || wants size; then
+  cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs || exit 1
+fi
+if wants mouse || wants keyboard; then
+  # The programs with the benchmark-only counters compiled in.
+  cmake --preset win64 -B build/win64-bench -DBUILD_BENCH_COUNTERS=ON >/dev/null &&
+    cmake --build build/win64-bench -j $jobs || exit 1
+fi
+if wants size; then
+  cmake --preset win32 >/dev/null && cmake --build --preset win32 -j $jobs || exit 1
+fi
+
+# --- 1. core speed (native)
+if wants core && [ -x build/native/bin/core_benchmarks ]; then
+  build/native/bin/core_benchmarks --benchmark_repetitions="$reps" \
+    --benchmark_report_aggregates_only=true --benchmark_format=json \
+    --benchmark_out="$OUT/core.json" --benchmark_out_format=json >/dev/null
+fi
+
+# --- Wine benchmarks
+if wants keyboard || wants mouse || wants startup || wants size; then
+  export WINEPREFIX=$REPO_ROOT/build/bench/wineprefix
+  source scripts/wine-env.sh
+  source bench/wine_lib.sh
+  BENCH_BIN=$REPO_ROOT/build/win64/bin
+  trap bench_cleanup EXIT
+  bench_start_display || exit 1
+  wine_boot_once
+  HZ=$(bench_hz)
+  WIN_BIN=$(timeout 60 "$WINE64" winepath -w "$BENCH_BIN" 2>/dev/null | tr -d '\r')
+fi
+
+# One keyboard run: injected events into a program, its CPU per 1,000 events,
+# the wineserver's, the events per second and the checks. KB_PRESS names a
+# check box clicked first (1009: Taplore's sound option, on by default).
+keyboard_run() {  # name exe title events driver-args...
+  local name=$1 exe=$2 title=$3 n=$4; shift 4
+  local pid ws c0 c1 w0 w1 out events
+  pid=$(bench_launch "$exe")
+  bench_focus "$title" >/dev/null || { echo "bench: $name did not show its window"; return 1; }
+  sleep 1
+  [ -n "${KB_PRESS:-}" ] && bench_driver press --title "$title" --id "$KB_PRESS" >/dev/null
+  ws=$(bench_wineserver_pid)
+  c0=$(bench_cpu_ticks "$pid"); w0=$(bench_cpu_ticks "${ws:-0}")
+  out=$(bench_driver inject --title "$title" --events "$n" "$@")
+  c1=$(bench_cpu_ticks "$pid"); w1=$(bench_cpu_ticks "${ws:-0}")
+  echo "$out" >"$OUT/keyboard-$name.log"
+  events=$(kv events "$out")
+  record kb_events_per_s "$name" "$(kv events_per_s "$out")"
+  record kb_cpu_s_per_1000 "$name" "$(awk -v c=$((c1 - c0)) -v hz="$HZ" -v n="$events" 'BEGIN{printf "%.4f", c / hz / n * 1000}')"
+  [ -n "$ws" ] && record kb_wineserver_cpu_s_per_1000 "$name" "$(awk -v c=$((w1 - w0)) -v hz="$HZ" -v n="$events" 'BEGIN{printf "%.4f", c / hz / n * 1000}')"
+  record kb_complete "$name" "$(kv complete "$out")"
+  if [ -n "$(kv count_shown "$out")" ]; then
+    record kb_count_shown "$name" "$(kv count_shown "$out")"
+    record kb_count_expected "$name" "$(kv count_expected "$out")"
+    record kb_last_status "$name" "$(kv status "$out")"
+  else
+    record kb_hook_events "$name" "$(kv hook_events "$out")"
+  fi
+  record peak_memory_kb "$([ "$name" = reference ] && echo swallow-reference || echo "$name")" "$(bench_vmhwm_kb "$pid")"
+  bench_driver close --title "$title" >/dev/null
+  bench_wait_end "$pid" 20
+}
+
+# Time of each hook call and sound start inside Taplore, from the build with
+# the benchmark counters (2,000 events; the file is written as the window goes).
+hook_timings() {  # name
+  local file="$OUT/hook-times-$1.txt" wfile
+  rm -f "$file"
+  wfile=$(timeout 60 "$WINE64" winepath -w "$file" 2>/dev/null | tr -d '\r')
+  TAPLORE_HOOK_TIMES="$wfile" keyboard_run "$1-counters" "$REPO_ROOT/build/win64-bench/bin/Taplore.exe" \
+    "Ostrel Taplore" 2000 --status-id 1002 --count-id 1006
+  [ -f "$file" ] || return 0
+  record hook_call_us "$1" "$(awk '$1 == "hook" {print $2}' "$file" | sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]}')"
+  record sound_start_us "$1" "$(awk '$1 == "sound" {print $2}' "$file" | sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]}')"
+}
+
+if wants keyboard; then
+  for rep in $(seq "$reps"); do
+    echo "bench: keyboard run $rep/$reps"
+    keyboard_run reference "$BENCH_BIN/BenchSwallowHook.exe" "Bench Swallow Hook" 10000
+    if [ -f "$BENCH_BIN/Taplore.exe" ]; then
+      keyboard_run Taplore "$BENCH_BIN/Taplore.exe" "Ostrel Taplore" 10000 --status-id 1002 --count-id 1006
+      KB_PRESS=1009 keyboard_run Taplore-silent "$BENCH_BIN/Taplore.exe" "Ostrel Taplore" 10000 \
+        --status-id 1002 --count-id 1006
+    fi
+  done
+  if [ -f build/win64-bench/bin/Taplore.exe ]; then
+    hook_timings Taplore
+    KB_PRESS=1009 hook_timings Taplore-silent
+  fi
+fi
+
+# The pointer stream: 2,000 relative moves (net +400, +667 from the middle of
+# the screen) and 50 wheel notches (30 up, 20 down), paced to end within about
+# nine seconds.
+MOUSE_MOVES=(); MOUSE_DX=0; MOUSE_DY=0
+for i in $(seq 0 1999); do
+  if [ "$i" -lt 1200 ]; then dx=1; else dx=-1; fi
+  if [ $((i % 3)) = 0 ]; then dy=1; else dy=0; fi
+  MOUSE_DX=$((MOUSE_DX + dx)); MOUSE_DY=$((MOUSE_DY + dy))
+  MOUSE_MOVES+=(mousemove_relative -- "$dx" "$dy" sleep 0.003)
+done
+for i in $(seq 50); do
+  if [ "$i" -le 30 ]; then MOUSE_MOVES+=(click 4 sleep 0.02); else MOUSE_MOVES+=(click 5 sleep 0.02); fi
+done
+
+# One mouse run: Start, the stream, 10 s after Start the CPU and counters are
+# read, then Stop and the shown figures.
+mouse_run() {  # name exe title
+  local name=$1 exe=$2 title=$3
+  local pid c0 c1 t0 t1 q0 q1 out
+  pid=$(bench_launch "$exe")
+  bench_focus "$title" >/dev/null || { echo "bench: $name did not show its window"; return 1; }
+  sleep 1
+  xdotool mousemove 400 200
+  sleep 0.3
+  bench_driver click --title "$title" --id 1002 >/dev/null
+  t0=$(bench_now); c0=$(bench_cpu_ticks "$pid")
+  q0=$(bench_driver query --title "$title")
+  timeout 60 xdotool "${MOUSE_MOVES[@]}"
+  while awk -v a="$(bench_now)" -v b="$t0" 'BEGIN{exit !(a - b < 10)}'; do sleep 0.05; done
+  t1=$(bench_now); c1=$(bench_cpu_ticks "$pid")
+  q1=$(bench_driver query --title "$title")
+  bench_driver click --title "$title" --id 1003 >/dev/null
+  sleep 0.5
+  local secs; secs=$(awk -v a="$t1" -v b="$t0" 'BEGIN{printf "%.3f", a - b}')
+  record mouse_cpu_percent "$name" "$(awk -v c=$((c1 - c0)) -v hz="$HZ" -v s="$secs" 'BEGIN{printf "%.2f", 100 * c / hz / s}')"
+  if [ "$name" = reference ]; then
+    # The query between reads adds no polls of its own; the difference is the run's.
+    record mouse_polls_per_s "$name" "$(awk -v a="$(kv count "$q1")" -v b="$(kv count "$q0")" -v s="$secs" 'BEGIN{printf "%.0f", (a - b) / s}')"
+    out=$(bench_driver query --title "$title")
+    record mouse_lost_x "$name" $((MOUSE_DX - $(kv sumx "$out")))
+    record mouse_lost_y "$name" $((MOUSE_DY - $(kv sumy "$out")))
+    record mouse_lost_wheel "$name" $(( (30 - 20) * 120 - $(kv wheel "$out") ))
+  else
+    out=$(bench_driver texts --title "$title" --ids 1013,1014,1006,1007,1025)
+    echo "$out" >"$OUT/mouse-$name.log"
+    record mouse_lost_x "$name" $((MOUSE_DX - $(kv id1013 "$out")))
+    record mouse_lost_y "$name" $((MOUSE_DY - $(kv id1014 "$out")))
+    record mouse_lost_wheel_up "$name" $((30 - $(kv id1006 "$out")))
+    record mouse_lost_wheel_down "$name" $((20 - $(kv id1007 "$out")))
+    mouse_counter_figures "$name" "$q0" "$q1" "$secs"
+  fi
+  record peak_memory_kb "$([ "$name" = reference ] && echo poll-reference || echo "$name")" "$(bench_vmhwm_kb "$pid")"
+  bench_driver close --title "$title" >/dev/null
+  bench_wait_end "$pid" 20
+}
+
+# Trackmere's benchmark-only poll counter, answered like the reference's.
+mouse_counter_figures() {  # name q0 q1 seconds
+  local a b
+  a=$(kv count "$3"); b=$(kv count "$2")
+  [ -n "$a" ] && [ -n "$b" ] &&
+    record mouse_polls_per_s "$1" "$(awk -v a="$a" -v b="$b" -v s="$4" 'BEGIN{printf "%.0f", (a - b) / s}')"
+}
+
+if wants mouse; then
+  for rep in $(seq "$reps"); do
+    echo "bench: mouse run $rep/$reps"
+    mouse_run reference "$BENCH_BIN/BenchPollLoop.exe" "Bench Poll Loop"
+    if [ -f build/win64-bench/bin/Trackmere.exe ]; then
+      mouse_run Trackmere "$REPO_ROOT/build/win64-bench/bin/Trackmere.exe" "Trackmere"
+    fi
+  done
+fi
+
+if wants startup; then
+  for rep in $(seq "$reps"); do
+    echo "bench: start-up run $rep/$reps"
+    out=$(bench_driver startup --exe "$WIN_BIN\\BenchMinimalDialog.exe" --title "Bench Minimal Dialog")
+    record startup_shown_ms reference "$(kv shown_ms "$out")"
+    out=$(bench_driver startup --exe "$WIN_BIN\\BenchSwallowHook.exe" --title "Bench Swallow Hook" --probe-count)
+    record startup_shown_ms swallow-reference "$(kv shown_ms "$out")"
+    record startup_hook_ready_ms swallow-reference "$(kv hook_ready_ms "$out")"
+    if [ -f "$BENCH_BIN/Taplore.exe" ]; then
+      out=$(bench_driver startup --exe "$WIN_BIN\\Taplore.exe" --title "Ostrel Taplore" --probe-status 1002)
+      echo "$out" >"$OUT/startup-Taplore.log"
+      record startup_shown_ms Taplore "$(kv shown_ms "$out")"
+      record startup_hook_ready_ms Taplore "$(kv hook_ready_ms "$out")"
+    fi
+    if [ -f "$BENCH_BIN/Trackmere.exe" ]; then
+      out=$(bench_driver startup --exe "$WIN_BIN\\Trackmere.exe" --title "Trackmere")
+      record startup_shown_ms Trackmere "$(kv shown_ms "$out")"
+    fi
+  done
+fi
+
+if wants size; then
+  for exe in build/win32/bin/Taplore.exe build/win32/bin/Trackmere.exe; do
+    [ -f "$exe" ] || continue
+    name=$(basename "$exe" .exe)
+    record size_bytes "$name" "$(stat -c %s "$exe")"
+    record imports "$name" "$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | sort | tr '\n' ' ')"
+  done
+  exe=build/win32/bin/BenchMinimalDialog.exe
+  record size_bytes reference "$(stat -c %s "$exe")"
+  record imports reference "$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | sort | tr '\n' ' ')"
+  # Peak memory of the minimal dialog, shown and idle for a second.
+  pid=$(bench_launch "$BENCH_BIN/BenchMinimalDialog.exe")
+  bench_focus "Bench Minimal Dialog" >/dev/null && sleep 1
+  record peak_memory_kb reference "$(bench_vmhwm_kb "$pid")"
+  bench_driver close --title "Bench Minimal Dialog" >/dev/null
+  bench_wait_end "$pid" 20
+fi
+
+python3 bench/summarize.py "$BENCH_RAW" "$OUT/core.json" | tee "$OUT/results.md"

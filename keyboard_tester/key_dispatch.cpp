@@ -1,0 +1,139 @@
+#include "key_dispatch.h"
+
+#include <cstdio>
+
+#include "key_table.h"
+#include "keyboard_layout.h"
+
+namespace keyboard_tester {
+
+namespace {
+
+struct Replacement {
+    uint32_t reported;
+    uint32_t used;
+};
+
+// Extended VK_RETURN is keypad Enter; extended VK_PAUSE is Num Lock.
+constexpr Replacement kExtendedReplacements[] = {
+    {kVkReturn, kVkKeypadEnter},
+    {kVkPause, kVkNumLock},
+};
+
+// With Num Lock off the keypad reports the navigation codes, without the
+// extended flag that the navigation block's own keys carry.
+constexpr Replacement kKeypadReplacements[] = {
+    {kVkClear, kVkNumpad5}, {kVkPrior, kVkNumpad9}, {kVkNext, kVkNumpad3},
+    {kVkEnd, kVkNumpad1},   {kVkHome, kVkNumpad7},  {kVkLeft, kVkNumpad4},
+    {kVkUp, kVkNumpad8},    {kVkRight, kVkNumpad6}, {kVkDown, kVkNumpad2},
+    {kVkInsert, kVkNumpad0}, {kVkDelete, kVkDecimal},
+};
+
+template <std::size_t N>
+uint32_t Replace(const Replacement (&table)[N], uint32_t vkCode) {
+    for (const Replacement& r : table) {
+        if (r.reported == vkCode) return r.used;
+    }
+    return vkCode;
+}
+
+bool IsLockKey(uint32_t vkCode) {
+    return vkCode == kVkNumLock || vkCode == kVkCapital || vkCode == kVkScroll;
+}
+
+bool IsAltKey(uint32_t vkCode) {
+    return vkCode == kVkLMenu || vkCode == kVkRMenu;
+}
+
+bool IsKrKey(int i) {
+    return i == keymap::kKeyHanja || i == keymap::kKeyHanYeong;
+}
+
+}  // namespace
+
+MessageKind ClassifyMessage(uintptr_t wParam) {
+    if (wParam == kWmKeyDown || wParam == kWmSysKeyDown) return MessageKind::KeyDown;
+    if (wParam == kWmKeyUp || wParam == kWmSysKeyUp) return MessageKind::KeyUp;
+    return MessageKind::Other;
+}
+
+uint32_t NormalizeKeyCode(uint32_t vkCode, uint32_t flags) {
+    if (flags & kLlkhfExtended) return Replace(kExtendedReplacements, vkCode);
+    return Replace(kKeypadReplacements, vkCode);
+}
+
+int FindKeyIndex(uint32_t vk, uint32_t scanCode) {
+    for (int i = 0; i < keymap::kKeyCount; ++i) {
+        const keymap::KeyRecord& record = keymap::KeyTable[i];
+        if (uint32_t{record.vk} != vk) continue;
+        if (uint32_t{record.scan} == scanCode || uint32_t{record.altScan} == scanCode) return i;
+    }
+    return keymap::kKeyNotFound;
+}
+
+std::size_t FormatStatusText(StatusText& out, uint32_t vkCode, uint32_t scanCode, uint32_t flags) {
+    const int n = std::snprintf(out.text, sizeof out.text, "VK: 0x%.02X  SC: 0x%.02X  Flags: 0x%.02X",
+                                static_cast<unsigned>(vkCode), static_cast<unsigned>(scanCode),
+                                static_cast<unsigned>(flags));
+    return n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+std::size_t FormatCountText(CountText& out, int32_t count) {
+    const int n = std::snprintf(out.text, sizeof out.text, "%d", static_cast<int>(count));
+    return n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+HookDecision DecideHookCall(int32_t nCode, MessageKind kind, const KeyEvent& event,
+                            const HookOptions& options, int32_t layoutIndex) {
+    HookDecision d;
+    // Any code other than HC_ACTION, negative or positive, goes down the chain untouched.
+    if (nCode != kHcAction) return d;
+    d.writeStatus = true;
+    if (kind == MessageKind::Other) return d;
+
+    const int i = FindKeyIndex(NormalizeKeyCode(event.vkCode, event.flags), event.scanCode);
+    const bool found = i < keymap::kKeyNotFound;
+    d.keyIndex = i;
+    d.paint = found;
+
+    if (kind == MessageKind::KeyDown) {
+        d.pressed = true;
+        // An event that is in no record plays nothing: there is no sound to take.
+        if (options.soundOn && found) d.soundId = keymap::KeyTable[i].soundId;
+        if (options.autoLayout) {
+            if (i == keymap::kKeyIsoExtra && layoutIndex != keymap::kLayoutUk) {
+                d.switchTo = keymap::kLayoutUk;
+            } else if (IsKrKey(i)) {
+                // Reloaded on every such key-down, also when KR is already shown.
+                d.switchTo = keymap::kLayoutKr;
+            } else if (i >= keymap::kKeyFirstJp && i <= keymap::kKeyLastJp &&
+                       layoutIndex != keymap::kLayoutJp) {
+                d.switchTo = keymap::kLayoutJp;
+            }
+        }
+        d.switchBeforePaint = true;
+        // The verdict looks at the code as reported, not as normalised.
+        if (IsLockKey(event.vkCode)) {
+            d.refreshLamps = true;
+            d.verdict = Verdict::Pass;
+        } else {
+            d.verdict = Verdict::Swallow;
+        }
+        return d;
+    }
+
+    d.pressed = false;
+    if (IsLockKey(event.vkCode)) {
+        d.refreshLamps = true;
+        d.verdict = Verdict::Pass;
+    } else if (IsAltKey(event.vkCode)) {
+        d.verdict = Verdict::Pass;
+    } else {
+        // The KR keys' release selects KR whatever the automatic switching says.
+        if (IsKrKey(i) && layoutIndex != keymap::kLayoutKr) d.switchTo = keymap::kLayoutKr;
+        d.verdict = Verdict::Swallow;
+    }
+    return d;
+}
+
+}  // namespace keyboard_tester

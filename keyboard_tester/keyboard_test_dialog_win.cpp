@@ -1,0 +1,271 @@
+#include "keyboard_test_dialog_win.h"
+
+#include "hook_timing_win.h"
+#include "key_table.h"
+#include "keyboard_hook_win.h"
+#include "taplore_resource.h"
+
+namespace keyboard_tester {
+
+using dialogkit::kDefaultProcessing;
+using dialogkit::kHandled;
+using dialogkit::Message;
+using dialogkit::Reply;
+
+namespace {
+
+// The picture sheet is shown at this client offset.
+constexpr int kPictureOffsetX = 5;
+constexpr int kPictureOffsetY = 5;
+
+void ShowProgramMessage(HWND owner, const wchar_t* text, UINT icon) {
+    const std::wstring title = dialogkit::ExecutableBaseName();
+    MessageBoxW(owner, text, title.c_str(), MB_OK | icon);
+}
+
+}  // namespace
+
+KeyboardTestDialog::KeyboardTestDialog()
+    : Dialog(IDD_TAPLORE_DIALOG),
+      appIcon_(LoadIconW(instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
+      core_(*this),
+      sounds_(instance()) {}
+
+KeyboardTestDialog::~KeyboardTestDialog() {
+    if (countFont_ != nullptr) DeleteObject(countFont_);
+    if (pictureBitmap_ != nullptr) DeleteObject(pictureBitmap_);
+}
+
+Reply KeyboardTestDialog::HandleMessage(const Message& message) {
+    using H = dialogkit::Handler<KeyboardTestDialog>;
+    // WM_KEYDOWN, WM_ERASEBKGND, WM_CREATE and WM_CLOSE take the default
+    // processing; WM_CLOSE then ends the dialog as cancelled.
+    static constexpr H kHandlers[] = {
+        H::OnMessage(WM_SYSCOMMAND, &KeyboardTestDialog::OnSysCommand),
+        H::OnMessage(WM_PAINT, &KeyboardTestDialog::OnPaint),
+        H::OnMessage(WM_QUERYDRAGICON, &KeyboardTestDialog::OnQueryDragIcon),
+        H::OnCommand(IDC_START, BN_CLICKED, &KeyboardTestDialog::OnStart),
+        H::OnCommand(IDC_STOP, BN_CLICKED, &KeyboardTestDialog::OnStop),
+        H::OnMessage(WM_POWERBROADCAST, &KeyboardTestDialog::OnPowerBroadcast),
+        H::OnMessage(WM_QUERYENDSESSION, &KeyboardTestDialog::OnQueryEndSession),
+        H::OnMessage(WM_DESTROY, &KeyboardTestDialog::OnDestroy),
+        H::OnCommand(IDC_LAYOUT, CBN_SELCHANGE, &KeyboardTestDialog::OnLayoutSelected),
+        H::OnMessage(WM_TIMER, &KeyboardTestDialog::OnTimer),
+        H::OnCommand(IDC_AUTO_LAYOUT, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
+        H::OnCommand(IDC_CTRL_SPACE_RESTART, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
+        H::OnMessage(WM_CTLCOLORSTATIC, &KeyboardTestDialog::OnCtlColorStatic),
+        H::OnCommand(IDC_SOUND, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
+    };
+    if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
+    return Dialog::HandleMessage(message);
+}
+
+void KeyboardTestDialog::DoDataExchange(dialogkit::DataExchange& dx) {
+    KeyboardTestFields& f = core_.fields();
+    dx.ComboIndex(IDC_LAYOUT, f.layoutIndex);
+    dx.Check(IDC_AUTO_LAYOUT, f.autoLayout);
+    dx.Text(IDC_STATUS, f.statusText);
+    dx.Check(IDC_CTRL_SPACE_RESTART, f.ctrlSpaceRestart);
+    dx.Check(IDC_SOUND, f.soundOn);
+}
+
+bool KeyboardTestDialog::PreTranslateMessage(MSG& message) {
+    return KeyboardTester::PreTranslateConsumes(message.message, message.wParam);
+}
+
+bool KeyboardTestDialog::OnInitDialog() {
+    Dialog::OnInitDialog();
+    AppendAboutItem(IDS_ABOUTBOX);
+    SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_));
+    SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon_));
+    SendItemMessage(IDC_LAYOUT, CB_SETCURSEL, 0);
+    if (!LoadPicture(IDB_SHEET_US)) {
+        MessageBoxW(hwnd(), L"Could not load IDB_BALL!", L"Error", MB_OK | MB_ICONWARNING);
+    }
+    mainDialog = this;
+    core_.Initialize(keymap::CurrentTimeSeed());
+    CreateCountFont();
+    return true;
+}
+
+void KeyboardTestDialog::CreateCountFont() {
+    countFont_ = CreateFontW(40, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                             CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH, L"Arial");
+    SendItemMessage(IDC_COUNT, WM_SETFONT, reinterpret_cast<WPARAM>(countFont_), TRUE);
+}
+
+Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event) {
+    return core_.OnKeyboardHook(nCode, wParam, event.vkCode, event.scanCode, event.flags);
+}
+
+// --- handlers
+
+Reply KeyboardTestDialog::OnSysCommand(const Message& message) {
+    if (!dialogkit::IsAboutCommand(message.wParam)) return kDefaultProcessing;
+    dialogkit::Dialog about(IDD_ABOUTBOX);
+    about.RunModal(hwnd());
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnPaint(const Message&) {
+    core_.OnPaint();
+    if (IsIconic(hwnd())) {
+        // The picture's paint has validated the window already; the icon
+        // needs a paint context that covers the client area again.
+        InvalidateRect(hwnd(), nullptr, FALSE);
+        PaintMinimizedIcon(appIcon_);
+        return kHandled;
+    }
+    return kDefaultProcessing;
+}
+
+Reply KeyboardTestDialog::OnQueryDragIcon(const Message&) { return reinterpret_cast<LRESULT>(appIcon_); }
+
+Reply KeyboardTestDialog::OnStart(const Message&) {
+    core_.StartTest();
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnStop(const Message&) {
+    core_.StopTest();
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnPowerBroadcast(const Message& message) {
+    return KeyboardTester::OnPowerBroadcast(message.wParam);
+}
+
+Reply KeyboardTestDialog::OnQueryEndSession(const Message&) { return KeyboardTester::OnQueryEndSession(); }
+
+Reply KeyboardTestDialog::OnDestroy(const Message&) {
+    core_.OnDestroy();
+    // The lock keys and the Shift and Ctrl releases are queued above, with
+    // the hook still in place. From here on no event may reach this window:
+    // the hook goes with it, and the queued events then reach the system
+    // untouched.
+    mainDialog = nullptr;
+    RemoveKeyboardHook();
+    WriteHookTimings();
+    return kDefaultProcessing;
+}
+
+Reply KeyboardTestDialog::OnLayoutSelected(const Message&) {
+    core_.ApplySelectedLayout();
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnTimer(const Message& message) {
+    core_.OnTimer(static_cast<int>(message.wParam));
+    return kDefaultProcessing;
+}
+
+Reply KeyboardTestDialog::OnOptionClicked(const Message&) {
+    UpdateData(true);
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnCtlColorStatic(const Message& message) {
+    if (reinterpret_cast<HWND>(message.lParam) != Item(IDC_COUNT)) return kDefaultProcessing;
+    const LRESULT brush = DefaultWindowProc(message);
+    const HDC dc = reinterpret_cast<HDC>(message.wParam);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, static_cast<COLORREF>(core_.fields().countColor));
+    return brush;
+}
+
+// --- KeyboardHost
+
+bool KeyboardTestDialog::InstallHook() { return InstallKeyboardHook(); }
+
+void KeyboardTestDialog::RemoveHook() { RemoveKeyboardHook(); }
+
+bool KeyboardTestDialog::HookInstalled() const { return KeyboardHookInstalled(); }
+
+void KeyboardTestDialog::ShowHookFailure() { ShowProgramMessage(hwnd(), L"hook failure!", MB_ICONWARNING); }
+
+void KeyboardTestDialog::PlayKeySound(int soundId) { sounds_.Play(soundId); }
+
+void KeyboardTestDialog::SetStatusText(const char* text) {
+    SetDlgItemTextW(hwnd(), IDC_STATUS, dialogkit::Utf8ToWide(text).c_str());
+}
+
+void KeyboardTestDialog::SetCountText(const char* text) {
+    SetDlgItemTextW(hwnd(), IDC_COUNT, dialogkit::Utf8ToWide(text).c_str());
+}
+
+void KeyboardTestDialog::EnableStopButton(bool enable) { EnableWindow(Item(IDC_STOP), enable ? TRUE : FALSE); }
+
+void KeyboardTestDialog::SetCaptionFromString(int controlId, int stringId) {
+    const std::wstring caption = dialogkit::LoadStringResource(instance(), static_cast<UINT>(stringId));
+    SetDlgItemTextW(hwnd(), controlId, caption.c_str());
+}
+
+uint32_t KeyboardTestDialog::SystemDefaultLcid() { return GetSystemDefaultLCID(); }
+
+void KeyboardTestDialog::ExchangeToControls() { UpdateData(false); }
+
+void KeyboardTestDialog::ExchangeFromControls() { UpdateData(true); }
+
+bool KeyboardTestDialog::DeletePicture() {
+    const BOOL deleted = DeleteObject(pictureBitmap_);
+    pictureBitmap_ = nullptr;
+    return deleted != FALSE;
+}
+
+void KeyboardTestDialog::ShowDeletePictureFailure() { ShowProgramMessage(hwnd(), L"unable to delete objedt", 0); }
+
+bool KeyboardTestDialog::LoadPicture(int resourceId) {
+    pictureBitmap_ = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId));
+    return pictureBitmap_ != nullptr;
+}
+
+void KeyboardTestDialog::InvalidateWindow() { InvalidateRect(hwnd(), nullptr, FALSE); }
+
+void KeyboardTestDialog::AcquireWindowDC() { windowDc_ = GetDC(hwnd()); }
+
+void KeyboardTestDialog::ReleaseWindowDC() {
+    ReleaseDC(hwnd(), windowDc_);
+    windowDc_ = nullptr;
+}
+
+void KeyboardTestDialog::BeginPaint() { windowDc_ = ::BeginPaint(hwnd(), &paint_); }
+
+void KeyboardTestDialog::EndPaint() {
+    ::EndPaint(hwnd(), &paint_);
+    windowDc_ = nullptr;
+}
+
+void KeyboardTestDialog::CreateMemoryDC() { memoryDc_ = CreateCompatibleDC(windowDc_); }
+
+void KeyboardTestDialog::DeleteMemoryDC() {
+    DeleteDC(memoryDc_);
+    memoryDc_ = nullptr;
+}
+
+void KeyboardTestDialog::SelectPicture() { previousObject_ = SelectObject(memoryDc_, pictureBitmap_); }
+
+void KeyboardTestDialog::RestoreSelection() {
+    // Without a picture nothing was selected, and there is nothing to put back.
+    if (previousObject_ != nullptr) SelectObject(memoryDc_, previousObject_);
+    previousObject_ = nullptr;
+}
+
+void KeyboardTestDialog::BlitFromSheet(int left, int top, int width, int height, Band band) {
+    BitBlt(windowDc_, left + kPictureOffsetX, top + kPictureOffsetY, width, height, memoryDc_, left,
+           top + static_cast<int>(band), SRCCOPY);
+}
+
+bool KeyboardTestDialog::IsToggled(int vk) { return (GetKeyState(vk) & 1) != 0; }
+
+void KeyboardTestDialog::SendKeyEvent(int vk, bool extended, bool keyUp) {
+    const DWORD flags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (keyUp ? KEYEVENTF_KEYUP : 0);
+    keybd_event(static_cast<BYTE>(vk), 0, flags, 0);
+}
+
+void KeyboardTestDialog::StartTimer(int id, int milliseconds) {
+    SetTimer(hwnd(), static_cast<UINT_PTR>(id), static_cast<UINT>(milliseconds), nullptr);
+}
+
+void KeyboardTestDialog::StopTimer(int id) { KillTimer(hwnd(), static_cast<UINT_PTR>(id)); }
+
+}  // namespace keyboard_tester

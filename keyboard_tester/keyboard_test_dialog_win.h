@@ -1,0 +1,92 @@
+// Taplore's main window: the dialog that hosts the keyboard tester core and
+// carries out its platform calls.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "data_exchange.h"
+#include "dialog.h"
+#include "key_sound_win.h"
+#include "keyboard_host.h"
+#include "keyboard_tester.h"
+
+namespace keyboard_tester {
+
+class KeyboardTestDialog : public dialogkit::Dialog, private KeyboardHost {
+public:
+    KeyboardTestDialog();
+    ~KeyboardTestDialog() override;
+
+    // One call of the low-level keyboard hook for a key event.
+    Verdict OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event);
+
+protected:
+    dialogkit::Reply HandleMessage(const dialogkit::Message& message) override;
+    void DoDataExchange(dialogkit::DataExchange& dx) override;
+    bool PreTranslateMessage(MSG& message) override;
+    bool OnInitDialog() override;
+
+private:
+    // Handlers, in the order of the handler table.
+    dialogkit::Reply OnSysCommand(const dialogkit::Message& message);
+    dialogkit::Reply OnPaint(const dialogkit::Message& message);
+    dialogkit::Reply OnQueryDragIcon(const dialogkit::Message& message);
+    dialogkit::Reply OnStart(const dialogkit::Message& message);
+    dialogkit::Reply OnStop(const dialogkit::Message& message);
+    dialogkit::Reply OnPowerBroadcast(const dialogkit::Message& message);
+    dialogkit::Reply OnQueryEndSession(const dialogkit::Message& message);
+    dialogkit::Reply OnDestroy(const dialogkit::Message& message);
+    dialogkit::Reply OnLayoutSelected(const dialogkit::Message& message);
+    dialogkit::Reply OnTimer(const dialogkit::Message& message);
+    dialogkit::Reply OnOptionClicked(const dialogkit::Message& message);
+    dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
+
+    // KeyboardHost
+    bool InstallHook() override;
+    void RemoveHook() override;
+    bool HookInstalled() const override;
+    void ShowHookFailure() override;
+    void PlayKeySound(int soundId) override;
+    void SetStatusText(const char* text) override;
+    void SetCountText(const char* text) override;
+    void EnableStopButton(bool enable) override;
+    void SetCaptionFromString(int controlId, int stringId) override;
+    uint32_t SystemDefaultLcid() override;
+    void ExchangeToControls() override;
+    void ExchangeFromControls() override;
+    bool DeletePicture() override;
+    void ShowDeletePictureFailure() override;
+    bool LoadPicture(int resourceId) override;
+    void InvalidateWindow() override;
+    void AcquireWindowDC() override;
+    void ReleaseWindowDC() override;
+    void BeginPaint() override;
+    void EndPaint() override;
+    void CreateMemoryDC() override;
+    void DeleteMemoryDC() override;
+    void SelectPicture() override;
+    void RestoreSelection() override;
+    void BlitFromSheet(int left, int top, int width, int height, Band band) override;
+    bool IsToggled(int vk) override;
+    void SendKeyEvent(int vk, bool extended, bool keyUp) override;
+    void StartTimer(int id, int milliseconds) override;
+    void StopTimer(int id) override;
+
+    void CreateCountFont();
+
+    HICON appIcon_;
+    HBITMAP pictureBitmap_ = nullptr;
+    HFONT countFont_ = nullptr;
+    KeyboardTester core_;  // the portable fields and the test logic
+    KeySoundPlayer sounds_;
+
+    // The drawing frame in progress.
+    HDC windowDc_ = nullptr;
+    HDC memoryDc_ = nullptr;
+    HGDIOBJ previousObject_ = nullptr;
+    PAINTSTRUCT paint_{};
+};
+
+}  // namespace keyboard_tester

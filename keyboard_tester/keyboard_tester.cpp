@@ -1,0 +1,295 @@
+#include "keyboard_tester.h"
+
+#include "key_table.h"
+#include "keyboard_layout.h"
+#include "sheet_geometry.h"
+
+namespace keyboard_tester {
+
+namespace {
+
+using keymap::KeyTable;
+
+// One drawing step: the window's context (GetDC, or BeginPaint for WM_PAINT),
+// a memory context with the picture sheet selected into it; all of it given
+// back, in reverse order, when the step ends.
+class DrawingFrame {
+public:
+    enum Source { WindowDC, PaintDC };
+
+    DrawingFrame(KeyboardHost& host, Source source) : host_(host), source_(source) {
+        if (source_ == PaintDC) {
+            host_.BeginPaint();
+        } else {
+            host_.AcquireWindowDC();
+        }
+        host_.CreateMemoryDC();
+        host_.SelectPicture();
+    }
+    ~DrawingFrame() {
+        host_.RestoreSelection();
+        host_.DeleteMemoryDC();
+        if (source_ == PaintDC) {
+            host_.EndPaint();
+        } else {
+            host_.ReleaseWindowDC();
+        }
+    }
+    DrawingFrame(const DrawingFrame&) = delete;
+    DrawingFrame& operator=(const DrawingFrame&) = delete;
+
+private:
+    KeyboardHost& host_;
+    Source source_;
+};
+
+// Toggle states and lamps, always in the order Num, Caps, Scroll.
+constexpr int kLockVk[keymap::kLampCount] = {static_cast<int>(kVkNumLock),
+                                             static_cast<int>(kVkCapital),
+                                             static_cast<int>(kVkScroll)};
+
+bool IsEnter(int i) {
+    return KeyTable[i].vk == kVkReturn;
+}
+
+bool IsKeyIndex(int i) {
+    return i >= 0 && i < keymap::kKeyCount;
+}
+
+}  // namespace
+
+void KeyboardTester::DrawKey(int i, Band band) {
+    const keymap::KeyRecord& r = KeyTable[i];
+    host_.BlitFromSheet(r.left, r.top, r.width, r.height, band);
+}
+
+void KeyboardTester::DrawWholePicture() {
+    host_.BlitFromSheet(0, 0, keymap::kShownWidth, keymap::kShownHeight, Band::Idle);
+}
+
+void KeyboardTester::DrawLamp(int lamp, bool on) {
+    const keymap::LampCell& cell = keymap::kLampCells[lamp];
+    // A lit lamp is the same cell in the pressed band.
+    host_.BlitFromSheet(cell.left, cell.top, cell.width, cell.height, on ? Band::Pressed : Band::Idle);
+}
+
+void KeyboardTester::ClearTestedFlags() {
+    for (keymap::KeyRecord& r : KeyTable) r.tested = 0;
+}
+
+void KeyboardTester::ShowCount() {
+    CountText text;
+    FormatCountText(text, testedCount_);
+    host_.SetCountText(text.text);
+}
+
+void KeyboardTester::Initialize(uint32_t seed) {
+    keymap::InitKeyTable(seed);
+    StartTest();
+    // The US picture has no ISO extra key and none of the KR and JP keys.
+    keymap::HideKeysAbsentFromUs();
+    fields_.layoutIndex = keymap::kLayoutUs;
+    host_.ExchangeToControls();
+    SaveLockStates();
+    const int offset = CaptionStringOffset(host_.SystemDefaultLcid());
+    int stringId = kFirstCaptionString + offset;
+    for (int controlId : kCaptionControls) host_.SetCaptionFromString(controlId, stringId++);
+    fields_.testRunning = true;
+    fields_.restartArmed = fields_.ctrlDown = fields_.spaceDown = false;
+    fields_.countColor = (150u << 16) | (50u << 8) | 200u;  // red 200, green 50, blue 150
+}
+
+void KeyboardTester::StartTest() {
+    if (!host_.HookInstalled() && !host_.InstallHook()) host_.ShowHookFailure();
+    ClearTestedFlags();
+    {
+        DrawingFrame frame(host_, DrawingFrame::WindowDC);
+        DrawWholePicture();
+        bool state[keymap::kLampCount];
+        for (int k = 0; k < keymap::kLampCount; ++k) state[k] = host_.IsToggled(kLockVk[k]);
+        for (int k = 0; k < keymap::kLampCount; ++k) DrawLamp(k, state[k]);
+    }
+    testedCount_ = 0;
+    ShowCount();
+    // A restart keeps the snapshot taken when the test began.
+    if (fields_.testRunning) return;
+    SaveLockStates();
+    RefreshLockLamps();
+    fields_.testRunning = true;
+    host_.EnableStopButton(true);
+}
+
+void KeyboardTester::StopTest() {
+    host_.RemoveHook();
+    {
+        DrawingFrame frame(host_, DrawingFrame::WindowDC);
+        DrawWholePicture();
+    }
+    ClearTestedFlags();
+    fields_.testRunning = false;
+    RestoreLockStates();
+    host_.EnableStopButton(false);
+}
+
+Verdict KeyboardTester::OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t vkCode,
+                                       uint32_t scanCode, uint32_t flags) {
+    const KeyEvent event{vkCode, scanCode, flags};
+    const HookDecision d = DecideHookCall(nCode, ClassifyMessage(wParam), event,
+                                          HookOptions{fields_.soundOn, fields_.autoLayout},
+                                          fields_.layoutIndex);
+    if (d.writeStatus) {
+        StatusText text;
+        FormatStatusText(text, vkCode, scanCode, flags);
+        host_.SetStatusText(text.text);
+    }
+    if (d.soundId != kNoSound) host_.PlayKeySound(d.soundId);
+    // A key-down is drawn with the geometry of the layout it selects.
+    if (d.SwitchesBeforePaint()) SwitchLayout(d.switchTo);
+    if (d.paint) PaintKey(d.keyIndex, d.pressed);
+    if (d.SwitchesAfterPaint()) SwitchLayout(d.switchTo);
+    if (d.refreshLamps) RefreshLockLamps();
+    return d.verdict;
+}
+
+void KeyboardTester::SwitchLayout(int32_t L) {
+    fields_.layoutIndex = L;
+    host_.ExchangeToControls();
+    ApplySelectedLayout();
+}
+
+void KeyboardTester::ApplySelectedLayout() {
+    if (!host_.DeletePicture()) host_.ShowDeletePictureFailure();
+    host_.ExchangeFromControls();
+    const int32_t L = fields_.layoutIndex;
+    // The combo box always has one of its four items selected here.
+    if (L >= 0 && L < keymap::kLayoutCount) host_.LoadPicture(keymap::kLayouts[L].sheetResourceId);
+    keymap::ApplyLayoutGeometry(L);
+    host_.InvalidateWindow();
+}
+
+void KeyboardTester::PaintKey(int i, bool pressed) {
+    if (!IsKeyIndex(i)) return;
+    {
+        DrawingFrame frame(host_, DrawingFrame::WindowDC);
+        if (pressed) {
+            DrawKey(i, Band::Pressed);
+            if (IsEnter(i)) DrawKey(keymap::kKeyEnterSecond, Band::Pressed);
+            // Any key-down disarms the restart gesture; Space while left Ctrl
+            // is held arms it again.
+            fields_.restartArmed = false;
+            if (i == keymap::kKeyLeftCtrl) fields_.ctrlDown = true;
+            if (i == keymap::kKeySpace) {
+                fields_.spaceDown = true;
+                if (fields_.ctrlDown) fields_.restartArmed = true;
+            }
+        } else if (i == keymap::kKeyHanja || i == keymap::kKeyHanYeong) {
+            // The KR keys stay pressed a moment longer; the timer turns them tested.
+            DrawKey(i, Band::Pressed);
+            host_.StartTimer(i == keymap::kKeyHanja ? kTimerHanja : kTimerHanYeong,
+                             kKrKeyReleaseMs);
+        } else {
+            DrawKey(i, Band::Tested);
+            if (IsEnter(i)) DrawKey(keymap::kKeyEnterSecond, Band::Tested);
+        }
+        if (!KeyTable[i].tested) {
+            KeyTable[i].tested = 1;
+            ++testedCount_;
+        }
+        ShowCount();
+    }
+    if (pressed || (i != keymap::kKeyLeftCtrl && i != keymap::kKeySpace)) return;
+    if (i == keymap::kKeyLeftCtrl) fields_.ctrlDown = false;
+    if (i == keymap::kKeySpace) fields_.spaceDown = false;
+    if (fields_.restartArmed && !fields_.ctrlDown && !fields_.spaceDown && fields_.ctrlSpaceRestart) {
+        fields_.restartArmed = false;
+        StartTest();
+    }
+}
+
+void KeyboardTester::RefreshLockLamps() {
+    bool state[keymap::kLampCount];
+    for (int k = 0; k < keymap::kLampCount; ++k) state[k] = host_.IsToggled(kLockVk[k]);
+    bool* shown[keymap::kLampCount] = {&fields_.numLockShown, &fields_.capsLockShown,
+                                       &fields_.scrollLockShown};
+    DrawingFrame frame(host_, DrawingFrame::WindowDC);
+    for (int k = 0; k < keymap::kLampCount; ++k) {
+        if (state[k] == *shown[k]) continue;
+        *shown[k] = state[k];
+        DrawLamp(k, state[k]);
+    }
+}
+
+void KeyboardTester::SaveLockStates() {
+    bool state[keymap::kLampCount];
+    for (int k = 0; k < keymap::kLampCount; ++k) state[k] = host_.IsToggled(kLockVk[k]);
+    fields_.numLockSaved = fields_.numLockShown = state[0];
+    fields_.capsLockSaved = fields_.capsLockShown = state[1];
+    fields_.scrollLockSaved = fields_.scrollLockShown = state[2];
+}
+
+void KeyboardTester::RestoreLockStates() {
+    struct Lock {
+        int vk;
+        bool shown;
+        bool saved;
+    };
+    // Compared with the states the lamps last showed, not a fresh reading.
+    const Lock locks[] = {
+        {static_cast<int>(kVkCapital), fields_.capsLockShown, fields_.capsLockSaved},
+        {static_cast<int>(kVkNumLock), fields_.numLockShown, fields_.numLockSaved},
+        {static_cast<int>(kVkScroll), fields_.scrollLockShown, fields_.scrollLockSaved},
+    };
+    for (const Lock& lock : locks) {
+        if (lock.shown == lock.saved) continue;
+        host_.SendKeyEvent(lock.vk, /*extended=*/true, /*keyUp=*/false);
+        host_.SendKeyEvent(lock.vk, /*extended=*/true, /*keyUp=*/true);
+    }
+    RefreshLockLamps();
+}
+
+void KeyboardTester::OnPaint() {
+    DrawingFrame frame(host_, DrawingFrame::PaintDC);
+    DrawWholePicture();
+    if (!fields_.testRunning) return;
+    for (int i = 0; i <= keymap::kKeyLastKey; ++i) {
+        if (!KeyTable[i].tested) continue;
+        DrawKey(i, Band::Tested);
+        if (i == keymap::kKeyEnter) DrawKey(keymap::kKeyEnterSecond, Band::Tested);
+    }
+    DrawLamp(0, fields_.numLockShown);
+    DrawLamp(1, fields_.capsLockShown);
+    DrawLamp(2, fields_.scrollLockShown);
+}
+
+void KeyboardTester::OnTimer(int id) {
+    // Only the two KR keys' timers are ours.
+    if (id != kTimerHanja && id != kTimerHanYeong) return;
+    DrawingFrame frame(host_, DrawingFrame::WindowDC);
+    // With the geometry current now, also when the test stopped meanwhile.
+    DrawKey(keymap::kKeyHanja - kTimerHanja + id, Band::Tested);
+    host_.StopTimer(id);
+}
+
+void KeyboardTester::OnDestroy() {
+    if (fields_.testRunning) RestoreLockStates();
+    // Left Shift and left Ctrl are released whether or not they are held.
+    host_.SendKeyEvent(static_cast<int>(kVkLShift), /*extended=*/false, /*keyUp=*/true);
+    host_.SendKeyEvent(static_cast<int>(kVkLControl), /*extended=*/false, /*keyUp=*/true);
+    host_.DeletePicture();
+    // No event may reach the window once it is gone: the hook goes with it.
+    if (host_.HookInstalled()) host_.RemoveHook();
+}
+
+intptr_t KeyboardTester::OnPowerBroadcast(uintptr_t eventCode) {
+    return eventCode == kPbtApmQuerySuspend ? kBroadcastQueryDeny : 1;
+}
+
+bool KeyboardTester::PreTranslateConsumes(uint32_t message, uintptr_t wParam) {
+    return message == kWmKeyDown && wParam == kVkLaunchApp1;
+}
+
+int KeyboardTester::CaptionStringOffset(uint32_t lcid) {
+    return lcid == kLcidChineseTaiwan ? kTraditionalCaptionOffset : 0;
+}
+
+}  // namespace keyboard_tester
