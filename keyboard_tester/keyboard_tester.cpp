@@ -92,9 +92,8 @@ void KeyboardTester::Initialize(uint32_t seed) {
     host_.ExchangeToControls();
     SaveLockStates();
     const int offset = CaptionStringOffset(host_.SystemDefaultLcid());
-    for (int k = 0; k < 5; ++k) {
-        host_.SetCaptionFromString(kCaptionControls[k], kFirstCaptionString + k + offset);
-    }
+    int stringId = kFirstCaptionString + offset;
+    for (int controlId : kCaptionControls) host_.SetCaptionFromString(controlId, stringId++);
     fields_.testRunning = true;
     fields_.restartArmed = fields_.ctrlDown = fields_.spaceDown = false;
     fields_.countColor = (150u << 16) | (50u << 8) | 200u;  // red 200, green 50, blue 150

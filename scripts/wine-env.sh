@@ -9,10 +9,17 @@ WINE64=${WINE64:-/usr/lib/wine/wine64}
 [ -x "$WINE64" ] || WINE64=$(command -v wine64 || echo wine64)
 
 # Boots the prefix once; later calls return at once.
+# Windows are made unmanaged: there is no window manager on Xvfb, and Wine
+# waits 2 s for a managed window to be withdrawn each time one is hidden or
+# destroyed (fixme "wait_for_withdrawn_state ... wait timed out").
 wine_boot_once() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     timeout 180 "$WINE64" wineboot -i >/dev/null 2>&1 || true
+    timeout 60 wineserver -w 2>/dev/null || true
+  fi
+  if ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
+    timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     timeout 60 wineserver -w 2>/dev/null || true
   fi
 }

@@ -200,6 +200,39 @@ TEST_P(SheetTest, KeyRectanglesShareTheirBorderWithTheIdleBand) {
     }
 }
 
+// Where the rectangles of two different keys overlap (JP: Henkan, Katakana/
+// Hiragana and Right Alt), the shared pixels are the frame's in every band, so
+// copying either key in any look never shows a piece of the other.
+TEST_P(SheetTest, OverlapsOfTwoKeysLookTheSameInEveryBand) {
+    int layout = GetParam();
+    Bitmap sheet = DecodeBmp(kSheetFiles[layout]);
+    ASSERT_EQ(sheet.height, keymap::kSheetHeight);
+    keymap::InitKeyTable(0);
+    keymap::ApplyLayoutGeometry(layout);
+    auto sameKey = [](int a, int b) {
+        auto enter = [](int k) { return k == keymap::kKeyEnter || k == keymap::kKeyEnterSecond; };
+        auto keypad5 = [](int k) { return k == keymap::kKeyKeypad5 || k == keymap::kKeyKeypad5Clear; };
+        return (enter(a) && enter(b)) || (keypad5(a) && keypad5(b));
+    };
+    int overlaps = 0;
+    for (int a = 0; a <= keymap::kKeyEnterSecond; ++a)
+        for (int b = a + 1; b <= keymap::kKeyEnterSecond; ++b) {
+            const keymap::KeyRecord& ra = keymap::KeyTable[a];
+            const keymap::KeyRecord& rb = keymap::KeyTable[b];
+            if (ra.width == 0 || rb.width == 0 || sameKey(a, b)) continue;
+            int left = std::max(ra.left, rb.left), right = std::min(ra.left + ra.width, rb.left + rb.width);
+            int top = std::max(ra.top, rb.top), bottom = std::min(ra.top + ra.height, rb.top + rb.height);
+            if (left >= right || top >= bottom) continue;
+            ++overlaps;
+            for (int y = top; y < bottom; ++y)
+                for (int x = left; x < right; ++x) {
+                    ASSERT_EQ(sheet.at(x, y + keymap::kBandPressed), sheet.at(x, y)) << a << "/" << b << " at " << x << "," << y;
+                    ASSERT_EQ(sheet.at(x, y + keymap::kBandTested), sheet.at(x, y)) << a << "/" << b << " at " << x << "," << y;
+                }
+        }
+    EXPECT_EQ(overlaps, layout == keymap::kLayoutJp ? 2 : 0);
+}
+
 TEST_P(SheetTest, LampsAreLitOnlyInThePressedBand) {
     Bitmap sheet = DecodeBmp(kSheetFiles[GetParam()]);
     ASSERT_EQ(sheet.height, keymap::kSheetHeight);

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstring>
+#include <ostream>
 #include <set>
 #include <utility>
 #include <vector>
@@ -151,6 +152,10 @@ struct LayoutCase {
     int32_t layout;
     int keysShown;  // of the key records 0..130
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << "layout " << c.layout;
+}
 
 class LayoutGeometryTest : public KeyTableTest, public ::testing::WithParamInterface<LayoutCase> {};
 

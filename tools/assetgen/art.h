@@ -24,6 +24,10 @@ Picture DrawBanner();  // 235 x 59
 IconPicture DrawTrackmereIcon(int size);
 IconPicture DrawTaploreIcon(int size);
 
+// A 16 x 16 icon image drawn pixel by pixel: one character per pixel, '.'
+// transparent, other characters looked up in the icon colours.
+IconPicture PixelArt16(const char* const rows[16]);
+
 // The icon files' image sets: 16 and 32 at 4 bpp, 16, 32 and 48 at 8 bpp.
 Bytes EncodeIconSet(IconPicture (*draw)(int size));
 

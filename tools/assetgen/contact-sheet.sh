@@ -41,5 +41,5 @@ montage "${icons[@]}" -tile 5x -geometry +6+6 -background '#808080' "$out/icons.
 convert -background '#808080' "$out/sheet_us.png" "$out/sheet_uk.png" +append "$out/sheets_a.png"
 convert -background '#808080' "$out/sheet_kr.png" "$out/sheet_jp.png" +append "$out/sheets_b.png"
 convert -background '#808080' "$out/sheets_a.png" "$out/sheets_b.png" "$out/buttons.png" "$out/banner.png" \
-  "$out/icons.png" -gravity west -append "$out/contact.png"
+  "$out/icons.png" -gravity west -append +repage "$out/contact.png"
 echo "preview in $out (contact.png holds everything)"

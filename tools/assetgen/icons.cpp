@@ -2,6 +2,8 @@
 #include <cairo.h>
 
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 #include "art.h"
 #include "drawing.h"
@@ -9,34 +11,82 @@
 
 namespace assetgen {
 
+IconPicture PixelArt16(const char* const rows[16]) {
+    IconPicture p{Picture(16, 16), std::vector<uint8_t>(256, 0)};
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            char c = rows[y][x];
+            if (c == '.') continue;
+            Rgb colour{};
+            switch (c) {
+            case 'k': colour = {0, 0, 0}; break;
+            case 'g': colour = {128, 128, 128}; break;
+            case 's': colour = {192, 192, 192}; break;
+            case 'w': colour = {255, 255, 255}; break;
+            case 'G': colour = {0, 255, 0}; break;
+            case 'r': colour = {255, 0, 0}; break;
+            case 'y': colour = {255, 255, 0}; break;
+            default: throw std::runtime_error(std::string("unknown icon colour '") + c + "'");
+            }
+            p.colour.at(x, y) = colour;
+            p.alpha[size_t(y) * 16 + x] = 255;
+        }
+    return p;
+}
+
 IconPicture DrawTaploreIcon(int size) {
+    if (size == 16) {
+        // Small enough to be drawn pixel by pixel: a dark case, three rows of
+        // keys with one lit, and the space bar.
+        static const char* const rows[16] = {
+            "................",
+            "................",
+            "................",
+            ".kkkkkkkkkkkkkk.",
+            "kggggggggggggggk",
+            "kgwwgwwgwwgwwggk",
+            "kggggggggggggggk",
+            "kggwwgwwgGGgwwgk",
+            "kggggggggggggggk",
+            "kgwwgwwgwwgwwggk",
+            "kggggggggggggggk",
+            "kgwwgwwwwwwgwwgk",
+            "kggggggggggggggk",
+            ".kkkkkkkkkkkkkk.",
+            "................",
+            "................",
+        };
+        return PixelArt16(rows);
+    }
+    // A keyboard seen from above on a whole-pixel grid: a dark case, three
+    // rows of light keys (the middle row shifted by half a key, one key lit
+    // green) and a row with the space bar.
     Canvas canvas(size, size);
     cairo_t* cr = canvas.cr();
-    // A keyboard seen from above: a dark case with three rows of light keys and
-    // a space bar, one key lit green.
-    double s = size / 32.0;
-    double caseTop = 7 * s, caseHeight = 18 * s;
-    AddRoundedOutline(cr, RectOutline(0.5 * s, caseTop, 31.5 * s, caseTop + caseHeight), 2.5 * s);
+    const int key = size <= 32 ? 3 : 5;
+    const int pitch = key + 1;
+    const int columns = 7;
+    const int width = columns * pitch - 1, height = 4 * pitch - 1;
+    const int x0 = (size - width) / 2, y0 = (size - height) / 2;
+    const int margin = size <= 32 ? 2 : 3;
+    AddRoundedOutline(cr, RectOutline(x0 - margin, y0 - margin, x0 + width + margin, y0 + height + margin), margin);
     SetColour(cr, {40, 40, 48});
     cairo_fill(cr);
-    int columns = size <= 16 ? 5 : 7;
-    double pitch = (31.0 * s - 2 * 2.0 * s) / columns;
-    double keyW = pitch - std::max(1.0, 1.0 * s);
-    double rowPitch = caseHeight / 4.2;
-    for (int row = 0; row < 3; ++row)
-        for (int c = 0; c < columns; ++c) {
-            double x = 2.5 * s + c * pitch + (row == 1 ? pitch * 0.3 : 0);
-            if (x + keyW > 30 * s) continue;
-            bool lit = row == 1 && c == 2;
-            SetColour(cr, lit ? Rgb{0, 255, 0} : Rgb{236, 236, 236});
-            cairo_rectangle(cr, std::round(x), std::round(caseTop + 1.5 * s + row * rowPitch), std::round(keyW),
-                            std::round(rowPitch - std::max(1.0, 1.0 * s)));
-            cairo_fill(cr);
-        }
-    SetColour(cr, {236, 236, 236});
-    cairo_rectangle(cr, std::round(8 * s), std::round(caseTop + 1.5 * s + 3 * rowPitch), std::round(16 * s),
-                    std::round(rowPitch - std::max(1.0, 1.0 * s)));
-    cairo_fill(cr);
+    auto keyAt = [&](int x, int y, int w, Rgb colour) {
+        SetColour(cr, colour);
+        cairo_rectangle(cr, x, y, w, key);
+        cairo_fill(cr);
+    };
+    const Rgb light = {236, 236, 236}, lit = {0, 255, 0};
+    for (int c = 0; c < columns; ++c) {
+        keyAt(x0 + c * pitch, y0, key, light);
+        keyAt(x0 + c * pitch, y0 + 2 * pitch, key, light);
+    }
+    int shift = pitch / 2;
+    for (int c = 0; c < columns - 1; ++c) keyAt(x0 + shift + c * pitch, y0 + pitch, key, c == 2 ? lit : light);
+    keyAt(x0, y0 + 3 * pitch, key, light);
+    keyAt(x0 + pitch, y0 + 3 * pitch, 5 * pitch - 1, light);
+    keyAt(x0 + 6 * pitch, y0 + 3 * pitch, key, light);
     return canvas.ToIconPicture();
 }
 

@@ -486,14 +486,10 @@ void DrawKey(cairo_t* cr, const KeyShape& shape, const KeyLegend& legend, Band b
     cairo_fill(cr);
     cairo_pattern_destroy(gradient);
 
-    // The legend sits on the part of the face inside the key's own rectangle.
+    // The legend sits on the part of the face inside the key's own rectangle
+    // (for Enter, the full-height block of key 53).
     Face f{shape.legendArea.left + 1 + side, shape.legendArea.top + 1 + topInset, shape.legendArea.right - 1 - side,
            shape.legendArea.bottom - 1 - bottomInset};
-    if (shape.key == keymap::kKeyEnter) {
-        // The legend goes on the part of the Enter key that both shapes share as
-        // a full-height block.
-        f.left = std::max(f.left, shape.legendArea.left + 1 + side);
-    }
     DrawLegend(cr, legend, f, look);
 }
 

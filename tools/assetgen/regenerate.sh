@@ -8,7 +8,7 @@ out=${1:-"$REPO_ROOT/resources"}
 
 scripts/ensure-deps.sh build assets
 cmake --preset native >/dev/null
-cmake --build --preset native --target assetgen -j 2 >/dev/null
+cmake --build --preset native --target assetgen -j 2
 mkdir -p "$out"
 build/native/bin/assetgen "$out"
 echo "assets written to $out"

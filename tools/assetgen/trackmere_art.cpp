@@ -192,12 +192,34 @@ Picture DrawBanner() {
 }
 
 IconPicture DrawTrackmereIcon(int size) {
+    if (size == 16) {
+        // The mouse with its cable, the maker's diamond on its lower corner.
+        static const char* const rows[16] = {
+            ".......k........",
+            ".......k........",
+            "....kkkkkkk.....",
+            "...kwwwksssk....",
+            "...kwwwgsssk....",
+            "...kwwwgsssk....",
+            "...kwwwksssk....",
+            "...kkkkkkkkk....",
+            "...kwwwwsssk....",
+            "...kwwwwsssk....",
+            "...kwwwwssskr...",
+            "...kwwwwsssrrr..",
+            "....kwwsssrryrr.",
+            ".....kkkkk.rrr..",
+            "............r...",
+            "................",
+        };
+        return PixelArt16(rows);
+    }
     Canvas canvas(size, size);
     cairo_t* cr = canvas.cr();
     double s = size / 32.0;
     double line = size <= 16 ? 1.0 : 1.5 * s;
     DrawMouse(cr, 7.5 * s, 2.5 * s, 15 * s, 27 * s, line, size > 16);
-    DrawMakerMark(cr, size - 12.0 * s, size - 12.0 * s, 12.0 * s);
+    DrawMakerMark(cr, size - 13.0 * s, size - 13.0 * s, 12.0 * s);
     return canvas.ToIconPicture();
 }
 

@@ -80,6 +80,7 @@ bool RecordingKeyboardHost::Toggled(int vk) const {
 }
 
 void RecordingKeyboardHost::Record(HostCall call) {
+    ++callsMade_;
     if (recordCalls) calls_.push_back(std::move(call));
 }
 
@@ -150,7 +151,7 @@ std::string RecordingKeyboardHost::FrameReport() const {
 void RecordingKeyboardHost::Step(HostOp op, FrameState from, FrameState to) {
     if (frameState_ != from) {
         violations_.push_back(std::string(HostOpName(op)) + " out of order (call " +
-                              std::to_string(calls_.size()) + ")");
+                              std::to_string(callsMade_) + ")");
     }
     frameState_ = to;
 }

@@ -131,6 +131,7 @@ public:
 
     // --- the record
     const std::vector<HostCall>& calls() const { return calls_; }
+    std::size_t callsMade() const { return callsMade_; }
     void ClearCalls() { calls_.clear(); }
     std::vector<HostCall> CallsOf(HostOp op) const;
     std::size_t CountOf(HostOp op) const;
@@ -187,6 +188,7 @@ private:
     KeyboardTestFields* bound_ = nullptr;
     std::map<int, bool> toggles_;
     std::vector<HostCall> calls_;
+    std::size_t callsMade_ = 0;  // also counts calls not kept
     ResourceTally tally_;
     FrameState frameState_ = FrameState::None;
     bool framePaint_ = false;

@@ -1,0 +1,186 @@
+#!/usr/bin/env python3
+"""Runs the end-to-end suite: every test_* function of tests/e2e/test_*.py,
+one after another, against the win64 build under wine64 on a private Xvfb.
+
+    tests/e2e/run_e2e.py [FILTER...] [--list] [--timeout S]
+
+A FILTER selects the tests whose name ("smoke.click_changes_label": file
+without "test_", function without "test_") contains it. The prefix must be
+booted and the win64 preset built (tests/stages/e2e.sh does both).
+Ends with "e2e: N passed, N failed"; the exit code is 1 when a test failed.
+"""
+
+import argparse
+import importlib.util
+import inspect
+import os
+import signal
+import subprocess
+import sys
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import harness  # noqa: E402
+
+TEST_TIMEOUT = 120  # seconds for one whole test
+
+
+class TestTimeout(Exception):
+    pass
+
+
+def discover(filters):
+    tests = []
+    for file in sorted(os.listdir(HERE)):
+        if not (file.startswith("test_") and file.endswith(".py")):
+            continue
+        module_name = file[:-3]
+        spec = importlib.util.spec_from_file_location(module_name, os.path.join(HERE, file))
+        module = importlib.util.module_from_spec(spec)
+        spec.loader.exec_module(module)
+        functions = [f for n, f in vars(module).items()
+                     if n.startswith("test_") and inspect.isfunction(f)
+                     and f.__module__ == module_name]
+        functions.sort(key=lambda f: f.__code__.co_firstlineno)
+        for f in functions:
+            name = f"{module_name[5:]}.{f.__name__[5:]}"
+            if not filters or any(flt in name for flt in filters):
+                tests.append((name, f))
+    return tests
+
+
+class Display:
+    """A private Xvfb; -displayfd lets the server pick a free display."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24",
+             "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number.decode().strip()}"
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(timeout=5)
+
+
+def wineserver(*args, timeout=20):
+    try:
+        subprocess.run(["wineserver", *args], env=harness.wine_env(), timeout=timeout,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
+def run_one(name, function, display, server, timeout):
+    out_dir = os.path.join(harness.OUT_DIR, name)
+    for old in os.listdir(out_dir) if os.path.isdir(out_dir) else []:
+        os.remove(os.path.join(out_dir, old))
+    t = harness.Test(name, display.name, server, out_dir)
+    started = time.monotonic()
+    error = None
+
+    def on_alarm(signum, frame):
+        raise TestTimeout(f"test still running after {timeout} s")
+
+    signal.signal(signal.SIGALRM, on_alarm)
+    signal.alarm(timeout)
+    try:
+        function(t)
+    except harness.Failure as e:
+        error = str(e)
+    except TestTimeout as e:
+        error = str(e)
+    except Exception:  # a broken test is a failed test
+        error = traceback.format_exc().rstrip()
+    finally:
+        signal.alarm(0)
+    if error and t.step_name:
+        error = f"[{t.step_name}] {error}"
+    shot = t.screenshot("failure") if error else None
+    if error:
+        t.log(f"FAILED: {error}")
+    problems = t.finish()
+    if any("survived" in p for p in problems):
+        # Last resort: end every process of the prefix; the server restarts.
+        server.stop()
+        wineserver("-k")
+    if problems and not error:
+        error = "; ".join(problems)
+    seconds = time.monotonic() - started
+    if error:
+        print(f"FAIL {name} ({seconds:.1f} s)\n  {error.replace(chr(10), chr(10) + '  ')}")
+        print(f"  log: {t.log_path}")
+        if shot:
+            print(f"  screenshot: {shot}")
+        for app in t.apps:
+            if hasattr(app, "output_path"):
+                print(f"  program output: {app.output_path}")
+    else:
+        print(f"ok   {name} ({seconds:.1f} s)")
+    sys.stdout.flush()
+    return error is None
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("filters", nargs="*")
+    parser.add_argument("--list", action="store_true")
+    parser.add_argument("--timeout", type=int, default=TEST_TIMEOUT)
+    options = parser.parse_args()
+
+    tests = discover(options.filters)
+    if options.list:
+        for name, _ in tests:
+            print(name)
+        return 0
+    if not tests:
+        print("e2e: no test matches" if options.filters else "e2e: no tests")
+        print("e2e: 0 passed, 0 failed")
+        return 1 if options.filters else 0
+
+    started = time.monotonic()
+    display = Display()
+    os.environ["DISPLAY"] = display.name
+    server = harness.WinTest()
+    passed = failed = 0
+    try:
+        server.call("ping", timeout=60)  # starts the prefix's wineserver once
+        for name, function in tests:
+            if run_one(name, function, display, server, options.timeout):
+                passed += 1
+            else:
+                failed += 1
+    finally:
+        server.stop()
+        if not wineserver("-w", timeout=15):
+            wineserver("-k")
+        display.stop()
+    print(f"e2e: suite took {time.monotonic() - started:.1f} s")
+    print(f"e2e: {passed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
