@@ -4,9 +4,10 @@ every failure message names the round and the choices made."""
 
 import os
 import random
+import subprocess
 import time
 
-from harness import Failure, Sheet
+from harness import BIN_DIR, Failure, Sheet
 
 TAPLORE = "Taplore.exe"
 TAPLORE_TITLE = "Ostrel Taplore V1.4 by Brannoc"
@@ -133,3 +134,55 @@ def test_taplore_keys_reach_other_windows_after_close_and_after_kill(t):
         raise Failure("Taplore survived SIGKILL")
     app.closed = True
     expect_keys_reach_sink(t, sink, 0x46, 0x21, "F after Taplore was killed")
+
+
+TRACKMERE = "Trackmere.exe"
+TRACKMERE_TITLE = "Trackmere V0.1"
+START, STOP_RUN, EXIT = 1002, 1003, 2
+CYCLES = int(os.environ.get("STRESS_CYCLES", "300"))
+
+
+def moving_pointer(t, seconds):
+    """An xdotool process that keeps moving the pointer in small circles for
+    about `seconds`; end it by its PID."""
+    steps = []
+    for i in range(int(seconds / 0.02)):
+        dx, dy = [(3, 0), (0, 3), (-3, 0), (0, -3)][i % 4]
+        steps += ["mousemove_relative", "--", str(dx), str(dy), "sleep", "0.02"]
+    return subprocess.Popen(["xdotool", *steps], env=t.x_env, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, start_new_session=True)
+
+
+def test_trackmere_start_stop_start_cycles_then_exit_during_a_run(t):
+    """Start, Stop and Start again, CYCLES times, while the pointer moves;
+    then Exit while a run goes on. Every click is answered (wintest gives each
+    15 s), the window keeps answering, and the process ends."""
+    app = t.start(TRACKMERE, TRACKMERE_TITLE)
+    app.x_focus()
+    t.mouse_move_to(800, 600)
+    mover = moving_pointer(t, 300)
+    slowest = (0.0, "")
+    try:
+        for cycle in range(CYCLES):
+            for what, id in (("Start", START), ("Stop", STOP_RUN), ("Start again", START)):
+                began = time.monotonic()
+                app.click(id)
+                took = time.monotonic() - began
+                if took > slowest[0]:
+                    slowest = (took, f"{what} of cycle {cycle}")
+            if cycle % 50 == 49:
+                if not app.running():
+                    raise Failure(f"Trackmere ended during cycle {cycle}")
+                app.expect(STOP_RUN, enabled=True)
+        t.log(f"slowest click: {slowest[1]}, {slowest[0] * 1000:.0f} ms")
+        app.expect(STOP_RUN, enabled=True)  # a run is going on
+        app.command(EXIT)
+        app.expect_exit()
+    finally:
+        mover.kill()
+        mover.wait(timeout=5)
+
+
+if not os.path.isfile(os.path.join(BIN_DIR, TRACKMERE)):
+    # Not built in this revision: the test is not collected.
+    del test_trackmere_start_stop_start_cycles_then_exit_during_a_run
