@@ -176,6 +176,9 @@ def test_trackmere_start_stop_start_cycles_then_exit_during_a_run(t):
                 app.expect(STOP_RUN, enabled=True)
         t.log(f"slowest click: {slowest[1]}, {slowest[0] * 1000:.0f} ms")
         app.expect(STOP_RUN, enabled=True)  # a run is going on
+        # and it samples: the moving pointer shows in the sums
+        t.wait_until(lambda: app.text(1013) != "0" or app.text(1014) != "0",
+                     "motion in the sums of the last run")
         app.command(EXIT)
         app.expect_exit()
     finally:
