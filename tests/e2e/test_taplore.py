@@ -81,6 +81,10 @@ def test_window_as_it_opens(t):
 def test_a_key_from_pressed_to_tested(t):
     app = t.start(EXE, TITLE)
     vk, scan, rect = KEY_A
+    # A repaint draws a held key in its tested look; the window's first
+    # paints are over before the key goes down.
+    app.expect_key_look(US, rect, "idle")
+    time.sleep(0.5)
     with t.step("hold A"):
         press(t, KEY_A, "d")
         app.expect_text(STATUS, status(vk, scan, INJECTED))
