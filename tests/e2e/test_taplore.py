@@ -30,6 +30,8 @@ SPACE = (0x20, 0x39)
 CAPS_LOCK, NUM_LOCK = 0x14, 0x90
 LEFT_SHIFT_VK, LEFT_CTRL_VK = 0xA0, 0xA2
 INJECTED, EXTENDED, UP = 0x10, 0x01, 0x80
+WM_QUERYENDSESSION, WM_POWERBROADCAST = 0x0011, 0x0218
+PBT_APMQUERYSUSPEND, PBT_APMRESUMESUSPEND, BROADCAST_QUERY_DENY = 0, 7, 0x424D5144
 
 SIMPLIFIED = {START: "开 始", STOP: "停 止", AUTO_LAYOUT: "自动切换Layout",
               CTRL_SPACE: "Ctrl+Space重新开始测试", SOUND: "音效"}
@@ -66,6 +68,10 @@ def test_window_as_it_opens(t):
         assert app.text(id) == caption, (id, app.text(id))
     app.expect_key_look(US, KEY_A[2], "idle")
     t.screenshot("opened")
+    with t.step("suspend and session end refused"):
+        assert app.send(0, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND) == BROADCAST_QUERY_DENY
+        assert app.send(0, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND) == 1
+        assert app.send(0, WM_QUERYENDSESSION) == 0
     with t.step("the About item of the system menu"):
         app.syscommand(ABOUT_COMMAND + 5)  # the low four bits are the system's
         t.wintest("wait", ABOUT_TITLE, 10000)
@@ -182,12 +188,14 @@ def test_stop_and_start_again(t):
         app.expect(STOP, enabled=False)
         app.expect_key_look(US, KEY_A[2], "idle")
         assert app.text(COUNT) == "1"
-    with t.step("no key reaches the tester while stopped"):
+    with t.step("stopped, keys go to the window like any other: the focus left Stop for the status line"):
+        app.expect_focus(STATUS)
         press(t, KEY_B)
         press(t, KEY_A)
+        app.expect_text(STATUS, "ba")  # typed over the selected status text
         t.screenshot("stopped")
-        assert app.text(STATUS) == status(KEY_A[0], KEY_A[1], INJECTED | UP)
         assert app.text(COUNT) == "1"
+        app.expect_key_look(US, KEY_A[2], "idle")
     with t.step("Start again"):
         app.click(START)
         app.expect(STOP, enabled=True)
@@ -195,7 +203,16 @@ def test_stop_and_start_again(t):
         press(t, KEY_B)
         app.expect_text(STATUS, status(*KEY_B, INJECTED | UP))
         app.expect_text(COUNT, "1")
-    app.close()
+    with t.step("stopped again, the dialog's own keys work: Esc closes it"):
+        app.click(STOP)
+        app.expect(STOP, enabled=False)
+        assert app.send(0, WM_QUERYENDSESSION) == 0
+        focused = app.focus()
+        assert focused not in (None, STOP), focused
+        app.x_key("Tab")
+        t.wait_until(lambda: app.focus() not in (None, focused), "Tab moving the focus on")
+        app.x_key("Escape")
+        app.expect_exit()
 
 
 def test_traditional_captions_under_the_taiwan_locale(t):
