@@ -133,7 +133,7 @@ def test_layout_follows_the_keys_and_the_combo(t):
         with t.step(f"a key only {layout} has"):
             press(t, key)
             app.expect(LAYOUT, selection_text=layout)
-            app.expect_key_look(SHEETS[layout], key[2], "tested")
+            app.expect_key_look(SHEETS[layout], key[2], "tested")  # KR's after its 150 ms timer
             app.expect_key_look(SHEETS[layout], KEY_A[2], "tested")
     t.screenshot("kr")
     assert app.text(COUNT) == "4"
@@ -145,7 +145,7 @@ def test_layout_follows_the_keys_and_the_combo(t):
     with t.step("US from the combo box: the keys only other layouts have are gone"):
         app.choose(LAYOUT, "US")
         app.expect_key_look(US, KEY_A[2], "tested")
-        app.expect_key_look(US, KEY_ENTER_SECOND, "idle")
+        app.expect_key_look(US, KEY_ISO[2], "idle")  # tested, but US has no such key
     with t.step("with Auto Lang off a UK key leaves the layout alone"):
         app.click(AUTO_LAYOUT)
         app.expect(AUTO_LAYOUT, checked=0)
