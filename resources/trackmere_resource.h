@@ -1,0 +1,79 @@
+// Resource and control ids of Trackmere, shared by the resource script, the
+// window and the portable measurement core. Plain macros so that the resource
+// compiler reads this file too.
+#pragma once
+
+// Dialogs, strings, icon and bitmaps
+#define IDD_ABOUTBOX            100
+#define IDS_ABOUTBOX            101
+#define IDD_TRACKMERE_DIALOG    102
+#define IDR_MAINFRAME           128
+#define IDB_BANNER              130
+// Pressed button images (coloured), in the order of the row's cells
+#define IDB_PRESSED_L           131
+#define IDB_PRESSED_M           132
+#define IDB_PRESSED_R           133
+#define IDB_PRESSED_4           134
+#define IDB_PRESSED_5           135
+#define IDB_PRESSED_6           136
+#define IDB_PRESSED_7           137
+#define IDB_PRESSED_8           138
+// Released button images (grey)
+#define IDB_RELEASED_4          140
+#define IDB_RELEASED_L          141
+#define IDB_RELEASED_M          142
+#define IDB_RELEASED_R          143
+#define IDB_RELEASED_5          144
+#define IDB_RELEASED_6          145
+#define IDB_RELEASED_7          146
+#define IDB_RELEASED_8          147
+
+// System menu command of the About item
+#define IDM_ABOUTBOX            0x0010
+
+// Controls of the main window
+#define IDC_TEST1               1000
+#define IDC_STATUS              1001
+#define IDC_START               1002
+#define IDC_STOP                1003
+#define IDC_WHEEL_UP_GAUGE      1004
+#define IDC_WHEEL_DOWN_GAUGE    1005
+#define IDC_WHEEL_UP_TEXT       1006
+#define IDC_WHEEL_DOWN_TEXT     1007
+#define IDC_SUM_X               1013
+#define IDC_SUM_Y               1014
+#define IDC_RES                 1015
+#define IDC_CPI                 1016
+#define IDC_CLEAR               1017
+#define IDC_DISTANCE            1019
+#define IDC_CPI_LABEL           1020
+#define IDC_MAX_X               1023
+#define IDC_MAX_Y               1024
+#define IDC_BALANCE_TEXT        1025
+#define IDC_BALANCE_SLIDER      1026
+#define IDC_ANGLE               1027
+#define IDC_ANGLE_LABEL         1028
+#define IDC_FIX                 1029
+#define IDC_INCHES              1030
+// Button cells 0..7 of the row, from the left: pressed image 1031 + cell,
+// released image 1039 + cell
+#define IDC_PRESSED_CELL0       1031
+#define IDC_PRESSED_CELL1       1032
+#define IDC_PRESSED_CELL2       1033
+#define IDC_PRESSED_CELL3       1034
+#define IDC_PRESSED_CELL4       1035
+#define IDC_PRESSED_CELL5       1036
+#define IDC_PRESSED_CELL6       1037
+#define IDC_PRESSED_CELL7       1038
+#define IDC_RELEASED_CELL0      1039
+#define IDC_RELEASED_CELL1      1040
+#define IDC_RELEASED_CELL2      1041
+#define IDC_RELEASED_CELL3      1042
+#define IDC_RELEASED_CELL4      1043
+#define IDC_RELEASED_CELL5      1044
+#define IDC_RELEASED_CELL6      1045
+#define IDC_RELEASED_CELL7      1046
+
+// Controls of the About box
+#define IDC_ABOUT_VERSION       1021
+#define IDC_ABOUT_NOTICE        1022

@@ -1,0 +1,277 @@
+"""Trackmere, the mouse tester, under Wine: the window as it opens, motion,
+resolution and angle, the wheel, the buttons, and starting, stopping and
+closing during a run. The pointer moves by real X input (xdotool), which Wine's
+DirectInput reads as relative counts while the window is in front."""
+
+import time
+
+from harness import SC_MAXIMIZE, SC_RESTORE, WM_CLOSE
+
+EXE = "Trackmere.exe"
+TITLE = "Trackmere V0.1"
+
+START, STOP, EXIT, TEST1, STATUS = 1002, 1003, 2, 1000, 1001
+UP_GAUGE, DOWN_GAUGE, UP_TEXT, DOWN_TEXT = 1004, 1005, 1006, 1007
+SUM_X, SUM_Y, RES, CPI, CLEAR, DISTANCE, CPI_LABEL = 1013, 1014, 1015, 1016, 1017, 1019, 1020
+MAX_X, MAX_Y, BALANCE_TEXT, SLIDER, ANGLE, ANGLE_LABEL, FIX, INCHES = (
+    1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030)
+PRESSED = [1031 + cell for cell in range(8)]
+RELEASED = [1039 + cell for cell in range(8)]
+READ_OUTS = [SUM_X, SUM_Y, MAX_X, MAX_Y, CPI, ANGLE, UP_TEXT, DOWN_TEXT, BALANCE_TEXT]
+
+# A place on the window's empty background, far from every control and edge.
+RESTING = (800, 600)
+
+
+def start(t):
+    app = t.start(EXE, TITLE)
+    app.expect_window(maximized=True)
+    t.mouse_move_to(*RESTING)
+    # Wine takes in X motion while the window handles messages; give it time
+    # to do so, or a run started at once would count this move.
+    time.sleep(0.3)
+    return app
+
+
+def start_run(t, app):
+    """Clicks Start and waits until the new sampling thread has reset every read-out."""
+    for id in READ_OUTS:
+        app.set_text(id, "-")  # so that the reset is seen
+    app.click(START)
+    for id in READ_OUTS:
+        app.expect_text(id, "0")
+    app.expect(STOP, enabled=True)
+
+
+def expect_counts(app, x, y, max_x, max_y):
+    app.expect_text(SUM_X, str(x))
+    app.expect_text(SUM_Y, str(y))
+    app.expect_text(MAX_X, str(max_x))
+    app.expect_text(MAX_Y, str(max_y))
+
+
+def test_window_as_it_opens(t):
+    app = t.start(EXE, TITLE)
+    app.expect_window(maximized=True)
+    app.expect_focus(START)
+    app.expect(START, enabled=True, text="&Start")
+    app.expect(STOP, enabled=False, text="S&top")
+    app.expect(EXIT, enabled=True, text="&Exit")
+    app.expect(TEST1, visible=False)
+    app.expect(RES, checked=0, enabled=True)
+    app.expect(CLEAR, checked=1, enabled=True)
+    app.expect(FIX, checked=1, enabled=False)
+    distance = app.state(DISTANCE)
+    assert distance["enabled"] is False
+    assert distance["selection_text"] == "1"
+    assert distance["items"] == [str(n) for n in range(1, 10)]
+    for id in (CPI_LABEL, CPI, ANGLE_LABEL, ANGLE):
+        app.expect(id, visible=False)
+    assert app.text(CPI) == "" and app.text(ANGLE) == ""
+    app.expect(INCHES, enabled=True, visible=True)
+    for id in (SUM_X, SUM_Y, MAX_X, MAX_Y, UP_TEXT, DOWN_TEXT, BALANCE_TEXT):
+        app.expect_text(id, "0")
+    for gauge in (UP_GAUGE, DOWN_GAUGE):
+        app.expect(gauge, position=0, min=0, max=100)
+    app.expect(SLIDER, position=50, min=0, max=100)
+    for cell in range(8):
+        app.expect(RELEASED[cell], visible=True)
+        app.expect(PRESSED[cell], visible=False)
+    app.expect(STATUS, text="", visible=True)
+    t.screenshot("opened")
+
+
+def test_relative_motion_gives_sums_and_extremes(t):
+    app = start(t)
+    start_run(t, app)
+    steps = [  # (dx, dy) -> sums and extremes
+        ((30, 40), (30, 40, 30, 40)),
+        ((-50, -10), (-20, 30, 30, 40)),
+        ((-40, 0), (-60, 30, -60, 40)),
+        ((0, -100), (-60, -70, -60, -70)),
+    ]
+    for (dx, dy), want in steps:
+        with t.step(f"move {dx}, {dy}"):
+            t.mouse_move(dx, dy)
+            expect_counts(app, *want)
+    # RES is off: no resolution or angle was computed
+    assert app.text(CPI) == "0" and app.text(ANGLE) == "0"
+    t.screenshot("trace")
+
+
+def test_res_with_a_distance_gives_cpi_and_angle(t):
+    app = start(t)
+    with t.step("RES on shows the read-outs and enables the options"):
+        app.click(RES)
+        for id in (CPI_LABEL, CPI, ANGLE_LABEL, ANGLE):
+            app.expect(id, visible=True)
+        for id in (FIX, DISTANCE, INCHES):
+            app.expect(id, enabled=True)
+        app.expect_focus(START)
+    with t.step("a new distance moves the focus to Start"):
+        app.set_focus(CLEAR)
+        app.choose(DISTANCE, "2")
+        app.expect_focus(START)
+    with t.step("Start with RES and Fix puts the pointer at (110, 120)"):
+        start_run(t, app)
+        location = t.xdotool("getmouselocation", "--shell")
+        assert "X=110\n" in location and "Y=120\n" in location, location
+    for (dx, dy), cpi, angle in [((300, 400), 250, 307), ((-100, -100), 180, 304)]:
+        with t.step(f"move {dx}, {dy}"):
+            t.mouse_move(dx, dy)
+            app.expect_text(CPI, str(cpi))
+            app.expect_text(ANGLE, str(angle))
+    t.screenshot("resolution")
+    with t.step("RES off hides them again, keeping their texts"):
+        app.click(STOP)
+        app.click(RES)
+        for id in (CPI_LABEL, CPI, ANGLE_LABEL, ANGLE):
+            app.expect(id, visible=False)
+        for id in (FIX, DISTANCE, INCHES):
+            app.expect(id, enabled=False)
+        assert app.text(CPI) == "180"
+
+
+def test_wheel_counters_gauges_and_slider(t):
+    app = start(t)
+    start_run(t, app)
+    with t.step("two notches up"):
+        t.wheel(2)
+        app.expect_text(UP_TEXT, "2")
+        app.expect(UP_GAUGE, position=2)
+        app.expect_text(BALANCE_TEXT, "2")
+        app.expect(SLIDER, position=48)
+    with t.step("three notches down"):
+        t.wheel(-3)
+        app.expect_text(DOWN_TEXT, "3")
+        app.expect(DOWN_GAUGE, position=3)
+        app.expect_text(BALANCE_TEXT, "-1")
+        app.expect(SLIDER, position=51)
+    assert app.text(UP_TEXT) == "2"
+
+
+def test_held_button_swaps_its_images(t):
+    app = start(t)
+    start_run(t, app)
+    # X button -> cell of the row (L, M, R, ...) and the pressed tile's colour
+    for x_button, cell, colour in [(1, 0, (153, 204, 255)), (2, 1, (204, 153, 255)), (3, 2, (153, 102, 255))]:
+        with t.step(f"hold X button {x_button}"):
+            t.xdotool("mousedown", str(x_button))
+            try:
+                app.expect(PRESSED[cell], visible=True)
+                app.expect(RELEASED[cell], visible=False)
+                x, y, _, _ = app.state(PRESSED[cell])["rect"]
+                t.wait_until(lambda: t.pixel(x + 1, y + 1) == colour, f"the pressed tile of cell {cell}",
+                             detail=lambda: f"pixel {t.pixel(x + 1, y + 1)}")
+                if x_button == 1:
+                    t.screenshot("left_held")
+            finally:
+                t.xdotool("mouseup", str(x_button))
+            app.expect(RELEASED[cell], visible=True)
+            app.expect(PRESSED[cell], visible=False)
+            t.wait_until(lambda: t.pixel(x + 1, y + 1) == (192, 192, 192), f"the released tile of cell {cell}",
+                         detail=lambda: f"pixel {t.pixel(x + 1, y + 1)}")
+
+
+def test_stop_keeps_the_values_and_start_resets_them(t):
+    app = start(t)
+    start_run(t, app)
+    t.mouse_move(25, 15)
+    t.wheel(1)
+    expect_counts(app, 25, 15, 25, 15)
+    app.expect_text(UP_TEXT, "1")
+    with t.step("Stop"):
+        app.click(STOP)
+        app.expect(STOP, enabled=False)
+        app.expect(RES, enabled=True)
+        for id in (FIX, DISTANCE, INCHES):
+            app.expect(id, enabled=False)  # RES is off
+        t.mouse_move(10, 10)
+        expect_counts(app, 25, 15, 25, 15)  # no more samples, values kept
+        app.expect_text(UP_TEXT, "1")
+    with t.step("Stop then Start at once"):
+        app.click(START)
+        app.click(STOP)
+        app.click(START)
+        for id in READ_OUTS:
+            app.expect_text(id, "0")
+        app.expect(UP_GAUGE, position=0)
+        app.expect(SLIDER, position=50)
+        for id in (RES, FIX, DISTANCE, INCHES):
+            app.expect(id, enabled=False)
+        t.mouse_move(-7, 3)
+        expect_counts(app, -7, 3, -7, 3)
+
+
+def test_start_during_a_run_starts_again_from_zero(t):
+    app = start(t)
+    start_run(t, app)
+    t.mouse_move(40, 0)
+    app.expect_text(SUM_X, "40")
+    start_run(t, app)
+    t.mouse_move(0, 12)
+    expect_counts(app, 0, 12, 0, 12)
+    assert app.running()
+
+
+def test_every_way_of_closing_ends_the_run_first(t):
+    ways = [
+        ("Exit", lambda app: app.click(EXIT)),
+        ("Esc", lambda app: app.x_key("Escape")),
+        ("close box", lambda app: app.post(0, WM_CLOSE)),
+        ("Enter on a check box", lambda app: (app.set_focus(CLEAR), app.x_key("Return"))),
+    ]
+    for name, close in ways:
+        with t.step(name):
+            app = start(t)
+            start_run(t, app)
+            t.mouse_move(5, 5)
+            app.expect_text(SUM_X, "5")
+            close(app)
+            app.expect_exit()
+
+
+def test_window_behind_takes_no_counts_and_the_run_resumes_in_front(t):
+    app = start(t)
+    start_run(t, app)
+    t.mouse_move(10, 0)
+    app.expect_text(SUM_X, "10")
+    sink = t.key_sink(20000)
+    t.wait_until(lambda: t.wintest("find", "wintest key sink", check=False).get("ok"), "the other window")
+    t.wintest("activate", "wintest key sink")
+    t.mouse_move_to(250, 200)  # over the other window
+    t.mouse_move(20, 0)
+    sink.wait_events(lambda events: any(e.get("event") == "move" for e in events),
+                     what="motion in the other window")
+    assert app.text(SUM_X) == "10"
+    with t.step("back in front"):
+        sink.close()
+        t.wintest("activate", TITLE)
+        t.mouse_move_to(*RESTING)
+
+        def counts_again():
+            t.mouse_move(1, 0)
+            return app.text(SUM_X) != "10"
+        t.wait_until(counts_again, "counts again after the window came back", timeout=10)
+
+
+def test_about_box_from_the_system_menu(t):
+    app = start(t)
+    app.syscommand(16)
+    about = t.wintest("wait", "About Trackmere", 5000)
+    assert about["ok"]
+    state = t.wintest("state", "About Trackmere", 1021)
+    assert state["text"] == "Trackmere V0.1"
+    assert t.wintest("state", "About Trackmere", 1022)["text"] == "Copyright (C) Lumivex"
+    t.screenshot("about")
+    t.wintest("close", "About Trackmere")
+    t.wintest("gone", "About Trackmere", 5000)
+    app.expect(START, enabled=True)
+
+
+def test_restore_and_maximise_again(t):
+    app = start(t)
+    app.syscommand(SC_RESTORE)
+    app.expect_window(maximized=False)
+    app.syscommand(SC_MAXIMIZE)
+    app.expect_window(maximized=True)
