@@ -105,12 +105,14 @@ def test_a_key_from_pressed_to_tested(t):
         app.expect_text(STATUS, status(vk, scan, INJECTED | UP))
         assert app.text(COUNT) == "1"
     with t.step("a real key through X"):
+        # (The count is not read here: X may bring keys of its own along,
+        # such as a lock key an earlier test left on.)
         app.x_key("a")
         app.expect_text(STATUS, status(vk, scan, UP))
-        assert app.text(COUNT) == "1"
     with t.step("Enter lights both of its rectangles"):
+        counted = int(app.text(COUNT))
         press(t, KEY_ENTER)
-        app.expect_text(COUNT, "2")
+        app.expect_text(COUNT, str(counted + 1))
         app.expect_key_look(US, KEY_ENTER_SECOND, "tested")
         app.expect_key_look(US, (496, 145, 53, 34), "tested")
     t.screenshot("tested")
