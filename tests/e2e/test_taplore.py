@@ -263,6 +263,9 @@ def test_lock_keys_put_back_on_stop_and_on_close(t):
     with t.step("pressed twice: nothing to put back"):
         app = t.start(EXE, TITLE)
         watch = t.watch_keys(30000)
+        # The lamps read the lock state as the hook sees each event; a second
+        # press hard on the first can still find the old state there, so the
+        # presses come a moment apart, as a person's do.
         for presses in (2, 4):
             app.x_key("Caps_Lock")
             watch.wait_events(lambda ev: len([e for e in ev if e["vk"] == CAPS_LOCK]) == presses,
