@@ -26,6 +26,10 @@ RESTING = (800, 600)
 def start(t):
     app = t.start(EXE, TITLE)
     app.expect_window(maximized=True)
+    # DirectInput delivers only while the window is in front: give it the X
+    # focus too, which the previous test's window may still hold.
+    app.x_focus()
+    app.expect_window(foreground=True)
     t.mouse_move_to(*RESTING)
     # Wine takes in X motion while the window handles messages; give it time
     # to do so, or a run started at once would count this move.
@@ -275,3 +279,40 @@ def test_restore_and_maximise_again(t):
     app.expect_window(maximized=False)
     app.syscommand(SC_MAXIMIZE)
     app.expect_window(maximized=True)
+
+
+def test_enter_after_res_starts_a_run(t):
+    app = start(t)
+    app.click(RES)
+    app.expect_focus(START)
+    app.x_key("Return")
+    app.expect(STOP, enabled=True)
+    for id in (RES, FIX, DISTANCE, INCHES):
+        app.expect(id, enabled=False)
+    assert app.running()
+
+
+def test_clear_decides_whether_start_wipes_the_trace(t):
+    app = start(t)
+    on_trace = (RESTING[0], RESTING[1] + 50)
+    background = t.pixel(RESTING[0] + 40, RESTING[1] + 50)
+    for clear, kept in [(0, True), (1, False)]:
+        with t.step(f"Clear {clear}"):
+            if app.checked(CLEAR) != clear:
+                app.click(CLEAR)
+            t.mouse_move_to(*RESTING)
+            time.sleep(0.3)
+            start_run(t, app)
+            t.mouse_move(0, 100)
+            app.expect_text(SUM_Y, "100")
+            t.wait_until(lambda: t.pixel(*on_trace) == (0, 0, 0), "the trace under the pointer's path",
+                         detail=lambda: f"pixel {t.pixel(*on_trace)}")
+            app.click(STOP)
+            t.mouse_move_to(RESTING[0] + 200, RESTING[1])
+            time.sleep(0.3)
+            start_run(t, app)
+            want = (0, 0, 0) if kept else background
+            t.wait_until(lambda: t.pixel(*on_trace) == want, f"the old trace {'kept' if kept else 'wiped'}",
+                         detail=lambda: f"pixel {t.pixel(*on_trace)}")
+            app.click(STOP)
+    t.screenshot("clear")
