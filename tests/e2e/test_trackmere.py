@@ -3,9 +3,11 @@ resolution and angle, the wheel, the buttons, and starting, stopping and
 closing during a run. The pointer moves by real X input (xdotool), which Wine's
 DirectInput reads as relative counts while the window is in front."""
 
+import os
+import shutil
 import time
 
-from harness import SC_MAXIMIZE, SC_RESTORE, WM_CLOSE
+from harness import BIN_DIR, SC_MAXIMIZE, SC_RESTORE, WM_CLOSE
 
 EXE = "Trackmere.exe"
 TITLE = "Trackmere V0.1"
@@ -17,6 +19,7 @@ MAX_X, MAX_Y, BALANCE_TEXT, SLIDER, ANGLE, ANGLE_LABEL, FIX, INCHES = (
     1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030)
 PRESSED = [1031 + cell for cell in range(8)]
 RELEASED = [1039 + cell for cell in range(8)]
+MSGBOX_TEXT = 0xFFFF  # the text of a message box
 READ_OUTS = [SUM_X, SUM_Y, MAX_X, MAX_Y, CPI, ANGLE, UP_TEXT, DOWN_TEXT, BALANCE_TEXT]
 
 # A place on the window's empty background, far from every control and edge.
@@ -316,3 +319,27 @@ def test_clear_decides_whether_start_wipes_the_trace(t):
                          detail=lambda: f"pixel {t.pixel(*on_trace)}")
             app.click(STOP)
     t.screenshot("clear")
+
+
+def test_directinput_set_up_failure_disables_start(t):
+    # A dinput8.dll of the tests' own, next to a copy of the program, refuses
+    # one set-up step; Wine is told to prefer it to its own.
+    folder = os.path.join(BIN_DIR, "..", "failing-dinput8")
+    exe = os.path.abspath(os.path.join(folder, EXE))
+    shutil.copyfile(os.path.join(BIN_DIR, EXE), exe)
+    for step, text in [(1, "Call DirectInputCreate() Fail"), (2, "Call CreateDevice() Fail")]:
+        with t.step(f"step {step} refused"):
+            env = {"WINEDLLOVERRIDES": "mscoree,mshtml=;dinput8=n", "FAILING_DINPUT8_STEP": str(step)}
+            app = t.start(exe, "Trackmere", env=env)  # the message box comes first
+            box = app.window()
+            assert box["title"] == "Trackmere", box
+            app.expect_text(MSGBOX_TEXT, text)
+            if step == 1:
+                t.screenshot("set_up_failure")
+            app.click(1)  # OK
+            app.title = TITLE
+            app.expect_window(maximized=True)
+            app.expect(START, enabled=False)
+            app.expect_focus(EXIT)
+            app.expect(RES, enabled=True)
+            app.close()
