@@ -223,10 +223,16 @@ if wants size; then
     [ -f "$exe" ] || continue
     name=$(basename "$exe" .exe)
     record size_bytes "$name" "$(stat -c %s "$exe")"
+    record size_stripped_bytes "$name" "$(i686-w64-mingw32-strip -o "$OUT/$name.stripped.exe" "$exe" && stat -c %s "$OUT/$name.stripped.exe")"
+    record size_text_bytes "$name" "$(i686-w64-mingw32-size -A "$exe" | awk '$1 == ".text" {print $2}')"
+    record size_rsrc_bytes "$name" "$(i686-w64-mingw32-size -A "$exe" | awk '$1 == ".rsrc" {print $2}')"
     record imports "$name" "$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | sort | tr '\n' ' ')"
   done
   exe=build/win32/bin/BenchMinimalDialog.exe
   record size_bytes reference "$(stat -c %s "$exe")"
+  record size_stripped_bytes reference "$(i686-w64-mingw32-strip -o "$OUT/reference.stripped.exe" "$exe" && stat -c %s "$OUT/reference.stripped.exe")"
+  record size_text_bytes reference "$(i686-w64-mingw32-size -A "$exe" | awk '$1 == ".text" {print $2}')"
+  record size_rsrc_bytes reference "$(i686-w64-mingw32-size -A "$exe" | awk '$1 == ".rsrc" {print $2}')"
   record imports reference "$(i686-w64-mingw32-objdump -p "$exe" | sed -n 's/.*DLL Name: //p' | sort | tr '\n' ' ')"
   # Peak memory of the minimal dialog, shown and idle for a second.
   pid=$(bench_launch "$BENCH_BIN/BenchMinimalDialog.exe")

@@ -137,14 +137,17 @@ def main():
     programs = [p for p in ("Taplore", "Trackmere", "reference", "swallow-reference", "poll-reference")
                 if runs(values, "size_bytes", p) or runs(values, "peak_memory_kb", p)]
     if programs:
-        rows = [[p, cell(values, "size_bytes", p), cell(values, "imports", p),
-                 cell(values, "peak_memory_kb", p)] for p in programs]
+        rows = [[p, cell(values, "size_bytes", p), cell(values, "size_stripped_bytes", p),
+                 cell(values, "size_text_bytes", p), cell(values, "size_rsrc_bytes", p),
+                 cell(values, "imports", p), cell(values, "peak_memory_kb", p)] for p in programs]
         for a in ("Taplore", "Trackmere"):
             if runs(values, "size_bytes", a) and runs(values, "size_bytes", "reference"):
-                rows.append([f"{a} ÷ minimal dialog", ratio(values, "size_bytes", a, "reference"), "",
+                rows.append([f"{a} ÷ minimal dialog", ratio(values, "size_bytes", a, "reference"),
+                             ratio(values, "size_stripped_bytes", a, "reference"),
+                             ratio(values, "size_text_bytes", a, "reference"), "", "",
                              ratio(values, "peak_memory_kb", a, "reference")])
         sections.append("### Size (32-bit release) and peak memory (64-bit, under Wine)\n\n" + table(
-            ["program", "exe bytes", "imports", "VmHWM kB"], rows))
+            ["program", "exe bytes", "stripped", ".text", ".rsrc", "imports", "VmHWM kB"], rows))
 
     print("\n\n".join(sections))
 

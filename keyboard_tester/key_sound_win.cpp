@@ -6,10 +6,50 @@
 
 namespace keyboard_tester {
 
+namespace {
+
+void PlayResourceSound(HINSTANCE instance, int soundId) {
+    // No default sound when the resource is missing.
+    PlaySoundW(MAKEINTRESOURCEW(soundId), instance, SND_RESOURCE | SND_NODEFAULT | SND_ASYNC);
+}
+
+}  // namespace
+
+KeySoundPlayer::KeySoundPlayer(HINSTANCE instance) : instance_(instance) {
+    wake_ = CreateEventW(nullptr, FALSE, FALSE, nullptr);
+    if (wake_ != nullptr) thread_ = CreateThread(nullptr, 0, &KeySoundPlayer::SoundThread, this, 0, nullptr);
+}
+
+KeySoundPlayer::~KeySoundPlayer() {
+    if (thread_ != nullptr) {
+        InterlockedExchange(&stop_, 1);
+        SetEvent(wake_);
+        // The thread only ever waits for the event or for PlaySoundW.
+        WaitForSingleObject(thread_, 2000);
+        CloseHandle(thread_);
+    }
+    if (wake_ != nullptr) CloseHandle(wake_);
+}
+
 void KeySoundPlayer::Play(int soundId) {
     SoundTimer timer;
-    // No default sound when the resource is missing; the call returns at once.
-    PlaySoundW(MAKEINTRESOURCEW(soundId), instance_, SND_RESOURCE | SND_NODEFAULT | SND_ASYNC);
+    if (thread_ == nullptr) {
+        // No thread could be started: play from here, late rather than never.
+        PlayResourceSound(instance_, soundId);
+        return;
+    }
+    InterlockedExchange(&pending_, soundId);
+    SetEvent(wake_);
+}
+
+DWORD WINAPI KeySoundPlayer::SoundThread(LPVOID param) {
+    auto* self = static_cast<KeySoundPlayer*>(param);
+    while (WaitForSingleObject(self->wake_, INFINITE) == WAIT_OBJECT_0) {
+        if (InterlockedCompareExchange(&self->stop_, 0, 0) != 0) break;
+        const LONG soundId = InterlockedExchange(&self->pending_, 0);
+        if (soundId != 0) PlayResourceSound(self->instance_, soundId);
+    }
+    return 0;
 }
 
 }  // namespace keyboard_tester

@@ -1,4 +1,10 @@
 // Key sounds: WAVE resources of the program, played asynchronously.
+//
+// Even with SND_ASYNC, PlaySoundW takes milliseconds before it returns (it
+// finds, loads and opens the sound first), and the low-level keyboard hook
+// that asks for the sounds must return promptly. So the calls are made on a
+// thread of their own: Play only records the sound and signals that thread,
+// and never waits for it.
 #pragma once
 
 #include <windows.h>
@@ -7,15 +13,25 @@ namespace keyboard_tester {
 
 class KeySoundPlayer {
 public:
-    explicit KeySoundPlayer(HINSTANCE instance) : instance_(instance) {}
+    explicit KeySoundPlayer(HINSTANCE instance);
+    ~KeySoundPlayer();
     KeySoundPlayer(const KeySoundPlayer&) = delete;
     KeySoundPlayer& operator=(const KeySoundPlayer&) = delete;
 
-    // PlaySoundW(soundId, instance, SND_RESOURCE | SND_NODEFAULT | SND_ASYNC).
+    // Has PlaySoundW(soundId, instance, SND_RESOURCE | SND_NODEFAULT |
+    // SND_ASYNC) called on the sound thread. A sound asked for while the
+    // thread is still starting the previous one replaces it; a new sound cuts
+    // the playing one short anyway.
     void Play(int soundId);
 
 private:
+    static DWORD WINAPI SoundThread(LPVOID self);
+
     HINSTANCE instance_;
+    HANDLE wake_ = nullptr;    // auto-reset event: a sound is waiting, or stop
+    HANDLE thread_ = nullptr;
+    volatile LONG pending_ = 0;  // sound id to start, 0 when none
+    volatile LONG stop_ = 0;
 };
 
 }  // namespace keyboard_tester

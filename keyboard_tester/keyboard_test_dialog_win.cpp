@@ -138,13 +138,14 @@ Reply KeyboardTestDialog::OnPowerBroadcast(const Message& message) {
 Reply KeyboardTestDialog::OnQueryEndSession(const Message&) { return KeyboardTester::OnQueryEndSession(); }
 
 Reply KeyboardTestDialog::OnDestroy(const Message&) {
-    core_.OnDestroy();
-    // The lock keys and the Shift and Ctrl releases are queued above, with
-    // the hook still in place. From here on no event may reach this window:
-    // the hook goes with it, and the queued events then reach the system
-    // untouched.
+    // No event may reach the window once it goes, so the hook goes first.
+    // Left in place, it would also take the synthetic key events queued
+    // below: Wine calls a thread's own low-level hook from inside its
+    // keybd_event, and the hook would swallow the releases of left Shift and
+    // left Ctrl. Without it they, and the lock keys put back, reach the system.
     mainDialog = nullptr;
     RemoveKeyboardHook();
+    core_.OnDestroy();
     WriteHookTimings();
     return kDefaultProcessing;
 }

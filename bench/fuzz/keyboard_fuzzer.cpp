@@ -1,6 +1,7 @@
 // Random sequences of hook calls, option changes, layout choices, starts,
-// stops, repaints and timer ticks into the keyboard tester core, against a
-// host that checks every drawing frame. After every step:
+// stops, repaints and timer ticks into the keyboard tester core, against the
+// recording host of the unit tests, whose controls and data exchange stand in
+// for the window's. After every step:
 //  - the drawing frames are balanced and nothing was blitted out of order or
 //    from outside the picture sheet;
 //  - the verdict follows the rules (chain for nCode != 0 and for other message
@@ -17,13 +18,15 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "checking_keyboard_host.h"
 #include "key_dispatch.h"
 #include "key_table.h"
 #include "keyboard_layout.h"
 #include "keyboard_tester.h"
+#include "recording_keyboard_host.h"
+#include "sheet_geometry.h"
 
-using keyboard_tester::CheckingKeyboardHost;
+using keyboard_tester::fakes::HostOp;
+using keyboard_tester::fakes::RecordingKeyboardHost;
 using keyboard_tester::KeyboardTester;
 using keyboard_tester::Verdict;
 
@@ -132,19 +135,29 @@ void PickCodes(Input& in, uint32_t& vk, uint32_t& scan) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Input in{data, size};
-    CheckingKeyboardHost host;
+    RecordingKeyboardHost host;
     host.pictureLoaded = true;  // the window loads the US picture before the core starts
-    host.numLock = in.Byte() & 1;
-    host.capsLock = in.Byte() & 1;
-    host.scrollLock = in.Byte() & 1;
-    host.installHookResult = (in.Byte() % 8) != 0;
+    host.applySyntheticLockPresses = true;
+    host.SetToggled(144, in.Byte() & 1);
+    host.SetToggled(20, in.Byte() & 1);
+    host.SetToggled(145, in.Byte() & 1);
+    host.installHookSucceeds = (in.Byte() % 8) != 0;
 
     KeyboardTester tester(host);
+    host.Bind(&tester.fields());
     tester.Initialize(in.Word());
     int step = 0;
     auto check = [&] {
-        if (!host.fault.empty()) Violation(host.fault.c_str(), step);
+        if (!host.frameViolations().empty()) Violation(host.frameViolations().front().c_str(), step);
         if (!host.FramesBalanced()) Violation("a drawing frame left open", step);
+        for (const auto& call : host.calls()) {
+            if (call.op != HostOp::BlitFromSheet) continue;
+            const int sourceTop = call.b + static_cast<int>(call.band);
+            if (call.a < 0 || call.b < 0 || call.c < 0 || call.d < 0 || call.a + call.c > keymap::kSheetWidth ||
+                sourceTop + call.d > keymap::kSheetHeight)
+                Violation("a copy from outside the picture sheet", step);
+        }
+        host.ClearCalls();
         const auto& f = tester.fields();
         if (f.layoutIndex < 0 || f.layoutIndex > 3) Violation("layoutIndex out of range", step);
         CheckGeometry(f.layoutIndex, step);
@@ -171,7 +184,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             PickCodes(in, vk, scan);
             uint32_t flags = in.Byte();
             if (op & 0x10) flags &= 0x01;  // mostly plain events
-            const std::string statusBefore = host.statusText;
+            const std::string statusBefore = host.controls.statusEdit;
+            const int32_t layoutBefore = tester.fields().layoutIndex;
             const int32_t countBefore = tester.testedCount();
             const bool wasCtrl = tester.fields().ctrlDown, wasSpace = tester.fields().spaceDown;
             const uint32_t normalized = Normalize(vk, flags);
@@ -188,14 +202,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const Verdict v = tester.OnKeyboardHook(nCode, wParam, vk, scan, flags);
             if (v != ExpectedVerdict(nCode, wParam, vk)) Violation("verdict breaks the rules", step);
             if (nCode != 0) {
-                if (host.statusText != statusBefore) Violation("status line written for nCode != 0", step);
+                if (host.controls.statusEdit != statusBefore) Violation("status line written for nCode != 0", step);
                 check();
                 continue;
             }
             char want[64];
             std::snprintf(want, sizeof want, "VK: 0x%.02X  SC: 0x%.02X  Flags: 0x%.02X", vk, scan, flags);
-            if (host.statusText != want)  // this host's data exchange writes no control
+            // A layout switch exchanges the fields to the controls, which puts
+            // statusText back into the status line.
+            const bool switched = host.CountOf(HostOp::ExchangeToControls) > 0;
+            if (host.controls.statusEdit != want &&
+                !(switched && host.controls.statusEdit == tester.fields().statusText))
                 Violation("status line does not show the event", step);
+            if (!switched && tester.fields().layoutIndex != layoutBefore)
+                Violation("layout changed without a switch", step);
             const bool keyEvent = v != Verdict::Chain;
             const bool release = wParam == 257 || wParam == 261;
             const bool restartKey = release && (i == keymap::kKeyLeftCtrl || i == keymap::kKeySpace) &&
@@ -209,30 +229,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (op < 185) {
             tester.StopTest();
         } else if (op < 200) {
-            tester.fields().layoutIndex = in.Byte() % 4;  // the combo box's choice
+            host.controls.comboSelection = in.Byte() % 4;  // the user picks a layout
             tester.ApplySelectedLayout();
         } else if (op < 215) {
-            const uint8_t which = in.Byte();
-            auto& f = tester.fields();
-            if (which % 3 == 0) f.soundOn = !f.soundOn;
-            if (which % 3 == 1) f.autoLayout = !f.autoLayout;
-            if (which % 3 == 2) f.ctrlSpaceRestart = !f.ctrlSpaceRestart;
+            const uint8_t which = in.Byte();  // the user clicks an option box
+            auto& c = host.controls;
+            if (which % 3 == 0) c.soundCheck = !c.soundCheck;
+            if (which % 3 == 1) c.autoLayoutCheck = !c.autoLayoutCheck;
+            if (which % 3 == 2) c.ctrlSpaceCheck = !c.ctrlSpaceCheck;
+            host.ExchangeFromControls();
         } else if (op < 225) {
             tester.OnPaint();
         } else if (op < 235) {
             tester.OnTimer(1 + (in.Byte() & 1));
         } else if (op < 245) {
-            const uint8_t which = in.Byte() % 3;  // the user toggles a lock elsewhere
-            if (which == 0) host.numLock = !host.numLock;
-            if (which == 1) host.capsLock = !host.capsLock;
-            if (which == 2) host.scrollLock = !host.scrollLock;
+            static constexpr int kLocks[3] = {144, 20, 145};  // toggled elsewhere
+            const int vk = kLocks[in.Byte() % 3];
+            host.SetToggled(vk, !host.Toggled(vk));
         } else {
-            host.installHookResult = !host.installHookResult;
+            host.installHookSucceeds = !host.installHookSucceeds;
         }
         check();
     }
     tester.OnDestroy();
-    if (!host.fault.empty()) Violation(host.fault.c_str(), step);
-    if (!host.FramesBalanced()) Violation("a drawing frame left open at destroy", step);
+    check();
     return 0;
 }

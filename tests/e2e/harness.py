@@ -185,6 +185,18 @@ class Stream:
                 raise Failure(f"{what} not seen within {timeout:.1f} s; events: "
                               f"{[_event_str(e) for e in self.events]}")
 
+    def settle(self, quiet=0.3, timeout=DEFAULT_TIMEOUT):
+        """Waits until no new event has come for `quiet` seconds; returns the
+        number of events so far (to look only at later ones)."""
+        deadline = time.monotonic() + timeout
+        while True:
+            count = len(self.events)
+            self._drain(quiet)
+            if len(self.events) == count:
+                return count
+            if time.monotonic() > deadline:
+                raise Failure(f"wintest {self.args[0]}: events still coming after {timeout:.1f} s")
+
     def close(self):
         if self.proc.poll() is None:
             self.proc.kill()
@@ -200,6 +212,8 @@ def _event_str(e):
         return f"move {e['x']},{e['y']}"
     if kind == "wheel":
         return f"wheel {e['delta']}"
+    if kind == "mouse":
+        return f"mouse x {e['x']} y {e['y']} z {e['z']} buttons {e['buttons']:#x}"
     if kind == "button":
         return f"button {e['button']} {'down' if e['down'] else 'up'}"
     flags = f" flags 0x{e['flags']:02X}" if "flags" in e else (" ext" if e.get("extended") else "")
@@ -309,6 +323,15 @@ class App:
             state = "has ended" if self.proc.poll() is not None else "is running"
             raise Failure(f"{exe}: no window titled {title!r} within {START_TIMEOUT:.0f} s "
                           f"(the process {state})")
+        self.idle()
+
+    def idle(self, timeout=10.0):
+        """Waits until the program waits for input with none pending: it has
+        handled what came before and painted its window."""
+        answer = self.t.wintest("idle", self.title, int(timeout * 1000), check=False,
+                                timeout=timeout + 5)
+        if not answer.get("ok"):
+            raise Failure(f"{self.exe}: {answer.get('error')}")
 
     # --- reading ---------------------------------------------------------
     def state(self, id):
@@ -569,6 +592,15 @@ class Test:
         self.streams.append(s)
         return s
 
+    def dinput_mouse(self, ms=10000, title="wintest dinput mouse"):
+        """Shows a window at screen (100, 100), 320 x 200, that polls the
+        DirectInput system mouse (non-exclusive, foreground) every 2 ms and
+        records each read with motion, wheel or a button change: events
+        "mouse" with x, y, z (lX, lY, lZ) and buttons (bit i: rgbButtons[i])."""
+        s = Stream(self, "dimouse", ms, title)
+        self.streams.append(s)
+        return s
+
     # --- X input -------------------------------------------------------------
     def xdotool(self, *args):
         self.log(f"xdotool {' '.join(args)}")
@@ -666,7 +698,9 @@ class Test:
                 try:
                     app.proc.wait(timeout=CLOSE_TIMEOUT)
                 except subprocess.TimeoutExpired:
-                    problems.append(f"{app.exe} did not end after WM_CLOSE; killed")
+                    shot = self.screenshot("not-closed")
+                    problems.append(f"{app.exe} did not end after WM_CLOSE; killed "
+                                    f"(screenshot {shot})")
                     if not app.kill():
                         problems.append(f"{app.exe} survived SIGKILL")
             app.closed = True

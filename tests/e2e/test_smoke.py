@@ -128,3 +128,28 @@ def test_keyboard_and_mouse_reach_other_windows_after_close(t):
     t.hold_button(1, 0.2)
     sink.wait_events(lambda ev: [(e["button"], e["down"]) for e in ev if e["event"] == "button"]
                      == [(1, True), (1, False)], what="left button held and released")
+
+
+
+def test_x_mouse_reaches_directinput(t):
+    mouse = t.dinput_mouse()
+    t.focus_x_window("wintest dinput mouse")
+    t.mouse_move_to(260, 200)
+    seen = mouse.settle()
+
+    def motion(ev):
+        return tuple(sum(e[axis] for e in ev[seen:]) for axis in "xyz")
+
+    def button_changes(ev):
+        masks = [0]
+        for e in ev[seen:]:
+            if e["buttons"] != masks[-1]:
+                masks.append(e["buttons"])
+        return masks[1:]
+    t.mouse_move(30, 40)
+    mouse.wait_events(lambda ev: motion(ev) == (30, 40, 0), what="lX 30, lY 40 in all")
+    t.wheel(2)
+    t.wheel(-1)
+    mouse.wait_events(lambda ev: motion(ev) == (30, 40, 120), what="lZ +240 and -120 in all")
+    t.hold_button(1, 0.2)
+    mouse.wait_events(lambda ev: button_changes(ev) == [1, 0], what="rgbButtons[0] held, then released")

@@ -12,6 +12,8 @@
 //   find TITLE                      window handle, pid, title
 //   wait TITLE [MS]                 wait until a visible window has that title
 //   gone TITLE [MS]                 wait until no window has that title
+//   idle TITLE [MS]                 wait until the window's process waits for
+//                                   input with none pending (so it has painted)
 //   window TITLE                    maximised, minimised, client origin and size
 //   state TITLE ID                  class, text, visible, enabled, checked,
 //                                   combo selection, progress/trackbar position
@@ -34,10 +36,15 @@
 //                                   print every event it sees
 //   sink MS [TITLE]                 show a window for MS ms and print the keys,
 //                                   mouse moves, wheel turns and buttons it receives
+//   dimouse MS [TITLE]              show a window for MS ms and print what the
+//                                   DirectInput system mouse reports to it
+//                                   (non-exclusive, foreground)
 //   serve                           read commands, one per line, fields
 //                                   separated by tabs, until "quit" or EOF
+#define DIRECTINPUT_VERSION 0x0800
 #include <windows.h>
 #include <commctrl.h>
+#include <dinput.h>
 #include <shellapi.h>
 
 #include <fcntl.h>
@@ -45,6 +52,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cwchar>
 #include <initializer_list>
 #include <string>
@@ -311,6 +319,26 @@ std::string CmdWait(const Args& a, bool untilGone) {
     }
     Sleep(25);
   }
+}
+
+std::string CmdIdle(const Args& a) {
+  Target t = Resolve(a, false);
+  if (!t.error.empty()) return Error(t.error);
+  DWORD timeout = static_cast<DWORD>(NumberOr(a, 2, 10000));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(t.top, &pid);
+  HANDLE process = OpenProcess(SYNCHRONIZE | PROCESS_QUERY_INFORMATION, FALSE, pid);
+  if (!process) return Error("OpenProcess failed");
+  DWORD start = GetTickCount();
+  DWORD result = WaitForInputIdle(process, timeout);
+  CloseHandle(process);
+  // A message sent to the window returns once its thread has handled what
+  // came before it.
+  LRESULT r = 0;
+  bool answered = Send(t.top, WM_NULL, 0, 0, r);
+  if (result != 0 || !answered)
+    return Error("not idle after " + std::to_string(GetTickCount() - start) + " ms");
+  return Json().Int("ms", static_cast<long long>(GetTickCount() - start)).Text();
 }
 
 std::string CmdWindow(const Args& a) {
@@ -677,6 +705,71 @@ std::string CmdSink(const Args& a) {
   return Json().Text();
 }
 
+// Polls the DirectInput system mouse for a window in the foreground, as a
+// mouse tester does, and prints every read with motion, wheel or a change of
+// the buttons.
+std::string CmdDiMouse(const Args& a) {
+  DWORD ms = static_cast<DWORD>(NumberOr(a, 1, 3000));
+  std::wstring title = a.size() > 2 ? a[2] : L"wintest dinput mouse";
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = DefWindowProcW;
+  wc.hInstance = GetModuleHandleW(nullptr);
+  wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
+  wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+  wc.lpszClassName = L"WintestDiMouse";
+  RegisterClassW(&wc);
+  HWND hwnd = CreateWindowExW(0, wc.lpszClassName, title.c_str(), WS_OVERLAPPEDWINDOW | WS_VISIBLE,
+                              100, 100, 320, 200, nullptr, nullptr, wc.hInstance, nullptr);
+  if (!hwnd) return Error("CreateWindow failed");
+  SetForegroundWindow(hwnd);
+  IDirectInput8W* di = nullptr;
+  IDirectInputDevice8W* mouse = nullptr;
+  if (FAILED(DirectInput8Create(wc.hInstance, DIRECTINPUT_VERSION, IID_IDirectInput8W,
+                                reinterpret_cast<void**>(&di), nullptr)) ||
+      FAILED(di->CreateDevice(GUID_SysMouse, &mouse, nullptr)) ||
+      FAILED(mouse->SetDataFormat(&c_dfDIMouse2)) ||
+      FAILED(mouse->SetCooperativeLevel(hwnd, DISCL_NONEXCLUSIVE | DISCL_FOREGROUND))) {
+    if (mouse) mouse->Release();
+    if (di) di->Release();
+    DestroyWindow(hwnd);
+    return Error("DirectInput set-up failed");
+  }
+  Emit(Json().Bool("ready", true).Text());
+  DWORD start = GetTickCount();
+  BYTE lastButtons[8] = {};
+  long long reads = 0;
+  while (GetTickCount() - start < ms) {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    DIMOUSESTATE2 state{};
+    HRESULT hr = mouse->GetDeviceState(sizeof state, &state);
+    if (hr == DIERR_INPUTLOST || hr == DIERR_NOTACQUIRED) {
+      mouse->Acquire();
+    } else if (SUCCEEDED(hr)) {
+      ++reads;
+      bool changed = std::memcmp(lastButtons, state.rgbButtons, 8) != 0;
+      if (state.lX || state.lY || state.lZ || changed) {
+        std::memcpy(lastButtons, state.rgbButtons, 8);
+        int mask = 0;
+        for (int i = 0; i < 8; ++i) mask |= (state.rgbButtons[i] & 0x80) ? 1 << i : 0;
+        Emit(Json()
+                 .Str("event", "mouse")
+                 .Int("x", state.lX)
+                 .Int("y", state.lY)
+                 .Int("z", state.lZ)
+                 .Int("buttons", mask)
+                 .Text());
+      }
+    }
+    Sleep(2);
+  }
+  mouse->Unacquire();
+  mouse->Release();
+  di->Release();
+  DestroyWindow(hwnd);
+  return Json().Int("reads", reads).Text();
+}
+
 std::string Run(const Args& a);
 
 std::string CmdServe() {
@@ -706,6 +799,7 @@ std::string Run(const Args& a) {
   if (c == L"find") return CmdFind(a);
   if (c == L"wait") return CmdWait(a, false);
   if (c == L"gone") return CmdWait(a, true);
+  if (c == L"idle") return CmdIdle(a);
   if (c == L"window") return CmdWindow(a);
   if (c == L"state") return CmdState(a);
   if (c == L"focus") return CmdFocus(a);
@@ -723,6 +817,7 @@ std::string Run(const Args& a) {
   if (c == L"pixels") return CmdPixels(a);
   if (c == L"hook") return CmdHook(a);
   if (c == L"sink") return CmdSink(a);
+  if (c == L"dimouse") return CmdDiMouse(a);
   return Error("unknown command \"" + Utf8(c) + "\"");
 }
 

@@ -1,0 +1,293 @@
+"""Taplore, the keyboard tester, end to end: the real program under Wine,
+driven by injected (SendInput) and real X keys, read through its controls and
+the pixels of its keyboard picture."""
+
+import time
+
+from harness import SC_MINIMIZE, SC_RESTORE, Sheet
+
+EXE = "Taplore.exe"
+TITLE = "Ostrel Taplore V1.4 by Brannoc"
+ABOUT_TITLE = "关于 Taplore"
+START, STOP, STATUS, LAYOUT, COUNT = 1000, 1001, 1002, 1005, 1006
+AUTO_LAYOUT, CTRL_SPACE, SOUND = 1007, 1008, 1009
+ABOUT_COMMAND = 16
+IDOK = 1
+
+SHEETS = {name: Sheet(f"resources/taplore/sheet_{name.lower()}.bmp") for name in ("US", "UK", "KR", "JP")}
+US = SHEETS["US"]
+
+# Keys as (vk, scan, rectangle on the sheet in the layout where the key shows).
+KEY_A = (0x41, 0x1E, (84, 180, 34, 34))
+KEY_B = (0x42, 0x30)
+KEY_ENTER = (0x0D, 0x1C, (496, 145, 53, 69))
+KEY_ENTER_SECOND = (469, 180, 34, 34)        # the US Enter's lower rectangle
+KEY_ISO = (0xE2, 0x56, (67, 215, 34, 34))    # UK only, left of Z
+KEY_RO = (0xC1, 0x73, (452, 215, 34, 34))    # JP only
+KEY_HANJA = (0xE9, 0x71, (142, 250, 34, 34))  # KR only
+LEFT_CTRL = (0xA2, 0x1D)
+SPACE = (0x20, 0x39)
+CAPS_LOCK, NUM_LOCK = 0x14, 0x90
+LEFT_SHIFT_VK, LEFT_CTRL_VK = 0xA0, 0xA2
+INJECTED, EXTENDED, UP = 0x10, 0x01, 0x80
+
+SIMPLIFIED = {START: "开 始", STOP: "停 止", AUTO_LAYOUT: "自动切换Layout",
+              CTRL_SPACE: "Ctrl+Space重新开始测试", SOUND: "音效"}
+TRADITIONAL = {START: "開 始", STOP: "停 止", AUTO_LAYOUT: "自動切換Layout",
+               CTRL_SPACE: "Ctrl+Space重新開始測試", SOUND: "音效"}
+
+
+def press(t, key, how=""):
+    """One injected key: down and up, or only "d" / "u"."""
+    vk, scan = key[0], key[1]
+    t.keys(f"{vk:#x}:{scan:#x}" + (f":{how}" if how else ""))
+
+
+def status(vk, scan, flags):
+    return f"VK: 0x{vk:02X}  SC: 0x{scan:02X}  Flags: 0x{flags:02X}"
+
+
+def synthetic(events):
+    """The program's own keybd_event presses among the recorded events: (event, vk)."""
+    return [(e["event"], e["vk"]) for e in events if e["scan"] == 0 and e["flags"] & INJECTED]
+
+
+def test_window_as_it_opens(t):
+    app = t.start(EXE, TITLE)
+    assert app.window()["title"] == TITLE
+    app.expect(LAYOUT, selection=0, selection_text="US")
+    assert app.state(LAYOUT)["items"] == ["US", "UK", "KR", "JP"]
+    for option in (AUTO_LAYOUT, CTRL_SPACE, SOUND):
+        assert app.checked(option) == 1, option
+    assert app.text(STATUS) == ""
+    assert app.text(COUNT) == "0"
+    assert app.enabled(STOP) and app.enabled(START)
+    for id, caption in SIMPLIFIED.items():
+        assert app.text(id) == caption, (id, app.text(id))
+    app.expect_key_look(US, KEY_A[2], "idle")
+    t.screenshot("opened")
+    with t.step("the About item of the system menu"):
+        app.syscommand(ABOUT_COMMAND + 5)  # the low four bits are the system's
+        t.wintest("wait", ABOUT_TITLE, 10000)
+        assert t.wintest("state", ABOUT_TITLE, 0)["text"] == ABOUT_TITLE
+        assert not app.window()["enabled"]
+        t.screenshot("about")
+        t.wintest("click", ABOUT_TITLE, IDOK)
+        t.wintest("gone", ABOUT_TITLE, 5000)
+        t.wait_until(lambda: app.window()["enabled"], "the main window enabled again")
+    app.close()
+
+
+def test_a_key_from_pressed_to_tested(t):
+    app = t.start(EXE, TITLE)
+    vk, scan, rect = KEY_A
+    with t.step("hold A"):
+        press(t, KEY_A, "d")
+        app.expect_text(STATUS, status(vk, scan, INJECTED))
+        app.expect_text(COUNT, "1")
+        app.expect_key_look(US, rect, "pressed")
+    with t.step("release A"):
+        press(t, KEY_A, "u")
+        app.expect_text(STATUS, status(vk, scan, INJECTED | UP))
+        app.expect_key_look(US, rect, "tested")
+    with t.step("A again counts nothing"):
+        press(t, KEY_A)
+        app.expect_text(STATUS, status(vk, scan, INJECTED | UP))
+        assert app.text(COUNT) == "1"
+    with t.step("a real key through X"):
+        app.x_key("a")
+        app.expect_text(STATUS, status(vk, scan, UP))
+        assert app.text(COUNT) == "1"
+    with t.step("Enter lights both of its rectangles"):
+        press(t, KEY_ENTER)
+        app.expect_text(COUNT, "2")
+        app.expect_key_look(US, KEY_ENTER_SECOND, "tested")
+        app.expect_key_look(US, (496, 145, 53, 34), "tested")
+    t.screenshot("tested")
+    with t.step("a repaint keeps the tested keys"):
+        app.syscommand(SC_MINIMIZE)
+        app.expect_window(minimized=True)
+        app.syscommand(SC_RESTORE)
+        app.expect_window(minimized=False)
+        app.expect_key_look(US, rect, "tested")
+        app.expect_key_look(US, KEY_ENTER_SECOND, "tested")
+    app.close()
+
+
+def test_layout_follows_the_keys_and_the_combo(t):
+    app = t.start(EXE, TITLE)
+    press(t, KEY_A)
+    app.expect_text(COUNT, "1")
+    cases = [("UK", KEY_ISO), ("JP", KEY_RO), ("KR", KEY_HANJA)]
+    for layout, key in cases:
+        with t.step(f"a key only {layout} has"):
+            press(t, key)
+            app.expect(LAYOUT, selection_text=layout)
+            app.expect_key_look(SHEETS[layout], key[2], "tested")
+            app.expect_key_look(SHEETS[layout], KEY_A[2], "tested")
+    t.screenshot("kr")
+    assert app.text(COUNT) == "4"
+    with t.step("choosing JP in the combo box repaints with the JP sheet"):
+        app.choose(LAYOUT, "JP")
+        app.expect(LAYOUT, selection_text="JP")
+        app.expect_key_look(SHEETS["JP"], KEY_RO[2], "tested")
+        app.expect_key_look(SHEETS["JP"], KEY_A[2], "tested")
+    with t.step("US from the combo box: the keys only other layouts have are gone"):
+        app.choose(LAYOUT, "US")
+        app.expect_key_look(US, KEY_A[2], "tested")
+        app.expect_key_look(US, KEY_ENTER_SECOND, "idle")
+    with t.step("with Auto Lang off a UK key leaves the layout alone"):
+        app.click(AUTO_LAYOUT)
+        app.expect(AUTO_LAYOUT, checked=0)
+        press(t, KEY_ISO)
+        app.expect_text(COUNT, "4")  # already tested
+        press(t, KEY_A)
+        app.expect_text(STATUS, status(KEY_A[0], KEY_A[1], INJECTED | UP))
+        assert app.selection(LAYOUT) == (0, "US")
+    app.close()
+
+
+def test_ctrl_space_restarts_the_test(t):
+    app = t.start(EXE, TITLE)
+    gesture = [(LEFT_CTRL, "d"), (SPACE, "d"), (SPACE, "u"), (LEFT_CTRL, "u")]
+    press(t, KEY_A)
+    app.expect_text(COUNT, "1")
+    with t.step("left Ctrl, Space, both released"):
+        for key, how in gesture:
+            press(t, key, how)
+        app.expect_text(COUNT, "0")
+        app.expect_key_look(US, KEY_A[2], "idle")
+    with t.step("the same with Ctrl+Space Clear off counts the keys"):
+        press(t, KEY_A)
+        app.click(CTRL_SPACE)
+        app.expect(CTRL_SPACE, checked=0)
+        for key, how in gesture:
+            press(t, key, how)
+        app.expect_text(STATUS, status(LEFT_CTRL[0], LEFT_CTRL[1], INJECTED | UP))
+        app.expect_text(COUNT, "3")
+        app.expect_key_look(US, KEY_A[2], "tested")
+    app.close()
+
+
+def test_stop_and_start_again(t):
+    app = t.start(EXE, TITLE)
+    press(t, KEY_A)
+    app.expect_text(COUNT, "1")
+    with t.step("Stop"):
+        app.click(STOP)
+        app.expect(STOP, enabled=False)
+        app.expect_key_look(US, KEY_A[2], "idle")
+        assert app.text(COUNT) == "1"
+    with t.step("no key reaches the tester while stopped"):
+        press(t, KEY_B)
+        press(t, KEY_A)
+        t.screenshot("stopped")
+        assert app.text(STATUS) == status(KEY_A[0], KEY_A[1], INJECTED | UP)
+        assert app.text(COUNT) == "1"
+    with t.step("Start again"):
+        app.click(START)
+        app.expect(STOP, enabled=True)
+        app.expect_text(COUNT, "0")
+        press(t, KEY_B)
+        app.expect_text(STATUS, status(*KEY_B, INJECTED | UP))
+        app.expect_text(COUNT, "1")
+    app.close()
+
+
+def test_traditional_captions_under_the_taiwan_locale(t):
+    app = t.start(EXE, TITLE, env={"LC_ALL": "zh_TW.UTF-8"})
+    for id, caption in TRADITIONAL.items():
+        app.expect_text(id, caption)
+    t.screenshot("traditional")
+    app.close()
+
+
+def test_lock_keys_put_back_on_stop_and_on_close(t):
+    # Wine keeps its lock states in step with the X server's: a lock key
+    # changes state for the tester only when it comes through X, and the
+    # tester's own synthetic presses last only until the next key event. So
+    # the presses are pressed through X, and what the tester puts back is
+    # observed as the synthetic events a second hook records.
+    def locks_seen(vk):
+        return lambda ev: ("up", vk) in [(e["event"], e["vk"]) for e in ev if e["scan"] != 0]
+
+    with t.step("Caps Lock pressed once, then Stop"):
+        app = t.start(EXE, TITLE)
+        watch = t.watch_keys(30000)
+        app.x_key("Caps_Lock")
+        watch.wait_events(locks_seen(CAPS_LOCK), what="the Caps Lock press through X")
+        app.click(STOP)
+        watch.wait_events(lambda ev: synthetic(ev) == [("down", CAPS_LOCK), ("up", CAPS_LOCK)],
+                          what="one synthetic Caps Lock press and release")
+        caps = [e["flags"] for e in watch.events if e["scan"] == 0]
+        assert caps == [INJECTED | EXTENDED, INJECTED | EXTENDED | UP], caps
+    with t.step("closing after the stop presses no lock key"):
+        app.close()
+        watch.wait_events(lambda ev: synthetic(ev)[2:] == [("up", LEFT_SHIFT_VK), ("up", LEFT_CTRL_VK)],
+                          what="only the releases of left Shift and left Ctrl")
+        watch.close()
+        t.xdotool("key", "Caps_Lock")  # the X server's Caps Lock off again
+    with t.step("Num Lock pressed once, then the window closed during the test"):
+        app = t.start(EXE, TITLE)
+        watch = t.watch_keys(30000)
+        app.x_key("Num_Lock")
+        watch.wait_events(locks_seen(NUM_LOCK), what="the Num Lock press through X")
+        app.close()
+        watch.wait_events(lambda ev: synthetic(ev) == [("down", NUM_LOCK), ("up", NUM_LOCK),
+                                                       ("up", LEFT_SHIFT_VK), ("up", LEFT_CTRL_VK)],
+                          what="Num Lock put back, then left Shift and left Ctrl released")
+        t.xdotool("key", "Num_Lock")
+    with t.step("pressed twice: nothing to put back"):
+        app = t.start(EXE, TITLE)
+        watch = t.watch_keys(30000)
+        for presses in (2, 4):
+            app.x_key("Caps_Lock")
+            watch.wait_events(lambda ev: len([e for e in ev if e["vk"] == CAPS_LOCK]) == presses,
+                              what="Caps Lock through X")
+            time.sleep(0.3)
+        app.click(STOP)
+        app.expect(STOP, enabled=False)
+        app.close()
+        watch.wait_events(lambda ev: synthetic(ev) == [("up", LEFT_SHIFT_VK), ("up", LEFT_CTRL_VK)],
+                          what="only the releases of left Shift and left Ctrl")
+
+
+def test_keys_reach_other_windows_when_the_tester_lets_go(t):
+    app = t.start(EXE, TITLE)
+    sink = t.key_sink(60000)  # opened second, so it lies over the tester's window
+
+    def sink_keys():
+        return [(e["event"], e["vk"]) for e in sink.events if e["event"] in ("down", "up")]
+
+    def x_key_at_sink(keysym):
+        # Wine hands X keys to its foreground window; a click makes the sink
+        # that, as it would on a desktop, once the tester's window (which a
+        # button click brings to the front) is out of the way.
+        if app.running():
+            app.syscommand(SC_MINIMIZE)
+            app.expect_window(minimized=True)
+        t.mouse_move_to(260, 200)
+        t.xdotool("click", "1")
+        t.focus_x_window("wintest key sink")
+        t.xdotool("key", keysym)
+
+    with t.step("swallowed while the test runs"):
+        x_key_at_sink("a")
+        app.expect_text(STATUS, status(KEY_A[0], KEY_A[1], UP))
+        sink._drain(0.5)
+        assert sink_keys() == []
+    with t.step("they arrive after Stop"):
+        app.click(STOP)
+        app.expect(STOP, enabled=False)
+        x_key_at_sink("b")
+        sink.wait_events(lambda ev: ("up", KEY_B[0]) in sink_keys(), what="B at the sink")
+        assert app.text(STATUS) == status(KEY_A[0], KEY_A[1], UP)
+    with t.step("Start again swallows, closing lets go for good"):
+        app.click(START)
+        app.expect(STOP, enabled=True)
+        x_key_at_sink("c")
+        app.expect_text(STATUS, status(0x43, 0x2E, UP))
+        app.close()
+        x_key_at_sink("d")
+        sink.wait_events(lambda ev: ("up", 0x44) in sink_keys(), what="D at the sink")
+        assert ("down", 0x43) not in sink_keys()
