@@ -134,6 +134,8 @@ void PickCodes(Input& in, uint32_t& vk, uint32_t& scan) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    // KEYBOARD_FUZZ_TRACE=1 prints the steps of an input to stderr.
+    static const bool trace = std::getenv("KEYBOARD_FUZZ_TRACE") != nullptr;
     Input in{data, size};
     RecordingKeyboardHost host;
     host.pictureLoaded = true;  // the window loads the US picture before the core starts
@@ -173,6 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     while (in.More() && step < 4000) {
         ++step;
         const uint8_t op = in.Byte();
+        if (trace && op >= 160) std::fprintf(stderr, "step %d: op %d\n", step, op);
         if (op < 160) {
             // A hook call; the system makes one only while the hook is installed.
             if (!host.HookInstalled()) continue;
@@ -188,6 +191,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int32_t layoutBefore = tester.fields().layoutIndex;
             const int32_t countBefore = tester.testedCount();
             const bool wasCtrl = tester.fields().ctrlDown, wasSpace = tester.fields().spaceDown;
+            const bool wasArmed = tester.fields().restartArmed;
             const uint32_t normalized = Normalize(vk, flags);
             // Index as found before the event; a layout switch changes only rectangles.
             const int i = Find(normalized, scan);
@@ -199,6 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                  (keymap::KeyTable[i].scan != scan && keymap::KeyTable[i].altScan != scan)))
                 Violation("the record found does not match the event", step);
 
+            if (trace)
+                std::fprintf(stderr, "step %d: hook nCode %d wParam %u vk %#x scan %#x flags %#x -> index %d "
+                             "(layout %d, running %d, count %d, ctrl %d space %d armed %d)\n", step, nCode,
+                             static_cast<unsigned>(wParam), vk, scan, flags, i, tester.fields().layoutIndex,
+                             tester.fields().testRunning, tester.testedCount(), wasCtrl, wasSpace,
+                             tester.fields().restartArmed);
             const Verdict v = tester.OnKeyboardHook(nCode, wParam, vk, scan, flags);
             if (v != ExpectedVerdict(nCode, wParam, vk)) Violation("verdict breaks the rules", step);
             if (nCode != 0) {
@@ -218,8 +228,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 Violation("layout changed without a switch", step);
             const bool keyEvent = v != Verdict::Chain;
             const bool release = wParam == 257 || wParam == 261;
+            // The release of left Ctrl or Space restarts the test (clearing
+            // every flag) whenever the gesture is armed, even long after it
+            // was armed while the restart option was off.
             const bool restartKey = release && (i == keymap::kKeyLeftCtrl || i == keymap::kKeySpace) &&
-                                    (wasCtrl || wasSpace);
+                                    wasArmed;
             if (keyEvent && i < keymap::kKeyNotFound && !restartKey && keymap::KeyTable[i].tested != 1)
                 Violation("the key's tested flag is clear after its event", step);
             if (keyEvent && i == keymap::kKeyNotFound && tester.testedCount() != countBefore)

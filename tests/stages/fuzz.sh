@@ -31,6 +31,14 @@ for target in keyboard_fuzzer mouse_fuzzer; do
   artifacts=build/fuzz/artifacts-${target%_fuzzer}/
   mkdir -p "$corpus" "$artifacts"
   log=build/fuzz/$target.log
+  # Inputs that once broke an invariant run first.
+  regressions=(bench/fuzz/regressions/${target%_fuzzer}-*)
+  if [ -e "${regressions[0]}" ] && ! timeout 120 "$exe" "${regressions[@]}" >"$log" 2>&1; then
+    echo "fuzz: $target FAILED on a kept input; log: $log"
+    grep -E 'invariant broken|ERROR|runtime error|SUMMARY' "$log" | head -5
+    failed=$((failed + 1))
+    continue
+  fi
   if timeout $((seconds + 60)) "$exe" -max_total_time="$seconds" -max_len=4096 -timeout=10 \
        -artifact_prefix="$artifacts" "$corpus" >"$log" 2>&1; then
     echo "fuzz: $target passed ($(grep -o 'Done [0-9]* runs' "$log" | tail -1))"

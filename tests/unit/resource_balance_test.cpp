@@ -10,11 +10,15 @@
 #include "key_table.h"
 #include "keyboard_tester.h"
 #include "recording_keyboard_host.h"
+#include "recording_mouse_controls.h"
+#include "sampling_run.h"
 
 namespace {
 
 using keyboard_tester::KeyboardTester;
 using keyboard_tester::fakes::RecordingKeyboardHost;
+using namespace mouse_tester;
+using namespace mouse_tester::testing;
 
 TEST(ResourceBalance, HundredThousandKeyEventsGiveBackEveryContext) {
     RecordingKeyboardHost host;
@@ -65,6 +69,72 @@ TEST(ResourceBalance, HundredThousandKeyEventsGiveBackEveryContext) {
     EXPECT_EQ(t.selections, t.restores);
     EXPECT_EQ(t.framesCompleted, t.windowDCsAcquired + t.paintsBegun);
     EXPECT_LE(picturesLoadedAtOnce, 1);
+}
+
+// 100 runs of 1,100 polls each, started and stopped as the window does it;
+// the sampling thread's procedure runs here, on the test's thread. Every run
+// opens one drawing context and closes it, acquires the device, unacquires it
+// and releases its thread handle, however it ended and whatever the reads gave.
+TEST(ResourceBalance, HundredThousandMouseSamplesGiveBackEveryContext) {
+    CallLog log;
+    RecordingMouseControls controls(log);
+    RecordingRunHost runHost(log);
+    FakeMouseDevice device(log);
+    RecordingCanvas canvas(log);
+    RecordingSamplingHost samplingHost(log);
+    device.logReads = false;
+    canvas.logLines = false;
+    samplingHost.logSleeps = false;
+    MouseMeasurements measurements(controls);
+    SamplingRun run(measurements, controls, runHost);
+
+    constexpr int kRuns = 100, kPolls = 1100;  // 1 in 50 reads fails: over 100,000 samples
+    std::mt19937 rng(20101);
+    int opens = 0, closes = 0, acquires = 0, unacquires = 0, handles = 0, lostReads = 0, samples = 0;
+    for (int r = 0; r < kRuns; ++r) {
+        measurements.options.resolutionMode = r % 2;
+        run.OnStart();
+        ASSERT_TRUE(run.Running());
+        for (int p = 0; p < kPolls; ++p) {
+            DeviceRead read;
+            switch (rng() % 50) {
+            case 0: read.result = kDiErrInputLost; ++lostReads; break;
+            case 1: read.result = kDiErrNotAcquired; ++lostReads; break;
+            case 2: read.result = -1; break;  // any other failure
+            default:
+                read.state.lX = static_cast<int32_t>(rng() % 41) - 20;
+                read.state.lY = static_cast<int32_t>(rng() % 41) - 20;
+                read.state.lZ = (rng() % 10 == 0) ? 120 * (static_cast<int32_t>(rng() % 5) - 2) : 0;
+                for (uint8_t& b : read.state.rgbButtons) b = (rng() % 8 == 0) ? 0x80 : 0;
+                ++samples;
+            }
+            device.script.push_back(read);
+        }
+        // The window stops the run (Stop, or Start again, or Exit) at the last poll.
+        device.afterRead = [&, reads = 0](int) mutable {
+            if (++reads == kPolls) {
+                if (r % 3 == 0) run.OnStop();
+                else run.stopRequested.store(1);
+            }
+        };
+        run.SamplingThreadProc(device, canvas, samplingHost);
+        EXPECT_FALSE(run.Running());
+        EXPECT_EQ(run.stopRequested.load(), 0);
+        for (const std::string& line : log.Take()) {
+            opens += line == "dc open";
+            closes += line == "dc close";
+            acquires += line == "acquire";
+            unacquires += line == "unacquire";
+            handles += line == "close handle";
+        }
+    }
+    run.EndRun();
+    EXPECT_GE(samples, 100000);
+    EXPECT_EQ(opens, kRuns);
+    EXPECT_EQ(closes, kRuns);
+    EXPECT_EQ(unacquires, kRuns);
+    EXPECT_EQ(handles, kRuns);
+    EXPECT_EQ(acquires, kRuns + lostReads);  // one per run, one per lost read
 }
 
 }  // namespace
