@@ -194,7 +194,13 @@ void KeyboardTestDialog::SetCountText(const char* text) {
     SetDlgItemTextW(hwnd(), IDC_COUNT, dialogkit::Utf8ToWide(text).c_str());
 }
 
-void KeyboardTestDialog::EnableStopButton(bool enable) { EnableWindow(Item(IDC_STOP), enable ? TRUE : FALSE); }
+void KeyboardTestDialog::EnableStopButton(bool enable) {
+    const HWND stop = Item(IDC_STOP);
+    // A disabled control keeps the focus it had, and the dialog's keyboard
+    // interface (Tab, Enter, Esc) goes dead with it; the focus moves on first.
+    if (!enable && GetFocus() == stop) SendMessageW(hwnd(), WM_NEXTDLGCTL, 0, FALSE);
+    EnableWindow(stop, enable ? TRUE : FALSE);
+}
 
 void KeyboardTestDialog::SetCaptionFromString(int controlId, int stringId) {
     const std::wstring caption = dialogkit::LoadStringResource(instance(), static_cast<UINT>(stringId));

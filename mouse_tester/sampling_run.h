@@ -66,6 +66,7 @@ inline constexpr int32_t kFixedCursorY = 120;
 constexpr uint64_t PackPointer(int32_t x, int32_t y) {
     return static_cast<uint64_t>(static_cast<uint32_t>(x)) | (static_cast<uint64_t>(static_cast<uint32_t>(y)) << 32);
 }
+static_assert(std::atomic<uint64_t>::is_always_lock_free, "the pointer pair must be one lock-free word");
 constexpr int32_t PointerX(uint64_t packed) { return static_cast<int32_t>(static_cast<uint32_t>(packed)); }
 constexpr int32_t PointerY(uint64_t packed) { return static_cast<int32_t>(static_cast<uint32_t>(packed >> 32)); }
 

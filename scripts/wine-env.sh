@@ -18,6 +18,16 @@ wine_boot_once() {
     timeout 180 "$WINE64" wineboot -i >/dev/null 2>&1 || true
     timeout 60 wineserver -w 2>/dev/null || true
   fi
+  # Chinese captions in dialogs: link the dialog fonts to the CJK font of the
+  # fonts-wqy-microhei package (without it they show as boxes).
+  if ! grep -qsF '"MS Shell Dlg"=str(7):"wqy-microhei.ttc' "$WINEPREFIX/system.reg"; then
+    local face
+    for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+      timeout 60 "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
+        /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+    done
+    timeout 60 wineserver -w 2>/dev/null || true
+  fi
   if ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
     timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     timeout 60 wineserver -w 2>/dev/null || true

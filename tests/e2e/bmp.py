@@ -12,14 +12,28 @@ BI_BITFIELDS = 3
 
 
 class Bitmap:
-    def __init__(self, width, height, rows, bits):
+    """Pixels are decoded a row at a time when first asked for, so that a
+    large sheet costs nothing until a test compares part of it."""
+
+    def __init__(self, width, height, bits, decode_row):
         self.width = width
         self.height = height
-        self.rows = rows            # rows[y][x] = (r, g, b), y = 0 at the top
         self.bits = bits            # bits per channel: 5 (or 6 for green in 5-6-5), 8
+        self._decode_row = decode_row
+        self._rows = {}
+
+    def row(self, y):
+        """Row y (0 at the top) as a list of (r, g, b)."""
+        if y not in self._rows:
+            self._rows[y] = self._decode_row(y)
+        return self._rows[y]
 
     def pixel(self, x, y):
-        return self.rows[y][x]
+        return self.row(y)[x]
+
+    @property
+    def rows(self):
+        return [self.row(y) for y in range(self.height)]
 
 
 def _mask_shift(mask):
@@ -59,23 +73,18 @@ def read(path):
     else:
         raise ValueError(f"{path}: {bpp} bits per pixel not supported")
     stride = (width * bpp // 8 + 3) & ~3
-    rows = []
-    for file_row in range(height):
+
+    def decode_row(y):
+        file_row = y if top_down else height - 1 - y
         base = offset + file_row * stride
-        row = []
         if bpp == 16:
             values = struct.unpack_from(f"<{width}H", data, base)
-            for v in values:
-                row.append(tuple((v >> s) & ((1 << w) - 1) for s, w in fields))
-        else:
-            step = bpp // 8
-            for x in range(width):
-                b, g, r = data[base + x * step: base + x * step + 3]
-                row.append((r, g, b))
-        rows.append(row)
-    if not top_down:
-        rows.reverse()
-    return Bitmap(width, height, rows, bits)
+            return [tuple((v >> s) & ((1 << w) - 1) for s, w in fields) for v in values]
+        step = bpp // 8
+        return [(data[base + x * step + 2], data[base + x * step + 1], data[base + x * step])
+                for x in range(width)]
+
+    return Bitmap(width, height, bits, decode_row)
 
 
 def write_555(path, rows):

@@ -258,7 +258,7 @@ class Sheet:
 
     def __init__(self, path, bands=None, origin=(5, 5)):
         self.path = path if os.path.isabs(path) else os.path.join(REPO_ROOT, path)
-        self.bitmap = bmp.read(self.path)
+        self.bitmap = bmp.read(self.path)  # rows are decoded when first compared
         self.bands = dict(bands or self.TAPLORE_BANDS)
         self.origin = origin
 

@@ -37,9 +37,9 @@ def discover(filters):
         if not (file.startswith("test_") and file.endswith(".py")):
             continue
         module_name = file[:-3]
-        spec = importlib.util.spec_from_file_location(module_name, os.path.join(HERE, file))
-        module = importlib.util.module_from_spec(spec)
-        spec.loader.exec_module(module)
+        module_spec = importlib.util.spec_from_file_location(module_name, os.path.join(HERE, file))
+        module = importlib.util.module_from_spec(module_spec)
+        module_spec.loader.exec_module(module)
         functions = [f for n, f in vars(module).items()
                      if n.startswith("test_") and inspect.isfunction(f)
                      and f.__module__ == module_name]

@@ -30,6 +30,8 @@ SPACE = (0x20, 0x39)
 CAPS_LOCK, NUM_LOCK = 0x14, 0x90
 LEFT_SHIFT_VK, LEFT_CTRL_VK = 0xA0, 0xA2
 INJECTED, EXTENDED, UP = 0x10, 0x01, 0x80
+WM_QUERYENDSESSION, WM_POWERBROADCAST = 0x0011, 0x0218
+PBT_APMQUERYSUSPEND, PBT_APMRESUMESUSPEND, BROADCAST_QUERY_DENY = 0, 7, 0x424D5144
 
 SIMPLIFIED = {START: "开 始", STOP: "停 止", AUTO_LAYOUT: "自动切换Layout",
               CTRL_SPACE: "Ctrl+Space重新开始测试", SOUND: "音效"}
@@ -66,6 +68,10 @@ def test_window_as_it_opens(t):
         assert app.text(id) == caption, (id, app.text(id))
     app.expect_key_look(US, KEY_A[2], "idle")
     t.screenshot("opened")
+    with t.step("suspend and session end refused"):
+        assert app.send(0, WM_POWERBROADCAST, PBT_APMQUERYSUSPEND) == BROADCAST_QUERY_DENY
+        assert app.send(0, WM_POWERBROADCAST, PBT_APMRESUMESUSPEND) == 1
+        assert app.send(0, WM_QUERYENDSESSION) == 0
     with t.step("the About item of the system menu"):
         app.syscommand(ABOUT_COMMAND + 5)  # the low four bits are the system's
         t.wintest("wait", ABOUT_TITLE, 10000)
@@ -81,6 +87,10 @@ def test_window_as_it_opens(t):
 def test_a_key_from_pressed_to_tested(t):
     app = t.start(EXE, TITLE)
     vk, scan, rect = KEY_A
+    # A repaint draws a held key in its tested look; the window's first
+    # paints are over before the key goes down.
+    app.expect_key_look(US, rect, "idle")
+    time.sleep(0.5)
     with t.step("hold A"):
         press(t, KEY_A, "d")
         app.expect_text(STATUS, status(vk, scan, INJECTED))
@@ -95,12 +105,14 @@ def test_a_key_from_pressed_to_tested(t):
         app.expect_text(STATUS, status(vk, scan, INJECTED | UP))
         assert app.text(COUNT) == "1"
     with t.step("a real key through X"):
+        # (The count is not read here: X may bring keys of its own along,
+        # such as a lock key an earlier test left on.)
         app.x_key("a")
         app.expect_text(STATUS, status(vk, scan, UP))
-        assert app.text(COUNT) == "1"
     with t.step("Enter lights both of its rectangles"):
+        counted = int(app.text(COUNT))
         press(t, KEY_ENTER)
-        app.expect_text(COUNT, "2")
+        app.expect_text(COUNT, str(counted + 1))
         app.expect_key_look(US, KEY_ENTER_SECOND, "tested")
         app.expect_key_look(US, (496, 145, 53, 34), "tested")
     t.screenshot("tested")
@@ -123,7 +135,7 @@ def test_layout_follows_the_keys_and_the_combo(t):
         with t.step(f"a key only {layout} has"):
             press(t, key)
             app.expect(LAYOUT, selection_text=layout)
-            app.expect_key_look(SHEETS[layout], key[2], "tested")
+            app.expect_key_look(SHEETS[layout], key[2], "tested")  # KR's after its 150 ms timer
             app.expect_key_look(SHEETS[layout], KEY_A[2], "tested")
     t.screenshot("kr")
     assert app.text(COUNT) == "4"
@@ -135,7 +147,7 @@ def test_layout_follows_the_keys_and_the_combo(t):
     with t.step("US from the combo box: the keys only other layouts have are gone"):
         app.choose(LAYOUT, "US")
         app.expect_key_look(US, KEY_A[2], "tested")
-        app.expect_key_look(US, KEY_ENTER_SECOND, "idle")
+        app.expect_key_look(US, KEY_ISO[2], "idle")  # tested, but US has no such key
     with t.step("with Auto Lang off a UK key leaves the layout alone"):
         app.click(AUTO_LAYOUT)
         app.expect(AUTO_LAYOUT, checked=0)
@@ -178,12 +190,14 @@ def test_stop_and_start_again(t):
         app.expect(STOP, enabled=False)
         app.expect_key_look(US, KEY_A[2], "idle")
         assert app.text(COUNT) == "1"
-    with t.step("no key reaches the tester while stopped"):
+    with t.step("stopped, keys go to the window like any other: the focus left Stop for the status line"):
+        app.expect_focus(STATUS)
         press(t, KEY_B)
         press(t, KEY_A)
+        app.expect_text(STATUS, "ba")  # typed over the selected status text
         t.screenshot("stopped")
-        assert app.text(STATUS) == status(KEY_A[0], KEY_A[1], INJECTED | UP)
         assert app.text(COUNT) == "1"
+        app.expect_key_look(US, KEY_A[2], "idle")
     with t.step("Start again"):
         app.click(START)
         app.expect(STOP, enabled=True)
@@ -191,7 +205,16 @@ def test_stop_and_start_again(t):
         press(t, KEY_B)
         app.expect_text(STATUS, status(*KEY_B, INJECTED | UP))
         app.expect_text(COUNT, "1")
-    app.close()
+    with t.step("stopped again, the dialog's own keys work: Esc closes it"):
+        app.click(STOP)
+        app.expect(STOP, enabled=False)
+        assert app.send(0, WM_QUERYENDSESSION) == 0
+        focused = app.focus()
+        assert focused not in (None, STOP), focused
+        app.x_key("Tab")
+        t.wait_until(lambda: app.focus() not in (None, focused), "Tab moving the focus on")
+        app.x_key("Escape")
+        app.expect_exit()
 
 
 def test_traditional_captions_under_the_taiwan_locale(t):
@@ -240,6 +263,9 @@ def test_lock_keys_put_back_on_stop_and_on_close(t):
     with t.step("pressed twice: nothing to put back"):
         app = t.start(EXE, TITLE)
         watch = t.watch_keys(30000)
+        # The lamps read the lock state as the hook sees each event; a second
+        # press hard on the first can still find the old state there, so the
+        # presses come a moment apart, as a person's do.
         for presses in (2, 4):
             app.x_key("Caps_Lock")
             watch.wait_events(lambda ev: len([e for e in ev if e["vk"] == CAPS_LOCK]) == presses,

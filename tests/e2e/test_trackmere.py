@@ -3,9 +3,11 @@ resolution and angle, the wheel, the buttons, and starting, stopping and
 closing during a run. The pointer moves by real X input (xdotool), which Wine's
 DirectInput reads as relative counts while the window is in front."""
 
+import os
+import shutil
 import time
 
-from harness import SC_MAXIMIZE, SC_RESTORE, WM_CLOSE
+from harness import BIN_DIR, SC_MAXIMIZE, SC_RESTORE, WM_CLOSE
 
 EXE = "Trackmere.exe"
 TITLE = "Trackmere V0.1"
@@ -17,6 +19,7 @@ MAX_X, MAX_Y, BALANCE_TEXT, SLIDER, ANGLE, ANGLE_LABEL, FIX, INCHES = (
     1023, 1024, 1025, 1026, 1027, 1028, 1029, 1030)
 PRESSED = [1031 + cell for cell in range(8)]
 RELEASED = [1039 + cell for cell in range(8)]
+MSGBOX_TEXT = 0xFFFF  # the text of a message box
 READ_OUTS = [SUM_X, SUM_Y, MAX_X, MAX_Y, CPI, ANGLE, UP_TEXT, DOWN_TEXT, BALANCE_TEXT]
 
 # A place on the window's empty background, far from every control and edge.
@@ -26,6 +29,10 @@ RESTING = (800, 600)
 def start(t):
     app = t.start(EXE, TITLE)
     app.expect_window(maximized=True)
+    # DirectInput delivers only while the window is in front: give it the X
+    # focus too, which the previous test's window may still hold.
+    app.x_focus()
+    app.expect_window(foreground=True)
     t.mouse_move_to(*RESTING)
     # Wine takes in X motion while the window handles messages; give it time
     # to do so, or a run started at once would count this move.
@@ -275,3 +282,64 @@ def test_restore_and_maximise_again(t):
     app.expect_window(maximized=False)
     app.syscommand(SC_MAXIMIZE)
     app.expect_window(maximized=True)
+
+
+def test_enter_after_res_starts_a_run(t):
+    app = start(t)
+    app.click(RES)
+    app.expect_focus(START)
+    app.x_key("Return")
+    app.expect(STOP, enabled=True)
+    for id in (RES, FIX, DISTANCE, INCHES):
+        app.expect(id, enabled=False)
+    assert app.running()
+
+
+def test_clear_decides_whether_start_wipes_the_trace(t):
+    app = start(t)
+    on_trace = (RESTING[0], RESTING[1] + 50)
+    background = t.pixel(RESTING[0] + 40, RESTING[1] + 50)
+    for clear, kept in [(0, True), (1, False)]:
+        with t.step(f"Clear {clear}"):
+            if app.checked(CLEAR) != clear:
+                app.click(CLEAR)
+            t.mouse_move_to(*RESTING)
+            time.sleep(0.3)
+            start_run(t, app)
+            t.mouse_move(0, 100)
+            app.expect_text(SUM_Y, "100")
+            t.wait_until(lambda: t.pixel(*on_trace) == (0, 0, 0), "the trace under the pointer's path",
+                         detail=lambda: f"pixel {t.pixel(*on_trace)}")
+            app.click(STOP)
+            t.mouse_move_to(RESTING[0] + 200, RESTING[1])
+            time.sleep(0.3)
+            start_run(t, app)
+            want = (0, 0, 0) if kept else background
+            t.wait_until(lambda: t.pixel(*on_trace) == want, f"the old trace {'kept' if kept else 'wiped'}",
+                         detail=lambda: f"pixel {t.pixel(*on_trace)}")
+            app.click(STOP)
+    t.screenshot("clear")
+
+
+def test_directinput_set_up_failure_disables_start(t):
+    # A dinput8.dll of the tests' own, next to a copy of the program, refuses
+    # one set-up step; Wine is told to prefer it to its own.
+    folder = os.path.join(BIN_DIR, "..", "failing-dinput8")
+    exe = os.path.abspath(os.path.join(folder, EXE))
+    shutil.copyfile(os.path.join(BIN_DIR, EXE), exe)
+    for step, text in [(1, "Call DirectInputCreate() Fail"), (2, "Call CreateDevice() Fail")]:
+        with t.step(f"step {step} refused"):
+            env = {"WINEDLLOVERRIDES": "mscoree,mshtml=;dinput8=n", "FAILING_DINPUT8_STEP": str(step)}
+            app = t.start(exe, "Trackmere", env=env)  # the message box comes first
+            box = app.window()
+            assert box["title"] == "Trackmere", box
+            app.expect_text(MSGBOX_TEXT, text)
+            if step == 1:
+                t.screenshot("set_up_failure")
+            app.click(1)  # OK
+            app.title = TITLE
+            app.expect_window(maximized=True)
+            app.expect(START, enabled=False)
+            app.expect_focus(EXIT)
+            app.expect(RES, enabled=True)
+            app.close()
