@@ -1,17 +1,37 @@
 # Core speed benchmarks (native preset, Google Benchmark): one key event through
 # the dispatch core and the painter, one mouse sample through the measurements,
-# each against a host that does nothing.
-set(CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/keyboard_core_bench.cpp)
-set(CORE_BENCH_LIBS keyboard_tester_core keymap)
-if(TARGET mouse_tester_core AND EXISTS ${CMAKE_CURRENT_SOURCE_DIR}/mouse_core_bench.cpp)
-  list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mouse_core_bench.cpp)
-  list(APPEND CORE_BENCH_LIBS mouse_tester_core)
-endif()
+# each against a host that does nothing. The native preset builds the cores for
+# debugging, so the benchmark compiles their sources again, optimised (-O2, as
+# a release would).
+set(CORE_BENCH_SOURCES)
+set(CORE_BENCH_INCLUDES)
+foreach(core keymap keyboard_tester_core mouse_tester_core)
+  if(NOT TARGET ${core})
+    continue()
+  endif()
+  get_target_property(sources ${core} SOURCES)
+  get_target_property(dir ${core} SOURCE_DIR)
+  foreach(source ${sources})
+    if(IS_ABSOLUTE ${source})
+      list(APPEND CORE_BENCH_SOURCES ${source})
+    else()
+      list(APPEND CORE_BENCH_SOURCES ${dir}/${source})
+    endif()
+  endforeach()
+  list(APPEND CORE_BENCH_INCLUDES $<TARGET_PROPERTY:${core},INTERFACE_INCLUDE_DIRECTORIES>)
+endforeach()
+
 if(TARGET keyboard_tester_core)
+  list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/keyboard_core_bench.cpp)
+endif()
+if(TARGET mouse_tester_core)
+  list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mouse_core_bench.cpp)
+endif()
+if(TARGET keyboard_tester_core OR TARGET mouse_tester_core)
   add_executable(core_benchmarks ${CORE_BENCH_SOURCES})
-  target_link_libraries(core_benchmarks PRIVATE ${CORE_BENCH_LIBS} benchmark::benchmark_main)
-  # Benchmarks measure optimised code even in the Debug preset.
+  target_include_directories(core_benchmarks PRIVATE ${CORE_BENCH_INCLUDES})
+  target_link_libraries(core_benchmarks PRIVATE benchmark::benchmark_main)
   target_compile_options(core_benchmarks PRIVATE -O2)
-  set_source_files_properties(${CORE_BENCH_SOURCES} PROPERTIES COMPILE_OPTIONS -O2)
+  target_compile_definitions(core_benchmarks PRIVATE NDEBUG)
   project_warnings(core_benchmarks)
 endif()
