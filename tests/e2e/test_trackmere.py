@@ -343,4 +343,3 @@ def test_directinput_set_up_failure_disables_start(t):
             app.expect_focus(EXIT)
             app.expect(RES, enabled=True)
             app.close()
-
