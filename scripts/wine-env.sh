@@ -13,6 +13,7 @@ WINE64=${WINE64:-/usr/lib/wine/wine64}
 # waits 2 s for a managed window to be withdrawn each time one is hidden or
 # destroyed (fixme "wait_for_withdrawn_state ... wait timed out").
 wine_boot_once() {
+  local face
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     timeout 180 "$WINE64" wineboot -i >/dev/null 2>&1 || true
@@ -21,10 +22,20 @@ wine_boot_once() {
   # Chinese captions in dialogs: link the dialog fonts to the CJK font of the
   # fonts-wqy-microhei package (without it they show as boxes).
   if ! grep -qsF '"MS Shell Dlg"=str(7):"wqy-microhei.ttc' "$WINEPREFIX/system.reg"; then
-    local face
     for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
       timeout 60 "$WINE64" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion\FontLink\SystemLink' \
         /v "$face" /t REG_MULTI_SZ /d 'wqy-microhei.ttc,WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
+    done
+    timeout 60 wineserver -w 2>/dev/null || true
+  fi
+  # The links alone leave the captions as boxes under the default locale:
+  # Wine's own Tahoma, which stands in for the dialog fonts, takes precedence.
+  # Replacing the dialog faces by the CJK font, which has Latin glyphs too,
+  # shows them under every locale.
+  if ! grep -qsF '"MS Shell Dlg"="WenQuanYi Micro Hei"' "$WINEPREFIX/user.reg"; then
+    for face in "Tahoma" "MS Shell Dlg" "MS Shell Dlg 2" "Microsoft Sans Serif"; do
+      timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+        /v "$face" /d 'WenQuanYi Micro Hei' /f >/dev/null 2>&1 || true
     done
     timeout 60 wineserver -w 2>/dev/null || true
   fi

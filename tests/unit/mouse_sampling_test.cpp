@@ -165,6 +165,20 @@ TEST_F(SamplingTest, SampleIsZeroedBeforeEachRead) {
     EXPECT_EQ(m.buttonDown[0], 0);   // released again at the second poll
 }
 
+TEST_F(SamplingTest, AButtonHeldOverStopAndStartKeepsItsPressedImage) {
+    device.script = {Good(0, 0, 0, 0x80)};
+    RunThread(1);
+    EXPECT_EQ(m.buttonDown[0], 1);
+    log.Take();
+    device.script = {Good(0, 0, 0, 0x80), Good(0, 0, 0, 0)};  // the next run: held, then released
+    RunThread(2);
+    Lines images;
+    for (const auto& line : log.Take()) {
+        if (line.find("style") != std::string::npos) images.push_back(line);
+    }
+    EXPECT_EQ(images, (Lines{"1031 style hidden", "1039 style visible"}));  // only the release
+}
+
 // ------------------------------------------------------------------ GUI side
 
 const Lines kRunningControls = {"1015 disable", "1019 disable", "1030 disable", "1029 disable", "1003 enable"};
