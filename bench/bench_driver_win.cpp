@@ -321,9 +321,7 @@ int Press(const Args& args) {
 int Text(const Args& args) {
     HWND window = RequireWindow(args);
     if (!window) return 2;
-    for (const std::string& id : {Arg(args, "--id")}) {
-        std::printf("text=%s\n", ControlText(window, std::atoi(id.c_str())).c_str());
-    }
+    std::printf("text=%s\n", ControlText(window, static_cast<int>(ArgInt(args, "--id", 0))).c_str());
     return 0;
 }
 
