@@ -1,0 +1,144 @@
+// Key timing: how well each key works, from the timestamps of its events.
+// Per key record 0..130 it counts presses, auto-repeats, chatter (a press that
+// follows the same key's release by less than the threshold), hold times and
+// phantom releases; across keys it follows how many are held at once.
+//
+// The low-level hook feeds it every key event with the QueryPerformanceCounter
+// ticks read at hook entry. Everything is preallocated: recording an event
+// never allocates, waits or touches a window. Only per-key aggregates are
+// kept, never the order in which keys were pressed. Portable, no platform
+// headers; the GUI thread is the only thread that touches it.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace keyboard_tester {
+
+// Events the system marks as injected (SendInput, keybd_event) say nothing
+// about the keyboard: KBDLLHOOKSTRUCT.flags bit 4, LLKHF_INJECTED.
+inline constexpr uint32_t kLlkhfInjected = 0x10;
+
+inline constexpr int kTimedKeyCount = 131;  // key records 0..130
+inline constexpr int kMinChatterThresholdMs = 1;
+inline constexpr int kMaxChatterThresholdMs = 200;
+inline constexpr int kDefaultChatterThresholdMs = 30;
+// The median hold is taken over a key's most recent holds.
+inline constexpr int kHoldSamples = 512;
+// A key held longer than this is marked as held in the timing window.
+inline constexpr int kLongHoldMs = 5000;
+
+// The held keys as one bit per key record.
+struct KeySet {
+    uint64_t bits[3] = {};
+    bool Has(int key) const { return (bits[key >> 6] >> (key & 63)) & 1u; }
+    void Set(int key) { bits[key >> 6] |= uint64_t{1} << (key & 63); }
+    void Clear(int key) { bits[key >> 6] &= ~(uint64_t{1} << (key & 63)); }
+};
+
+// One key's statistics as the window and the report show them; times in ms,
+// negative when there is nothing to show.
+struct KeyTimingRow {
+    int key = 0;  // key index
+    uint32_t presses = 0;
+    uint32_t repeats = 0;
+    uint32_t chatter = 0;
+    double shortestChatterGapMs = -1;  // only when chatter > 0
+    double medianHoldMs = -1;          // over completed holds
+    double longestHoldMs = -1;
+    uint32_t phantomReleases = 0;
+    bool heldNow = false;
+    bool heldLong = false;  // held for more than kLongHoldMs now
+};
+
+class KeyTiming {
+public:
+    // `frequency`: QueryPerformanceFrequency, ticks per second (> 0).
+    explicit KeyTiming(int64_t frequency = 1000);
+
+    void SetFrequency(int64_t frequency);
+    int64_t frequency() const { return frequency_; }
+
+    // One key event from the hook: `keyIndex` from the key search (135 when
+    // no record matched), `down` for a key-down, `flags` as reported, `ticks`
+    // the counter read at hook entry. An injected event only raises the
+    // ignored count.
+    void OnKeyEvent(int keyIndex, bool down, uint32_t flags, int64_t ticks) {
+        if ((flags & kLlkhfInjected) != 0) {
+            ++ignoredEvents_;
+            return;
+        }
+        if (keyIndex < 0 || keyIndex >= kTimedKeyCount) return;
+        if (down) {
+            OnKeyDown(keyIndex, ticks);
+        } else {
+            OnKeyUp(keyIndex, ticks);
+        }
+    }
+
+    // Clears every statistic. With `keepHeld` the keys held now stay held (a
+    // restart while keys are down), so that their releases are no phantoms;
+    // their holds began before the reset and are not recorded.
+    void Reset(bool keepHeld);
+
+    // 1..200 ms; values outside are clamped. Recounts the chatter of every
+    // key from the gaps already recorded.
+    void SetThresholdMs(int ms);
+    int thresholdMs() const { return thresholdMs_; }
+
+    // --- reading (GUI thread, outside the hook)
+    bool Chattered(int keyIndex) const {
+        return keyIndex >= 0 && keyIndex < kTimedKeyCount && keys_[keyIndex].chatter != 0;
+    }
+    // A key with any non-injected event since the last reset.
+    bool Seen(int keyIndex) const;
+    int heldNow() const { return heldNow_; }
+    int mostHeld() const { return mostHeld_; }
+    const KeySet& mostHeldKeys() const { return mostHeldKeys_; }
+    uint64_t ignoredEvents() const { return ignoredEvents_; }
+    uint32_t totalPhantomReleases() const;
+    int chatteringKeyCount() const;
+    // `nowTicks` decides which held keys are held long.
+    KeyTimingRow Row(int keyIndex, int64_t nowTicks) const;
+
+    double TicksToMs(int64_t ticks) const;
+
+private:
+    // Gaps from 0 to 199.999 ms, by whole milliseconds: a gap is below a
+    // threshold of T ms exactly when its bucket is below T.
+    static constexpr int kGapBuckets = kMaxChatterThresholdMs;
+
+    struct KeyStats {
+        bool seen = false;
+        bool down = false;
+        bool holdOpen = false;  // the press time below belongs to this hold
+        bool released = false;  // lastReleaseTicks is valid
+        uint32_t presses = 0;
+        uint32_t repeats = 0;
+        uint32_t chatter = 0;   // under the current threshold
+        uint32_t phantomReleases = 0;
+        uint32_t holds = 0;     // completed holds, all of them
+        int64_t pressTicks = 0;
+        int64_t lastReleaseTicks = 0;
+        int64_t shortestGapTicks = -1;  // shortest gap below 200 ms
+        int64_t longestHoldTicks = -1;
+        uint32_t gapBuckets[kGapBuckets] = {};
+        uint32_t holdTicks[kHoldSamples] = {};  // ring of the latest holds, clamped
+    };
+
+    void OnKeyDown(int key, int64_t ticks);
+    void OnKeyUp(int key, int64_t ticks);
+    void RecountChatter(KeyStats& k) const;
+
+    int64_t frequency_;
+    int64_t gapLimitTicks_;  // 200 ms in ticks: longer gaps are never chatter
+    int thresholdMs_ = kDefaultChatterThresholdMs;
+    KeyStats keys_[kTimedKeyCount];
+    KeySet held_;
+    int heldNow_ = 0;
+    int mostHeld_ = 0;
+    KeySet mostHeldKeys_;
+    uint64_t ignoredEvents_ = 0;
+};
+
+}  // namespace keyboard_tester

@@ -1,0 +1,301 @@
+// Key timing from tables of timed events (a 10 MHz counter, as Windows and
+// Wine report it): chatter around the threshold, auto-repeat, injected events,
+// phantom releases, rollover, recounting after a threshold change, the
+// restart; and the key names the report prints.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "key_names.h"
+#include "key_timing.h"
+
+namespace keyboard_tester {
+namespace {
+
+constexpr int64_t kFrequency = 10'000'000;
+constexpr int64_t kTicksPerMs = kFrequency / 1000;
+constexpr int kA = 42, kS = 43, kD = 44, kW = 29, kLeftShift = 54, kSpace = 70;
+constexpr uint32_t kInjected = 0x10;
+
+struct Ev {
+    int key;
+    bool down;
+    int64_t ticks;
+    uint32_t flags = 0;
+};
+
+void Feed(KeyTiming& timing, const std::vector<Ev>& events) {
+    for (const Ev& e : events) timing.OnKeyEvent(e.key, e.down, e.flags, e.ticks);
+}
+
+// A press at `at` ms held for `holdMs`, as two events.
+std::vector<Ev> Tap(int key, int64_t atTicks, int64_t holdTicks) {
+    return {{key, true, atTicks}, {key, false, atTicks + holdTicks}};
+}
+
+TEST(KeyTiming, ChatterIsAGapBelowTheThresholdSinceTheSameKeysRelease) {
+    struct Case {
+        const char* what;
+        int64_t gapTicks;
+        uint32_t chatter;
+    };
+    const Case cases[] = {
+        {"8 ms", 8 * kTicksPerMs, 1},
+        {"one tick below 30 ms", 30 * kTicksPerMs - 1, 1},
+        {"exactly 30 ms", 30 * kTicksPerMs, 0},
+        {"one tick above 30 ms", 30 * kTicksPerMs + 1, 0},
+        {"150 ms", 150 * kTicksPerMs, 0},
+        {"no time at all", 0, 1},
+        {"an hour", 3600 * kFrequency, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyTiming timing(kFrequency);
+        const int64_t release = 100 * kTicksPerMs;
+        Feed(timing, {{kA, true, 0}, {kA, false, release}, {kA, true, release + c.gapTicks},
+                      {kA, false, release + c.gapTicks + 50 * kTicksPerMs}});
+        const KeyTimingRow row = timing.Row(kA, 0);
+        EXPECT_EQ(row.presses, 2u);
+        EXPECT_EQ(row.chatter, c.chatter);
+        EXPECT_EQ(timing.Chattered(kA), c.chatter != 0);
+        EXPECT_EQ(timing.chatteringKeyCount(), static_cast<int>(c.chatter));
+        if (c.chatter != 0) {
+            EXPECT_DOUBLE_EQ(row.shortestChatterGapMs, static_cast<double>(c.gapTicks) / kTicksPerMs);
+        } else {
+            EXPECT_LT(row.shortestChatterGapMs, 0);
+        }
+    }
+}
+
+TEST(KeyTiming, ChatterTakesTheShortestGapAndCountsEachPressOnce) {
+    KeyTiming timing(kFrequency);
+    // Releases at 10, 30, 60 ms; presses again 12, 4 and 50 ms later.
+    Feed(timing, {{kA, true, 0},
+                  {kA, false, 10 * kTicksPerMs},
+                  {kA, true, 22 * kTicksPerMs},
+                  {kA, false, 30 * kTicksPerMs},
+                  {kA, true, 34 * kTicksPerMs},
+                  {kA, false, 60 * kTicksPerMs},
+                  {kA, true, 110 * kTicksPerMs},
+                  {kA, false, 120 * kTicksPerMs}});
+    const KeyTimingRow row = timing.Row(kA, 0);
+    EXPECT_EQ(row.presses, 4u);
+    EXPECT_EQ(row.chatter, 2u);
+    EXPECT_DOUBLE_EQ(row.shortestChatterGapMs, 4.0);
+    // Another key's release does not count as this key's.
+    KeyTiming other(kFrequency);
+    Feed(other, {{kS, true, 0}, {kS, false, 10 * kTicksPerMs}, {kA, true, 12 * kTicksPerMs}});
+    EXPECT_EQ(other.Row(kA, 0).chatter, 0u);
+}
+
+TEST(KeyTiming, EventsThatAreNoPressOrRelease) {
+    struct Case {
+        const char* what;
+        std::vector<Ev> events;
+        uint32_t presses, repeats, phantoms;
+        uint64_t ignored;
+        double longestHoldMs;
+        bool seen;
+    };
+    const Case cases[] = {
+        {"auto-repeat: downs of a key that is down",
+         {{kA, true, 0}, {kA, true, 500 * kTicksPerMs}, {kA, true, 533 * kTicksPerMs},
+          {kA, false, 600 * kTicksPerMs}},
+         1, 2, 0, 0, 600.0, true},
+        {"a release of a key that was not down",
+         {{kA, false, 0}, {kA, true, 10 * kTicksPerMs}, {kA, false, 20 * kTicksPerMs},
+          {kA, false, 25 * kTicksPerMs}},
+         1, 0, 2, 0, 10.0, true},
+        {"injected events count nowhere but in the ignored count",
+         {{kA, true, 0, kInjected}, {kA, false, 5 * kTicksPerMs, kInjected},
+          {kA, true, 8 * kTicksPerMs, kInjected}, {kA, false, 9 * kTicksPerMs, kInjected | 0x80},
+          {135, true, 10 * kTicksPerMs, kInjected}},
+         0, 0, 0, 5, -1, false},
+        {"an injected release does not end a real hold",
+         {{kA, true, 0}, {kA, false, 5 * kTicksPerMs, kInjected}, {kA, false, 40 * kTicksPerMs}},
+         1, 0, 0, 1, 40.0, true},
+        {"a key in no record is not counted",
+         {{135, true, 0}, {135, false, 10 * kTicksPerMs}, {-1, true, 0}},
+         0, 0, 0, 0, -1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyTiming timing(kFrequency);
+        Feed(timing, c.events);
+        const KeyTimingRow row = timing.Row(kA, 0);
+        EXPECT_EQ(row.presses, c.presses);
+        EXPECT_EQ(row.repeats, c.repeats);
+        EXPECT_EQ(row.phantomReleases, c.phantoms);
+        EXPECT_EQ(timing.totalPhantomReleases(), c.phantoms);
+        EXPECT_EQ(timing.ignoredEvents(), c.ignored);
+        EXPECT_DOUBLE_EQ(row.longestHoldMs, c.longestHoldMs);
+        EXPECT_EQ(row.chatter, 0u);
+        EXPECT_EQ(timing.Seen(kA), c.seen);
+        EXPECT_EQ(timing.heldNow(), 0);
+    }
+}
+
+TEST(KeyTiming, RolloverKeepsTheMostKeysHeldAtOnceAndWhichTheyWere) {
+    KeyTiming timing(kFrequency);
+    const int64_t ms = kTicksPerMs;
+    // W A S D held together, then A and S let go and Shift and Space added:
+    // four at once twice, never five.
+    Feed(timing, {{kW, true, 0 * ms}, {kA, true, 1 * ms}, {kS, true, 2 * ms}, {kD, true, 3 * ms}});
+    EXPECT_EQ(timing.heldNow(), 4);
+    Feed(timing, {{kA, true, 400 * ms}, {kA, false, 4 * ms + 400 * ms}, {kS, false, 405 * ms},
+                  {kLeftShift, true, 410 * ms}, {kSpace, true, 411 * ms}});
+    EXPECT_EQ(timing.heldNow(), 4);
+    EXPECT_EQ(timing.mostHeld(), 4);
+    std::set<int> most;
+    for (int key = 0; key < kTimedKeyCount; ++key) {
+        if (timing.mostHeldKeys().Has(key)) most.insert(key);
+    }
+    EXPECT_EQ(most, (std::set<int>{kW, kA, kS, kD}));
+    // A fifth key held on top sets a new most.
+    Feed(timing, {{kA, true, 420 * ms}});
+    EXPECT_EQ(timing.mostHeld(), 5);
+    EXPECT_TRUE(timing.mostHeldKeys().Has(kLeftShift));
+    EXPECT_FALSE(timing.mostHeldKeys().Has(kS));
+    Feed(timing, {{kW, false, 500 * ms}, {kD, false, 500 * ms}, {kA, false, 500 * ms},
+                  {kLeftShift, false, 500 * ms}, {kSpace, false, 500 * ms}});
+    EXPECT_EQ(timing.heldNow(), 0);
+    EXPECT_EQ(timing.mostHeld(), 5);
+}
+
+TEST(KeyTiming, AThresholdChangeRecountsFromTheRecordedGaps) {
+    KeyTiming timing(kFrequency);
+    const int64_t ms = kTicksPerMs;
+    // Gaps of 8, 25, 45.5 and 150 ms before presses 2 to 5.
+    int64_t t = 0;
+    for (int64_t gap : {int64_t{-1}, 8 * ms, 25 * ms, 45 * ms + ms / 2, 150 * ms}) {
+        if (gap >= 0) t += gap;
+        Feed(timing, Tap(kA, t, 20 * ms));
+        t += 20 * ms;
+    }
+    struct Case {
+        int set;
+        int threshold;
+        uint32_t chatter;
+        double shortest;
+    };
+    const Case cases[] = {
+        {30, 30, 2, 8.0}, {5, 5, 0, -1}, {8, 8, 0, -1}, {9, 9, 1, 8.0},  {46, 46, 3, 8.0},
+        {45, 45, 2, 8.0}, {200, 200, 4, 8.0}, {0, 1, 0, -1}, {-7, 1, 0, -1}, {999, 200, 4, 8.0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        timing.SetThresholdMs(c.set);
+        EXPECT_EQ(timing.thresholdMs(), c.threshold);
+        EXPECT_EQ(timing.Row(kA, 0).chatter, c.chatter);
+        EXPECT_DOUBLE_EQ(timing.Row(kA, 0).shortestChatterGapMs, c.shortest);
+    }
+    // New presses are judged by the threshold set now.
+    timing.SetThresholdMs(10);
+    Feed(timing, Tap(kA, t + 9 * ms, 20 * ms));
+    EXPECT_EQ(timing.Row(kA, 0).chatter, 2u);
+}
+
+TEST(KeyTiming, HoldTimes) {
+    const int64_t ms = kTicksPerMs;
+    struct Case {
+        const char* what;
+        std::vector<int64_t> holdsMs;
+        double median, longest;
+    };
+    const Case cases[] = {
+        {"one hold", {85}, 85, 85},
+        {"odd count", {140, 60, 85}, 85, 140},
+        {"even count: the middle two averaged", {100, 40, 60, 300}, 80, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyTiming timing(kFrequency);
+        int64_t t = 0;
+        for (int64_t hold : c.holdsMs) {
+            Feed(timing, Tap(kA, t, hold * ms));
+            t += hold * ms + 1000 * ms;
+        }
+        const KeyTimingRow row = timing.Row(kA, t);
+        EXPECT_DOUBLE_EQ(row.medianHoldMs, c.median);
+        EXPECT_DOUBLE_EQ(row.longestHoldMs, c.longest);
+        EXPECT_FALSE(row.heldNow);
+    }
+    // Past the sample ring the median follows the latest holds; the longest
+    // hold is of all of them.
+    KeyTiming many(kFrequency);
+    int64_t t = 0;
+    Feed(many, Tap(kA, t, 900 * ms));
+    t += 2000 * ms;
+    for (int i = 0; i < kHoldSamples; ++i, t += 100 * ms) Feed(many, Tap(kA, t, 50 * ms));
+    EXPECT_DOUBLE_EQ(many.Row(kA, t).medianHoldMs, 50);
+    EXPECT_DOUBLE_EQ(many.Row(kA, t).longestHoldMs, 900);
+    // A key held now is marked held long after 5 s.
+    KeyTiming held(kFrequency);
+    Feed(held, {{kA, true, 1000 * ms}});
+    EXPECT_TRUE(held.Row(kA, 1000 * ms).heldNow);
+    EXPECT_FALSE(held.Row(kA, 6000 * ms).heldLong);
+    EXPECT_TRUE(held.Row(kA, 6001 * ms).heldLong);
+    EXPECT_LT(held.Row(kA, 6001 * ms).medianHoldMs, 0);
+}
+
+TEST(KeyTiming, ResetClearsEverythingAndMayKeepTheKeysHeldNow) {
+    const int64_t ms = kTicksPerMs;
+    for (bool keepHeld : {false, true}) {
+        SCOPED_TRACE(keepHeld ? "restart with keys held" : "start");
+        KeyTiming timing(kFrequency);
+        timing.SetThresholdMs(50);
+        Feed(timing, Tap(kA, 0, 30 * ms));
+        Feed(timing, Tap(kA, 40 * ms, 30 * ms));
+        Feed(timing, {{kS, false, 80 * ms}, {kD, true, 90 * ms, kInjected}, {kW, true, 100 * ms},
+                      {kSpace, true, 110 * ms}});
+        ASSERT_TRUE(timing.Chattered(kA));
+        timing.Reset(keepHeld);
+        for (int key = 0; key < kTimedKeyCount; ++key) {
+            const KeyTimingRow row = timing.Row(key, 0);
+            EXPECT_EQ(row.presses + row.chatter + row.phantomReleases + row.repeats, 0u) << key;
+            EXPECT_LT(row.longestHoldMs, 0) << key;
+            EXPECT_FALSE(timing.Seen(key)) << key;
+        }
+        EXPECT_FALSE(timing.Chattered(kA));
+        EXPECT_EQ(timing.ignoredEvents(), 0u);
+        EXPECT_EQ(timing.thresholdMs(), 50);  // a setting, not a statistic
+        EXPECT_EQ(timing.heldNow(), keepHeld ? 2 : 0);
+        EXPECT_EQ(timing.mostHeld(), keepHeld ? 2 : 0);
+        // The held keys' releases: no phantom after a restart, and no hold
+        // that began before it; a phantom after a start that forgot them.
+        Feed(timing, {{kW, false, 5000 * ms}, {kSpace, false, 5000 * ms}});
+        EXPECT_EQ(timing.totalPhantomReleases(), keepHeld ? 0u : 2u);
+        EXPECT_LT(timing.Row(kW, 0).longestHoldMs, 0);
+        // A press right after a reset has no release to chatter against.
+        Feed(timing, Tap(kA, 5001 * ms, 10 * ms));
+        EXPECT_EQ(timing.Row(kA, 0).chatter, 0u);
+    }
+}
+
+TEST(KeyNames, EveryKeyRecordHasOneUniqueNameWithoutComma) {
+    std::set<std::string> names;
+    for (int key = 0; key < keymap::kNamedKeyCount; ++key) {
+        const std::string name = keymap::KeyName(key);
+        EXPECT_FALSE(name.empty()) << key;
+        EXPECT_EQ(name.find(','), std::string::npos) << name;
+        EXPECT_EQ(name.find_first_of("\r\n\t"), std::string::npos) << name;
+        EXPECT_TRUE(names.insert(name).second) << "duplicate " << name;
+    }
+    struct Known {
+        int key;
+        const char* name;
+    };
+    for (const Known& k : {Known{0, "Esc"}, Known{42, "A"}, Known{53, "Enter"}, Known{67, "Left Ctrl"},
+                           Known{100, "Numpad Enter"}, Known{101, "Browser Back"}, Known{124, "Hanja"},
+                           Known{130, "Katakana/Hiragana"}}) {
+        EXPECT_STREQ(keymap::KeyName(k.key), k.name);
+    }
+    for (int outside : {-1, 131, 134, 135}) EXPECT_STREQ(keymap::KeyName(outside), "") << outside;
+}
+
+}  // namespace
+}  // namespace keyboard_tester
