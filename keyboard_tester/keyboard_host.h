@@ -74,6 +74,13 @@ public:
     // --- timers of the main window (WM_TIMER, no callback)
     virtual void StartTimer(int id, int milliseconds) = 0;
     virtual void StopTimer(int id) = 0;
+
+    // --- key timing: a red frame 2 px wide just inside a key's rectangle
+    // (sheet coordinates, shown at client + 5), drawn in the open drawing
+    // frame after the key's blit, for a key that chattered.
+    virtual void FrameKey(int left, int top, int width, int height) {
+        (void)left, (void)top, (void)width, (void)height;
+    }
 };
 
 }  // namespace keyboard_tester

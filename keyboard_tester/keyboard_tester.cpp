@@ -1,6 +1,7 @@
 #include "keyboard_tester.h"
 
 #include "key_table.h"
+#include "key_timing.h"
 #include "keyboard_layout.h"
 #include "sheet_geometry.h"
 
@@ -61,6 +62,8 @@ bool IsKeyIndex(int i) {
 void KeyboardTester::DrawKey(int i, Band band) {
     const keymap::KeyRecord& r = KeyTable[i];
     host_.BlitFromSheet(r.left, r.top, r.width, r.height, band);
+    // Key timing: a key that chattered keeps its red frame over any band.
+    if (timing_ != nullptr && timing_->Chattered(i)) host_.FrameKey(r.left, r.top, r.width, r.height);
 }
 
 void KeyboardTester::DrawWholePicture() {
@@ -101,6 +104,8 @@ void KeyboardTester::Initialize(uint32_t seed) {
 
 void KeyboardTester::StartTest() {
     if (!host_.HookInstalled() && !host_.InstallHook()) host_.ShowHookFailure();
+    // Key timing starts over with the test; a restart keeps the keys held now.
+    if (timing_ != nullptr) timing_->Reset(fields_.testRunning);
     ClearTestedFlags();
     {
         DrawingFrame frame(host_, DrawingFrame::WindowDC);
@@ -132,11 +137,17 @@ void KeyboardTester::StopTest() {
 }
 
 Verdict KeyboardTester::OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t vkCode,
-                                       uint32_t scanCode, uint32_t flags) {
+                                       uint32_t scanCode, uint32_t flags, int64_t ticks) {
     const KeyEvent event{vkCode, scanCode, flags};
     const HookDecision d = DecideHookCall(nCode, ClassifyMessage(wParam), event,
                                           HookOptions{fields_.soundOn, fields_.autoLayout},
                                           fields_.layoutIndex);
+    // Key timing sees the event before it is drawn, so that a restart inside
+    // PaintKey clears the statistics after this event, not before it.
+    if (timing_ != nullptr && nCode == kHcAction) {
+        const MessageKind kind = ClassifyMessage(wParam);
+        if (kind != MessageKind::Other) timing_->OnKeyEvent(d.keyIndex, kind == MessageKind::KeyDown, flags, ticks);
+    }
     if (d.writeStatus) {
         StatusText text;
         FormatStatusText(text, vkCode, scanCode, flags);

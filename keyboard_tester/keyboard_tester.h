@@ -28,9 +28,15 @@ struct KeyboardTestFields {
     int32_t ctrlSpaceRestart = 1;
 };
 
+class KeyTiming;
+
 class KeyboardTester {
 public:
     explicit KeyboardTester(KeyboardHost& host) : host_(host) {}
+
+    // Key timing: fed every key event, cleared by each start and restart,
+    // and asked which keys get the chatter frame. Optional.
+    void AttachTiming(KeyTiming* timing) { timing_ = timing; }
 
     // Window initialisation after the framework's part, the system menu, the
     // icons, the combo selection and the US picture: fills the key table
@@ -43,9 +49,10 @@ public:
     void StopTest();
 
     // One call of the low-level keyboard hook. The Win32 hook procedure calls
-    // CallNextHookEx only when this returns Verdict::Chain.
+    // CallNextHookEx only when this returns Verdict::Chain. `ticks`: the
+    // performance counter read at hook entry, for the key timing.
     Verdict OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
-                           uint32_t flags);
+                           uint32_t flags, int64_t ticks = 0);
 
     void ApplySelectedLayout();  // selection change of the layout combo
     void SwitchLayout(int32_t L);
@@ -81,6 +88,7 @@ private:
     KeyboardHost& host_;
     KeyboardTestFields fields_;
     int32_t testedCount_ = 0;
+    KeyTiming* timing_ = nullptr;  // key timing, when attached
 };
 
 }  // namespace keyboard_tester

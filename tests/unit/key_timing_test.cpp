@@ -11,7 +11,10 @@
 #include <vector>
 
 #include "key_names.h"
+#include "key_table.h"
 #include "key_timing.h"
+#include "keyboard_tester.h"
+#include "recording_keyboard_host.h"
 
 namespace keyboard_tester {
 namespace {
@@ -274,6 +277,88 @@ TEST(KeyTiming, ResetClearsEverythingAndMayKeepTheKeysHeldNow) {
         Feed(timing, Tap(kA, 5001 * ms, 10 * ms));
         EXPECT_EQ(timing.Row(kA, 0).chatter, 0u);
     }
+}
+
+// The keyboard tester with key timing attached: what each key's blit is
+// followed by, as (left, top, band or "frame").
+class FramingHost : public fakes::RecordingKeyboardHost {
+public:
+    std::vector<std::string> drawn;
+    void BlitFromSheet(int left, int top, int width, int height, Band band) override {
+        RecordingKeyboardHost::BlitFromSheet(left, top, width, height, band);
+        drawn.push_back(std::to_string(left) + "," + std::to_string(top) + " band " +
+                        std::to_string(static_cast<int>(band)));
+    }
+    void FrameKey(int left, int top, int, int) override {
+        drawn.push_back(std::to_string(left) + "," + std::to_string(top) + " frame");
+    }
+};
+
+class TimedTesterTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        host.Bind(&tester.fields());
+        tester.AttachTiming(&timing);
+        tester.Initialize(0);
+        host.drawn.clear();
+    }
+    // A key event through the hook, `ms` after the start of the counter.
+    void Key(uint32_t vk, uint32_t scan, bool down, double ms, uint32_t flags = 0) {
+        tester.OnKeyboardHook(0, down ? 256 : 257, vk, scan, flags | (down ? 0 : 0x80),
+                              static_cast<int64_t>(ms * kTicksPerMs));
+    }
+    FramingHost host;
+    KeyboardTester tester{host};
+    KeyTiming timing{kFrequency};
+};
+
+TEST_F(TimedTesterTest, AChatteringKeyIsFramedAfterEveryBlitUntilTheRestart) {
+    Key(0x41, 0x1E, true, 0);
+    Key(0x41, 0x1E, false, 80);
+    EXPECT_EQ(host.drawn, (std::vector<std::string>{"84,180 band 325", "84,180 band 585"}));
+    host.drawn.clear();
+    Key(0x41, 0x1E, true, 88);  // 8 ms after the release
+    Key(0x41, 0x1E, false, 150);
+    EXPECT_EQ(host.drawn, (std::vector<std::string>{"84,180 band 325", "84,180 frame", "84,180 band 585",
+                                                    "84,180 frame"}));
+    EXPECT_EQ(timing.Row(kA, 0).chatter, 1u);
+    // A repaint frames it over the tested band; S, pressed once, gets none.
+    Key(0x53, 0x1F, true, 400);
+    Key(0x53, 0x1F, false, 500);
+    host.drawn.clear();
+    tester.OnPaint();
+    EXPECT_EQ(host.drawn, (std::vector<std::string>{"0,0 band 0", "84,180 band 585", "84,180 frame",
+                                                    "119,180 band 585", "690,77 band 0", "732,77 band 0",
+                                                    "775,77 band 0"}));
+    // Left Ctrl + Space restarts: the statistics and the frame go, and the
+    // releases that ended the gesture are no phantoms.
+    Key(0xA2, 0x1D, true, 1000);
+    Key(0x20, 0x39, true, 1010);
+    Key(0x20, 0x39, false, 1100);
+    Key(0xA2, 0x1D, false, 1110);
+    EXPECT_EQ(tester.testedCount(), 0);
+    EXPECT_FALSE(timing.Chattered(kA));
+    EXPECT_EQ(timing.Row(kA, 0).presses, 0u);
+    EXPECT_EQ(timing.totalPhantomReleases(), 0u);
+    host.drawn.clear();
+    Key(0x41, 0x1E, true, 1200);
+    EXPECT_EQ(host.drawn, (std::vector<std::string>{"84,180 band 325"}));
+    EXPECT_TRUE(host.FramesBalanced());
+}
+
+TEST_F(TimedTesterTest, InjectedKeysAreDrawnAndCountedButNeverChatter) {
+    for (double at : {0.0, 10.0, 12.0, 14.0}) {
+        Key(0x41, 0x1E, true, at, kInjected);
+        Key(0x41, 0x1E, false, at + 1, kInjected);
+    }
+    EXPECT_EQ(tester.testedCount(), 1);
+    EXPECT_FALSE(timing.Chattered(kA));
+    EXPECT_EQ(timing.ignoredEvents(), 8u);
+    EXPECT_FALSE(timing.Seen(kA));
+    // Nor does a call that is no key event reach the timing.
+    tester.OnKeyboardHook(0, 0x0200, 0x41, 0x1E, 0, 0);
+    tester.OnKeyboardHook(-1, 256, 0x41, 0x1E, 0, 0);
+    EXPECT_EQ(timing.Row(kA, 0).presses, 0u);
 }
 
 TEST(KeyNames, EveryKeyRecordHasOneUniqueNameWithoutComma) {
