@@ -1,0 +1,127 @@
+#include "key_report.h"
+
+#include <cstdio>
+
+#include "key_names.h"
+#include "key_table.h"
+#include "keyboard_layout.h"
+
+namespace keyboard_tester {
+
+namespace {
+
+void AppendLine(std::string& out, const std::string& line) {
+    out += line;
+    out += "\r\n";
+}
+
+std::string Plural(int count, const char* one, const char* many) {
+    return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+}  // namespace
+
+std::vector<int> ShownKeys(int32_t layout) {
+    std::vector<int> keys;
+    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
+        if (key == keymap::kKeyKeypad5Clear) continue;
+        if (keymap::LayoutShowsKey(layout, key)) keys.push_back(key);
+    }
+    return keys;
+}
+
+bool ReportKeyTested(const KeyTiming& timing, int keyIndex) {
+    if (keyIndex == keymap::kKeyKeypad5) return timing.Seen(keyIndex) || timing.Seen(keymap::kKeyKeypad5Clear);
+    return timing.Seen(keyIndex);
+}
+
+std::vector<KeyTimingRow> ReportRows(const KeyTiming& timing, int64_t nowTicks) {
+    std::vector<KeyTimingRow> chattering, others;
+    for (int key = 0; key < kTimedKeyCount; ++key) {
+        KeyTimingRow row = timing.Row(key, nowTicks);
+        if (row.presses == 0) continue;
+        (row.chatter != 0 ? chattering : others).push_back(row);
+    }
+    chattering.insert(chattering.end(), others.begin(), others.end());
+    return chattering;
+}
+
+std::string FormatMs(double ms) {
+    if (ms < 0) return {};
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", ms);
+    return text;
+}
+
+std::string KeyNames(const KeySet& keys) {
+    std::string names;
+    for (int key = 0; key < kTimedKeyCount; ++key) {
+        if (!keys.Has(key)) continue;
+        if (!names.empty()) names += ", ";
+        names += keymap::KeyName(key);
+    }
+    return names;
+}
+
+std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const ReportDate& date,
+                           int64_t nowTicks) {
+    std::string out;
+    char line[128];
+    AppendLine(out, "Taplore key report");
+    std::snprintf(line, sizeof line, "Date: %04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
+                  date.hour, date.minute, date.second);
+    AppendLine(out, line);
+    const bool knownLayout = layout >= 0 && layout < keymap::kLayoutCount;
+    AppendLine(out, std::string("Layout: ") + (knownLayout ? keymap::kLayouts[layout].comboText : "?"));
+    AppendLine(out, "Chatter threshold: " + std::to_string(timing.thresholdMs()) + " ms");
+
+    const std::vector<int> shown = ShownKeys(layout);
+    KeySet untested;
+    int tested = 0, untestedCount = 0;
+    for (int key : shown) {
+        if (ReportKeyTested(timing, key)) {
+            ++tested;
+        } else {
+            untested.Set(key);
+            ++untestedCount;
+        }
+    }
+    AppendLine(out, "Keys tested: " + std::to_string(tested) + " of " + std::to_string(shown.size()));
+    AppendLine(out, "Untested keys: " + KeyNames(untested));
+    const int chattering = timing.chatteringKeyCount();
+    AppendLine(out, "Chattering keys: " + std::to_string(chattering));
+    std::string most = "Most keys held at once: " + std::to_string(timing.mostHeld());
+    if (timing.mostHeld() > 0) most += " (" + KeyNames(timing.mostHeldKeys()) + ")";
+    AppendLine(out, most);
+    const uint32_t phantoms = timing.totalPhantomReleases();
+    AppendLine(out, "Phantom releases: " + std::to_string(phantoms));
+    AppendLine(out, "Injected events ignored: " + std::to_string(timing.ignoredEvents()));
+
+    std::vector<std::string> reasons;
+    if (untestedCount != 0) reasons.push_back(Plural(untestedCount, "key untested", "keys untested"));
+    if (chattering != 0) reasons.push_back(Plural(chattering, "key chatters", "keys chatter"));
+    if (phantoms != 0) {
+        reasons.push_back(Plural(static_cast<int>(phantoms), "phantom release", "phantom releases"));
+    }
+    std::string verdict = "Verdict: ";
+    if (reasons.empty()) {
+        verdict += "PASS";
+    } else {
+        verdict += "FAIL (";
+        for (std::size_t r = 0; r < reasons.size(); ++r) verdict += (r != 0 ? ", " : "") + reasons[r];
+        verdict += ")";
+    }
+    AppendLine(out, verdict);
+    AppendLine(out, "");
+
+    AppendLine(out, "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
+    for (const KeyTimingRow& row : ReportRows(timing, nowTicks)) {
+        AppendLine(out, std::string(keymap::KeyName(row.key)) + "," + std::to_string(row.presses) + "," +
+                            std::to_string(row.chatter) + "," + FormatMs(row.shortestChatterGapMs) + "," +
+                            FormatMs(row.medianHoldMs) + "," + FormatMs(row.longestHoldMs) + "," +
+                            std::to_string(row.phantomReleases));
+    }
+    return out;
+}
+
+}  // namespace keyboard_tester

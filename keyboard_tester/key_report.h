@@ -1,0 +1,38 @@
+// The key report: the same text for the clipboard, the file that "Save
+// report..." writes and the one `/report <path>` writes at exit. Lines end in
+// CRLF. The format is documented in the README for scripts to parse; change
+// it only together with that section.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "key_timing.h"
+
+namespace keyboard_tester {
+
+struct ReportDate {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // local time
+};
+
+// The keys that layout L's picture shows, by key index. Key record 120 is
+// keypad 5 under a second code and shares keypad 5's rectangle: the picture
+// shows one key, keypad 5, which is tested when either record is.
+std::vector<int> ShownKeys(int32_t layout);
+bool ReportKeyTested(const KeyTiming& timing, int keyIndex);
+
+// The rows of the report's table and of the timing window's list: every key
+// pressed at least once, chattering keys first, each group in key-index order.
+std::vector<KeyTimingRow> ReportRows(const KeyTiming& timing, int64_t nowTicks);
+
+// "9.8": milliseconds with one decimal; "" when negative (nothing to show).
+std::string FormatMs(double ms);
+
+// The key names of a set, in key-index order, joined by ", ".
+std::string KeyNames(const KeySet& keys);
+
+std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const ReportDate& date,
+                           int64_t nowTicks);
+
+}  // namespace keyboard_tester
