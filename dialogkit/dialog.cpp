@@ -84,6 +84,13 @@ INT_PTR Dialog::RunModal(HWND owner) {
     return result;
 }
 
+HWND Dialog::CreateModeless(HWND owner) {
+    ended_ = false;
+    result_ = -1;
+    return CreateDialogParamW(instance_, MAKEINTRESOURCEW(templateId_), owner, &Dialog::DialogProc,
+                              reinterpret_cast<LPARAM>(this));
+}
+
 INT_PTR Dialog::RunLoop() {
     MSG message;
     while (!ended_) {

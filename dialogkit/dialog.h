@@ -128,6 +128,11 @@ public:
     // without EndDialog.
     INT_PTR RunModal(HWND owner = nullptr);
 
+    // Builds the window from the template as a modeless dialog owned by
+    // `owner` and returns at once, without a loop of its own: the owner's
+    // loop dispatches its messages. Null when the window cannot be built.
+    HWND CreateModeless(HWND owner);
+
     // Ends the modal loop with `result`; the window goes when RunModal returns.
     void EndDialog(INT_PTR result);
 

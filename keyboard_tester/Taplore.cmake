@@ -18,3 +18,5 @@ if(BUILD_BENCH_COUNTERS)
   target_compile_definitions(Taplore PRIVATE BUILD_BENCH_COUNTERS)
 endif()
 project_warnings(Taplore)
+# Key timing: the common Save dialog and the command line's /report.
+target_link_libraries(Taplore PRIVATE comdlg32 shell32)

@@ -17,12 +17,15 @@ HHOOK hookHandle = nullptr;
 // thread pumps. CallNextHookEx is called only when the event is left to the
 // chain; a key event that passes returns 0 and one that is swallowed 1.
 LRESULT CALLBACK KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam) {
+    // Key timing: the event's time, read first.
+    LARGE_INTEGER entry;
+    QueryPerformanceCounter(&entry);
     // Before the window is set up and after it has gone, events go on
     // untouched.
     if (nCode != HC_ACTION || mainDialog == nullptr) return CallNextHookEx(nullptr, nCode, wParam, lParam);
     const auto& event = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     HookTimer timer;
-    switch (mainDialog->OnKeyboardHook(nCode, wParam, event)) {
+    switch (mainDialog->OnKeyboardHook(nCode, wParam, event, entry.QuadPart)) {
         case Verdict::Pass:
             return 0;
         case Verdict::Swallow:

@@ -2,6 +2,7 @@
 
 #include "hook_timing_win.h"
 #include "key_table.h"
+#include "key_report_win.h"
 #include "keyboard_hook_win.h"
 #include "taplore_resource.h"
 
@@ -29,7 +30,15 @@ KeyboardTestDialog::KeyboardTestDialog()
     : Dialog(IDD_TAPLORE_DIALOG),
       appIcon_(LoadIconW(instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       core_(*this),
-      sounds_(instance()) {}
+      sounds_(instance()),
+      timing_(std::make_unique<KeyTiming>()),
+      timingWindow_(*timing_, core_.fields().layoutIndex) {
+    // Key timing: counter ticks from the hook, fed through the core.
+    LARGE_INTEGER frequency;
+    QueryPerformanceFrequency(&frequency);
+    timing_->SetFrequency(frequency.QuadPart);
+    core_.AttachTiming(timing_.get());
+}
 
 KeyboardTestDialog::~KeyboardTestDialog() {
     if (countFont_ != nullptr) DeleteObject(countFont_);
@@ -76,6 +85,7 @@ bool KeyboardTestDialog::PreTranslateMessage(MSG& message) {
 bool KeyboardTestDialog::OnInitDialog() {
     Dialog::OnInitDialog();
     AppendAboutItem(IDS_ABOUTBOX);
+    InsertKeyTimingMenuItem(hwnd(), instance());  // key timing, before About
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon_));
     SendItemMessage(IDC_LAYOUT, CB_SETCURSEL, 0);
@@ -94,13 +104,20 @@ void KeyboardTestDialog::CreateCountFont() {
     SendItemMessage(IDC_COUNT, WM_SETFONT, reinterpret_cast<WPARAM>(countFont_), TRUE);
 }
 
-Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event) {
-    return core_.OnKeyboardHook(nCode, wParam, event.vkCode, event.scanCode, event.flags);
+Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event,
+                                           LONGLONG ticks) {
+    return core_.OnKeyboardHook(nCode, wParam, event.vkCode, event.scanCode, event.flags, ticks);
 }
+
+std::string KeyboardTestDialog::KeyReport() const { return CurrentKeyReport(*timing_, core_.fields().layoutIndex); }
 
 // --- handlers
 
 Reply KeyboardTestDialog::OnSysCommand(const Message& message) {
+    if ((message.wParam & 0xFFF0) == IDM_KEY_TIMING) {  // key timing
+        timingWindow_.Open(hwnd());
+        return kHandled;
+    }
     if (!dialogkit::IsAboutCommand(message.wParam)) return kDefaultProcessing;
     dialogkit::Dialog about(IDD_ABOUTBOX);
     about.RunModal(hwnd());
@@ -274,5 +291,9 @@ void KeyboardTestDialog::StartTimer(int id, int milliseconds) {
 }
 
 void KeyboardTestDialog::StopTimer(int id) { KillTimer(hwnd(), static_cast<UINT_PTR>(id)); }
+
+void KeyboardTestDialog::FrameKey(int left, int top, int width, int height) {
+    DrawChatterFrame(windowDc_, left + kPictureOffsetX, top + kPictureOffsetY, width, height);
+}
 
 }  // namespace keyboard_tester

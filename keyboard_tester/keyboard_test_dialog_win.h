@@ -5,11 +5,15 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 
 #include "data_exchange.h"
 #include "dialog.h"
 #include "key_sound_win.h"
 #include "keyboard_host.h"
+#include "key_timing.h"
+#include "key_timing_window_win.h"
 #include "keyboard_tester.h"
 
 namespace keyboard_tester {
@@ -19,8 +23,12 @@ public:
     KeyboardTestDialog();
     ~KeyboardTestDialog() override;
 
-    // One call of the low-level keyboard hook for a key event.
-    Verdict OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event);
+    // One call of the low-level keyboard hook for a key event; `ticks`: the
+    // performance counter read at hook entry.
+    Verdict OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event, LONGLONG ticks);
+
+    // Key timing: the key report as of now (for /report at exit).
+    std::string KeyReport() const;
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& message) override;
@@ -73,6 +81,7 @@ private:
     void SendKeyEvent(int vk, bool extended, bool keyUp) override;
     void StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
+    void FrameKey(int left, int top, int width, int height) override;  // key timing
 
     void CreateCountFont();
 
@@ -87,6 +96,10 @@ private:
     HDC memoryDc_ = nullptr;
     HGDIOBJ previousObject_ = nullptr;
     PAINTSTRUCT paint_{};
+
+    // Key timing: the statistics (large, so not on the stack) and their window.
+    std::unique_ptr<KeyTiming> timing_;
+    KeyTimingWindow timingWindow_;
 };
 
 }  // namespace keyboard_tester

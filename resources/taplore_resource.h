@@ -51,3 +51,40 @@
 
 // Resource type of the dialog initialisation data
 #define RT_DIALOG_INIT 240
+
+// --- Key timing window (a modeless window from the system menu)
+#define IDD_KEY_TIMING 110
+#define IDM_KEY_TIMING 0x0020
+// The system-menu item (one text, like the About item's).
+#define IDS_KEY_TIMING_MENU 120
+// Captions of the key timing window in Simplified Chinese; the Traditional
+// ones sit 100 above, like the main window's.
+#define IDS_TIMING_THRESHOLD 121
+#define IDS_TIMING_HELD_NOW 122
+#define IDS_TIMING_MOST_HELD 123
+#define IDS_TIMING_IGNORED 124
+#define IDS_TIMING_COPY 125
+#define IDS_TIMING_SAVE 126
+#define IDS_TIMING_RESET 127
+#define IDS_TIMING_COL_KEY 128
+#define IDS_TIMING_COL_PRESSES 129
+#define IDS_TIMING_COL_CHATTER 130
+#define IDS_TIMING_COL_GAP 131
+#define IDS_TIMING_COL_MEDIAN 132
+#define IDS_TIMING_COL_LONGEST 133
+#define IDS_TIMING_COL_PHANTOM 134
+#define IDS_TIMING_HELD 135
+// Controls of the key timing window
+#define IDC_TIMING_THRESHOLD_LABEL 1100
+#define IDC_TIMING_THRESHOLD 1101
+#define IDC_TIMING_THRESHOLD_SPIN 1102
+#define IDC_TIMING_HELD_NOW_LABEL 1103
+#define IDC_TIMING_HELD_NOW 1104
+#define IDC_TIMING_MOST_HELD_LABEL 1105
+#define IDC_TIMING_MOST_HELD 1106
+#define IDC_TIMING_IGNORED_LABEL 1107
+#define IDC_TIMING_IGNORED 1108
+#define IDC_TIMING_LIST 1109
+#define IDC_TIMING_COPY 1110
+#define IDC_TIMING_SAVE 1111
+#define IDC_TIMING_RESET 1112

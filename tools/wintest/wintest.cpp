@@ -39,6 +39,7 @@
 //   dimouse MS [TITLE]              show a window for MS ms and print what the
 //                                   DirectInput system mouse reports to it
 //                                   (non-exclusive, foreground)
+//   clipboard                       the clipboard's Unicode text (CF_UNICODETEXT)
 //   serve                           read commands, one per line, fields
 //                                   separated by tabs, until "quit" or EOF
 #define DIRECTINPUT_VERSION 0x0800
@@ -792,6 +793,23 @@ std::string CmdServe() {
   return Json().Text();
 }
 
+// The clipboard's Unicode text; an error when it holds none.
+std::string CmdClipboard() {
+  for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
+  std::wstring text;
+  bool found = false;
+  if (HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      found = true;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  if (!found) return Error("no Unicode text on the clipboard");
+  return Json().Str("text", text).Text();
+}
+
 std::string Run(const Args& a) {
   if (a.empty()) return Error("no command");
   const std::wstring& c = a[0];
@@ -818,6 +836,7 @@ std::string Run(const Args& a) {
   if (c == L"hook") return CmdHook(a);
   if (c == L"sink") return CmdSink(a);
   if (c == L"dimouse") return CmdDiMouse(a);
+  if (c == L"clipboard") return CmdClipboard();
   return Error("unknown command \"" + Utf8(c) + "\"");
 }
 

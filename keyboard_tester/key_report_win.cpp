@@ -1,0 +1,92 @@
+#include "key_report_win.h"
+
+#include <shellapi.h>
+
+#include <cstring>
+
+#include "data_exchange.h"
+#include "key_report.h"
+
+namespace keyboard_tester {
+
+namespace {
+
+std::wstring TemporaryPathBeside(const std::wstring& path) { return path + L".tmp"; }
+
+}  // namespace
+
+std::string CurrentKeyReport(const KeyTiming& timing, int32_t layout) {
+    SYSTEMTIME local;
+    GetLocalTime(&local);
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const ReportDate date{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
+    return BuildKeyReport(timing, layout, date, now.QuadPart);
+}
+
+bool CopyReportToClipboard(HWND owner, const std::string& report) {
+    const std::wstring text = dialogkit::Utf8ToWide(report);
+    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (!OpenClipboard(owner)) return false;
+    EmptyClipboard();
+    bool placed = false;
+    // The clipboard takes the memory over only when SetClipboardData succeeds.
+    if (HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* data = GlobalLock(memory)) {
+            std::memcpy(data, text.c_str(), bytes);
+            GlobalUnlock(memory);
+            placed = SetClipboardData(CF_UNICODETEXT, memory) != nullptr;
+        }
+        if (!placed) GlobalFree(memory);
+    }
+    CloseClipboard();
+    return placed;
+}
+
+bool WriteReportFile(const std::wstring& path, const std::string& report) {
+    const std::wstring temporary = TemporaryPathBeside(path);
+    const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const BOOL wrote = WriteFile(file, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
+    const BOOL flushed = FlushFileBuffers(file);
+    CloseHandle(file);
+    if (wrote && flushed && written == report.size() &&
+        MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        return true;
+    }
+    DeleteFileW(temporary.c_str());
+    return false;
+}
+
+bool CanWriteReportFile(const std::wstring& path) {
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) return false;
+    const HANDLE probe = CreateFileW(TemporaryPathBeside(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                     FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (probe == INVALID_HANDLE_VALUE) return false;
+    CloseHandle(probe);
+    return true;
+}
+
+std::wstring ReportPathFromCommandLine(bool& missingPath) {
+    missingPath = false;
+    int count = 0;
+    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
+    if (args == nullptr) return {};
+    std::wstring path;
+    for (int i = 1; i < count; ++i) {
+        if (lstrcmpiW(args[i], L"/report") != 0 && lstrcmpiW(args[i], L"-report") != 0) continue;
+        if (i + 1 < count && args[i + 1][0] != L'\0') {
+            path = args[i + 1];
+        } else {
+            missingPath = true;
+        }
+        break;
+    }
+    LocalFree(args);
+    return path;
+}
+
+}  // namespace keyboard_tester

@@ -1,0 +1,32 @@
+// The key report on Windows: the text as of now, the clipboard, and files
+// written whole or not at all.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "key_timing.h"
+
+namespace keyboard_tester {
+
+// The report with the local date and time and the counter read now.
+std::string CurrentKeyReport(const KeyTiming& timing, int32_t layout);
+
+// The report as Unicode text on the clipboard; false when it is not there.
+bool CopyReportToClipboard(HWND owner, const std::string& report);
+
+// Writes the UTF-8 text to a temporary file beside `path` and renames it to
+// `path`, so that no half-written report is ever left there. False when any
+// step failed (the temporary file is then removed).
+bool WriteReportFile(const std::wstring& path, const std::string& report);
+
+// Whether a report can be written to `path` later: a temporary file beside it
+// can be created (and is removed at once), and `path` is no folder.
+bool CanWriteReportFile(const std::wstring& path);
+
+// The path given as `/report <path>` on the command line: empty when the
+// option is absent; `missingPath` set when it is given without a path.
+std::wstring ReportPathFromCommandLine(bool& missingPath);
+
+}  // namespace keyboard_tester

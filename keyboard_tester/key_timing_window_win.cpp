@@ -1,0 +1,297 @@
+#include "key_timing_window_win.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+
+#include <algorithm>
+#include <cwchar>
+
+#include "key_names.h"
+#include "key_report.h"
+#include "key_report_win.h"
+#include "keyboard_tester.h"
+#include "taplore_resource.h"
+
+namespace keyboard_tester {
+
+using dialogkit::kDefaultProcessing;
+using dialogkit::kHandled;
+using dialogkit::Message;
+using dialogkit::Reply;
+
+namespace {
+
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMs = 100;
+constexpr COLORREF kChatterFrameColor = RGB(255, 0, 0);
+constexpr int kChatterFrameWidth = 2;
+
+// Caption strings of the window's controls, Simplified Chinese ids; the
+// Traditional ones lie kTraditionalCaptionOffset above.
+struct Caption {
+    int controlId;
+    int stringId;
+};
+constexpr Caption kCaptions[] = {
+    {IDC_TIMING_THRESHOLD_LABEL, IDS_TIMING_THRESHOLD}, {IDC_TIMING_HELD_NOW_LABEL, IDS_TIMING_HELD_NOW},
+    {IDC_TIMING_MOST_HELD_LABEL, IDS_TIMING_MOST_HELD}, {IDC_TIMING_IGNORED_LABEL, IDS_TIMING_IGNORED},
+    {IDC_TIMING_COPY, IDS_TIMING_COPY},                 {IDC_TIMING_SAVE, IDS_TIMING_SAVE},
+    {IDC_TIMING_RESET, IDS_TIMING_RESET},
+};
+
+// The list's columns: heading string and width in pixels.
+struct Column {
+    int stringId;
+    int width;
+    int format;
+};
+constexpr Column kColumns[] = {
+    {IDS_TIMING_COL_KEY, 104, LVCFMT_LEFT},     {IDS_TIMING_COL_PRESSES, 60, LVCFMT_RIGHT},
+    {IDS_TIMING_COL_CHATTER, 44, LVCFMT_RIGHT}, {IDS_TIMING_COL_GAP, 90, LVCFMT_RIGHT},
+    {IDS_TIMING_COL_MEDIAN, 90, LVCFMT_RIGHT},  {IDS_TIMING_COL_LONGEST, 90, LVCFMT_RIGHT},
+    {IDS_TIMING_COL_PHANTOM, 60, LVCFMT_RIGHT},
+};
+
+std::wstring Number(uint64_t value) { return std::to_wstring(value); }
+
+std::wstring Wide(const std::string& text) { return dialogkit::Utf8ToWide(text); }
+
+void ShowMessage(HWND owner, const wchar_t* text) {
+    const std::wstring title = dialogkit::ExecutableBaseName();
+    MessageBoxW(owner, text, title.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+}  // namespace
+
+KeyTimingWindow::KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex)
+    : Dialog(IDD_KEY_TIMING), timing_(timing), layoutIndex_(layoutIndex) {}
+
+void KeyTimingWindow::Open(HWND owner) {
+    if (hwnd() == nullptr) {
+        if (CreateModeless(owner) == nullptr) return;
+        PlaceBeside(owner);
+    }
+    ShowWindow(hwnd(), SW_SHOW);
+    SetForegroundWindow(hwnd());
+}
+
+Reply KeyTimingWindow::HandleMessage(const Message& message) {
+    using H = dialogkit::Handler<KeyTimingWindow>;
+    static constexpr H kHandlers[] = {
+        H::OnMessage(WM_SHOWWINDOW, &KeyTimingWindow::OnShowWindow),
+        H::OnMessage(WM_TIMER, &KeyTimingWindow::OnTimer),
+        H::OnCommand(IDC_TIMING_THRESHOLD, EN_CHANGE, &KeyTimingWindow::OnThresholdChanged),
+        H::OnCommand(IDC_TIMING_COPY, BN_CLICKED, &KeyTimingWindow::OnCopy),
+        H::OnCommand(IDC_TIMING_SAVE, BN_CLICKED, &KeyTimingWindow::OnSave),
+        H::OnCommand(IDC_TIMING_RESET, BN_CLICKED, &KeyTimingWindow::OnReset),
+    };
+    if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
+    return Dialog::HandleMessage(message);
+}
+
+void KeyTimingWindow::DoDataExchange(dialogkit::DataExchange& dx) {
+    dx.Bind(IDC_TIMING_LIST, list_);
+    dx.Bind(IDC_TIMING_THRESHOLD_SPIN, spin_);
+    dx.Text(IDC_TIMING_THRESHOLD, thresholdText_);
+}
+
+bool KeyTimingWindow::OnInitDialog() {
+    thresholdText_ = Number(static_cast<uint64_t>(timing_.thresholdMs()));
+    Dialog::OnInitDialog();
+    captionOffset_ = KeyboardTester::CaptionStringOffset(GetSystemDefaultLCID());
+    Localize();
+    spin_.Send(UDM_SETRANGE32, kMinChatterThresholdMs, kMaxChatterThresholdMs);
+    spin_.Send(UDM_SETPOS32, 0, timing_.thresholdMs());
+    list_.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_GRIDLINES);
+    Refresh();
+    return true;
+}
+
+void KeyTimingWindow::Localize() {
+    for (const Caption& c : kCaptions) {
+        const std::wstring text =
+            dialogkit::LoadStringResource(instance(), static_cast<UINT>(c.stringId + captionOffset_));
+        SetDlgItemTextW(hwnd(), c.controlId, text.c_str());
+    }
+    heldMark_ = dialogkit::LoadStringResource(instance(), static_cast<UINT>(IDS_TIMING_HELD + captionOffset_));
+    int index = 0;
+    for (const Column& column : kColumns) {
+        std::wstring heading =
+            dialogkit::LoadStringResource(instance(), static_cast<UINT>(column.stringId + captionOffset_));
+        LVCOLUMNW lvc{};
+        lvc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+        lvc.fmt = column.format;
+        lvc.cx = column.width;
+        lvc.pszText = heading.data();
+        list_.Send(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&lvc));
+    }
+}
+
+// Enter in the threshold box would end a modal dialog; here it does nothing.
+void KeyTimingWindow::OnOK() {}
+
+// Esc, the close box and the system menu's Close hide the window; the
+// statistics stay.
+void KeyTimingWindow::OnCancel() { ShowWindow(hwnd(), SW_HIDE); }
+
+Reply KeyTimingWindow::OnShowWindow(const Message& message) {
+    // The refresh timer runs only while the window is visible (also when the
+    // owner is minimised and restored, which hides and shows it).
+    if (message.wParam != FALSE) {
+        Refresh();
+        SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
+    } else {
+        KillTimer(hwnd(), kRefreshTimer);
+    }
+    return kDefaultProcessing;
+}
+
+Reply KeyTimingWindow::OnTimer(const Message& message) {
+    if (message.wParam != kRefreshTimer) return kDefaultProcessing;
+    Refresh();
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnThresholdChanged(const Message&) {
+    UpdateData(true);
+    // Partial input (an empty box) changes nothing; numbers out of range
+    // are clamped by the core.
+    const int ms = static_cast<int>(std::wcstol(thresholdText_.c_str(), nullptr, 10));
+    if (thresholdText_.empty() || ms == timing_.thresholdMs()) return kHandled;
+    timing_.SetThresholdMs(ms);
+    RepaintOwner();
+    Refresh();
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnCopy(const Message&) {
+    if (!CopyReportToClipboard(hwnd(), CurrentKeyReport(timing_, layoutIndex_))) {
+        ShowMessage(hwnd(), L"Could not copy the report to the clipboard.");
+    }
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnSave(const Message&) {
+    wchar_t path[MAX_PATH] = L"Taplore key report.txt";
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = hwnd();
+    ofn.lpstrFilter = L"Text (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (!GetSaveFileNameW(&ofn)) return kHandled;
+    // The report as of the moment the file was chosen.
+    if (!WriteReportFile(path, CurrentKeyReport(timing_, layoutIndex_))) {
+        ShowMessage(hwnd(), L"Could not save the report.");
+    }
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnReset(const Message&) {
+    timing_.Reset(/*keepHeld=*/true);
+    RepaintOwner();
+    Refresh();
+    return kHandled;
+}
+
+void KeyTimingWindow::PlaceBeside(HWND owner) {
+    // Below the main window, or else to its right, so that the keyboard
+    // picture stays in view; where neither fits, where the template says.
+    RECT ownerRect, ownRect;
+    GetWindowRect(owner, &ownerRect);
+    GetWindowRect(hwnd(), &ownRect);
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (!GetMonitorInfoW(MonitorFromWindow(owner, MONITOR_DEFAULTTONEAREST), &monitor)) return;
+    const RECT& work = monitor.rcWork;
+    const LONG width = ownRect.right - ownRect.left, height = ownRect.bottom - ownRect.top;
+    if (ownerRect.bottom + height <= work.bottom) {
+        SetWindowPos(hwnd(), nullptr, ownerRect.left, ownerRect.bottom, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    } else if (ownerRect.right + width <= work.right) {
+        SetWindowPos(hwnd(), nullptr, ownerRect.right, ownerRect.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+void KeyTimingWindow::RepaintOwner() {
+    if (const HWND owner = GetWindow(hwnd(), GW_OWNER)) InvalidateRect(owner, nullptr, FALSE);
+}
+
+void KeyTimingWindow::SetTextIfChanged(int id, const std::wstring& text) {
+    wchar_t shown[512];
+    GetDlgItemTextW(hwnd(), id, shown, static_cast<int>(std::size(shown)));
+    if (text != shown) SetDlgItemTextW(hwnd(), id, text.c_str());
+}
+
+void KeyTimingWindow::Refresh() {
+    SetTextIfChanged(IDC_TIMING_HELD_NOW, Number(static_cast<uint64_t>(timing_.heldNow())));
+    std::wstring most = Number(static_cast<uint64_t>(timing_.mostHeld()));
+    if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys())) + L")";
+    SetTextIfChanged(IDC_TIMING_MOST_HELD, most);
+    SetTextIfChanged(IDC_TIMING_IGNORED, Number(timing_.ignoredEvents()));
+
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    std::vector<Cells> rows;
+    for (const KeyTimingRow& row : ReportRows(timing_, now.QuadPart)) {
+        std::wstring name = Wide(keymap::KeyName(row.key));
+        if (row.heldLong) name += L" (" + heldMark_ + L")";
+        rows.push_back(Cells{name, Number(row.presses), Number(row.chatter), Wide(FormatMs(row.shortestChatterGapMs)),
+                             Wide(FormatMs(row.medianHoldMs)), Wide(FormatMs(row.longestHoldMs)),
+                             Number(row.phantomReleases)});
+    }
+    if (rows != shownRows_) ShowRows(rows);
+}
+
+void KeyTimingWindow::ShowRows(const std::vector<Cells>& rows) {
+    list_.Send(WM_SETREDRAW, FALSE);
+    const int shown = static_cast<int>(list_.Send(LVM_GETITEMCOUNT));
+    for (int i = shown; i > static_cast<int>(rows.size()); --i) list_.Send(LVM_DELETEITEM, static_cast<WPARAM>(i - 1));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        for (std::size_t column = 0; column < rows[i].size(); ++column) {
+            std::wstring text = rows[i][column];
+            LVITEMW item{};
+            item.mask = LVIF_TEXT;
+            item.iItem = static_cast<int>(i);
+            item.iSubItem = static_cast<int>(column);
+            item.pszText = text.data();
+            if (column == 0 && static_cast<int>(i) >= shown) {
+                list_.Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
+            } else if (i >= shownRows_.size() || shownRows_[i][column] != text) {
+                list_.Send(LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
+            }
+        }
+    }
+    shownRows_ = rows;
+    list_.Send(WM_SETREDRAW, TRUE);
+    InvalidateRect(list_.hwnd(), nullptr, FALSE);
+}
+
+void InsertKeyTimingMenuItem(HWND window, HINSTANCE instance) {
+    const HMENU systemMenu = GetSystemMenu(window, FALSE);
+    if (systemMenu == nullptr) return;
+    const std::wstring text = dialogkit::LoadStringResource(instance, IDS_KEY_TIMING_MENU);
+    if (text.empty()) return;
+    // Before the About item when there is one, else at the end.
+    if (GetMenuState(systemMenu, IDM_ABOUTBOX, MF_BYCOMMAND) != static_cast<UINT>(-1)) {
+        InsertMenuW(systemMenu, IDM_ABOUTBOX, MF_BYCOMMAND | MF_STRING, IDM_KEY_TIMING, text.c_str());
+    } else {
+        AppendMenuW(systemMenu, MF_STRING, IDM_KEY_TIMING, text.c_str());
+    }
+}
+
+void DrawChatterFrame(HDC dc, int left, int top, int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    const int w = std::min(kChatterFrameWidth, std::min(width, height));
+    const HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
+    const COLORREF previousColor = SetDCBrushColor(dc, kChatterFrameColor);
+    PatBlt(dc, left, top, width, w, PATCOPY);
+    PatBlt(dc, left, top + height - w, width, w, PATCOPY);
+    PatBlt(dc, left, top, w, height, PATCOPY);
+    PatBlt(dc, left + width - w, top, w, height, PATCOPY);
+    SetDCBrushColor(dc, previousColor);
+    SelectObject(dc, previous);
+}
+
+}  // namespace keyboard_tester

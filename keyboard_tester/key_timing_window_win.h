@@ -1,0 +1,70 @@
+// The "Key timing" window: a modeless window owned by Taplore's main window,
+// opened from the system menu. It shows the key timing statistics, refreshed
+// from a timer about ten times a second while it is visible (never from the
+// hook), and copies, saves or resets them. Closing it only hides it.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "data_exchange.h"
+#include "dialog.h"
+#include "key_timing.h"
+
+namespace keyboard_tester {
+
+class KeyTimingWindow : public dialogkit::Dialog {
+public:
+    // `layoutIndex`: the main window's selected layout, read for the report.
+    KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex);
+
+    // Builds the window at the first call, then shows it in front.
+    void Open(HWND owner);
+
+protected:
+    dialogkit::Reply HandleMessage(const dialogkit::Message& message) override;
+    void DoDataExchange(dialogkit::DataExchange& dx) override;
+    bool OnInitDialog() override;
+    void OnOK() override;
+    void OnCancel() override;
+
+private:
+    using Cells = std::array<std::wstring, 7>;
+
+    dialogkit::Reply OnShowWindow(const dialogkit::Message& message);
+    dialogkit::Reply OnTimer(const dialogkit::Message& message);
+    dialogkit::Reply OnThresholdChanged(const dialogkit::Message& message);
+    dialogkit::Reply OnCopy(const dialogkit::Message& message);
+    dialogkit::Reply OnSave(const dialogkit::Message& message);
+    dialogkit::Reply OnReset(const dialogkit::Message& message);
+
+    void Localize();
+    void Refresh();
+    void ShowRows(const std::vector<Cells>& rows);
+    void SetTextIfChanged(int id, const std::wstring& text);
+    void PlaceBeside(HWND owner);
+    // The main window's picture, so that chatter frames follow the statistics.
+    void RepaintOwner();
+
+    KeyTiming& timing_;
+    const int32_t& layoutIndex_;
+    int captionOffset_ = 0;
+    std::wstring heldMark_;
+    std::wstring thresholdText_;
+    dialogkit::Control list_;
+    dialogkit::Control spin_;
+    std::vector<Cells> shownRows_;
+};
+
+// Inserts the "Key timing" item (IDM_KEY_TIMING) into the window's system
+// menu just before the About item; its text comes from the string table.
+void InsertKeyTimingMenuItem(HWND window, HINSTANCE instance);
+
+// A red frame 2 px wide just inside the rectangle (client coordinates),
+// drawn with the DC brush: nothing is created, so it may run in the hook.
+void DrawChatterFrame(HDC dc, int left, int top, int width, int height);
+
+}  // namespace keyboard_tester

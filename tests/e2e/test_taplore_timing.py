@@ -1,0 +1,241 @@
+"""Taplore's key timing end to end: the "Key timing" window opened from the
+system menu, chatter and rollover from real X keys (which arrive without the
+injected flag), the red chatter frame on the keyboard picture, and the report
+through "Copy report", "Save report..." and /report.
+
+Timing under a loaded machine: the gaps the program measures are those between
+its hook calls, not those xdotool slept. The chatter case therefore raises the
+threshold to 200 ms for an 8 ms gap, and the case that must not chatter leaves
+1.5 s between release and press; the log records the gaps that arrived."""
+
+import os
+import re
+import time
+
+from harness import App, Failure, Sheet
+
+EXE = "Taplore.exe"
+TITLE = "Ostrel Taplore V1.4 by Brannoc"
+TIMING_TITLE = "Key timing"
+KEY_TIMING_COMMAND = 0x0020
+START, LAYOUT = 1000, 1005
+THRESHOLD, HELD_NOW, MOST_HELD, IGNORED = 1101, 1104, 1106, 1108
+COPY, SAVE, RESET = 1110, 1111, 1112
+IDOK = 1
+
+US = Sheet("resources/taplore/sheet_us.bmp")
+JP = Sheet("resources/taplore/sheet_jp.bmp")
+RECT_A = (84, 180, 34, 34)      # the same in every layout
+RECT_S = (119, 180, 34, 34)
+RED = (255, 0, 0)
+
+TABLE_HEADER = "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases"
+HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"Layout: (US|UK|KR|JP)",
+              r"Chatter threshold: \d+ ms", r"Keys tested: \d+ of \d+", r"Untested keys: .*",
+              r"Chattering keys: \d+", r"Most keys held at once: \d+( \(.+\))?", r"Phantom releases: \d+",
+              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r""]
+ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
+
+
+def open_timing_window(t, app):
+    """The window through its system-menu command; an App bound to it (closed
+    with its owner)."""
+    app.syscommand(KEY_TIMING_COMMAND)
+    answer = t.wintest("wait", TIMING_TITLE, 10000, check=False, timeout=15)
+    if not answer.get("ok"):
+        raise Failure("the Key timing window did not open")
+    window = App.__new__(App)
+    window.t, window.exe, window.title = t, app.exe, TIMING_TITLE
+    window.idle()
+    return window
+
+
+def parse_report(text):
+    """Checks the documented layout line by line; returns (fields, rows)."""
+    assert text.endswith("\r\n"), "the report's lines end in CRLF"
+    lines = text[:-2].split("\r\n")
+    for pattern, line in zip(HEAD_LINES, lines):
+        assert re.fullmatch(pattern, line), f"{line!r} does not match {pattern!r}"
+    assert lines[len(HEAD_LINES)] == TABLE_HEADER, lines
+    fields = dict(line.split(": ", 1) for line in lines[:len(HEAD_LINES) - 1] if ": " in line)
+    rows = {}
+    for line in lines[len(HEAD_LINES) + 1:]:
+        assert ROW.match(line), f"table row {line!r}"
+        name, *values = line.split(",")
+        rows[name] = values
+    return fields, rows
+
+
+def copied_report(t, window):
+    t.wintest("click", TIMING_TITLE, COPY)
+    return t.wintest("clipboard")["text"]
+
+
+def without_date(text):
+    return re.sub(r"Date: [^\r]*", "Date:", text)
+
+
+def frame_pixels(t, app, sheet, rect):
+    """The middle pixel of each of the four frame edges, and the key's centre."""
+    x, y, w, h = app.screen_rect(sheet, rect)
+    points = [(x, y + h // 2), (x + 1, y + h // 2), (x + w - 1, y + h // 2), (x + w // 2, y),
+              (x + w // 2, y + h - 2)]
+    return [t.pixel(px, py) for px, py in points], t.pixel(x + w // 2 + 5, y + h // 2 + 5)
+
+
+def expect_frame(t, app, sheet, rect, framed, what):
+    def holds():
+        edges, centre = frame_pixels(t, app, sheet, rect)
+        return all(p == RED for p in edges) == framed and centre != RED
+    t.wait_until(holds, what, detail=lambda: f"pixels {frame_pixels(t, app, sheet, rect)}")
+
+
+def test_chatter_is_counted_and_framed_from_real_keys(t):
+    app = t.start(EXE, TITLE)
+    window = open_timing_window(t, app)
+    with t.step("captions from the string table, title the same in every locale"):
+        window.expect_text(COPY, "复制报告")
+        window.expect_text(THRESHOLD, "30")
+    with t.step("threshold 200 ms"):
+        window.set_text(THRESHOLD, "200")
+        window.idle()
+    with t.step("A pressed again 8 ms after its release, S 1.5 s after"):
+        app.x_focus()
+        t.xdotool("keydown", "a", "sleep", "0.08", "keyup", "a", "sleep", "0.008",
+                  "keydown", "a", "sleep", "0.08", "keyup", "a")
+        t.xdotool("keydown", "s", "sleep", "0.08", "keyup", "s", "sleep", "1.5",
+                  "keydown", "s", "sleep", "0.08", "keyup", "s")
+        app.idle()
+
+    def rows():
+        return parse_report(copied_report(t, window))[1]
+    t.wait_until(lambda: rows().get("A", [0])[0] == "2" and rows().get("S", [0])[0] == "2",
+                 "A and S pressed twice each", detail=lambda: rows())
+    report = copied_report(t, window)
+    t.log("report:\n" + report)
+    fields, table = parse_report(report)
+    presses, chatter, gap = table["A"][:3]
+    assert chatter == "1", f"A: one chatter expected, got {table['A']}"
+    assert float(gap) < 200, table["A"]
+    assert table["S"][1] == "0", f"S: no chatter expected, got {table['S']}"
+    assert fields["Chattering keys"] == "1", fields
+    assert list(table)[0] == "A", "chattering keys come first"
+    with t.step("the red frame on A, none on S"):
+        expect_frame(t, app, US, RECT_A, True, "a red frame around A")
+        app.expect_key_look(US, RECT_S, "tested")
+    with t.step("the default threshold recounts: the arrived gap decides"):
+        window.set_text(THRESHOLD, "30")
+        window.idle()
+        _, table = parse_report(copied_report(t, window))
+        want = "1" if float(gap) < 30 else "0"
+        assert table["A"][1] == want, f"A at 30 ms with a gap of {gap} ms: {table['A']}"
+        window.set_text(THRESHOLD, "200")
+        window.idle()
+    with t.step("the frame survives a layout switch and a repaint"):
+        app.choose(LAYOUT, "JP")
+        app.idle()
+        expect_frame(t, app, JP, RECT_A, True, "A framed on the JP picture")
+        t.screenshot("key_timing_window")
+    with t.step("closing the window loses nothing"):
+        t.wintest("close", TIMING_TITLE)
+        window.expect(0, visible=False)
+        window = open_timing_window(t, app)
+        assert parse_report(copied_report(t, window))[1]["A"][1] == "1"
+    with t.step("the restart clears the statistics and the frame"):
+        app.click(START)
+        app.idle()
+        expect_frame(t, app, JP, RECT_A, False, "no frame after the restart")
+        app.expect_key_look(JP, RECT_A, "idle")
+        fields, table = parse_report(copied_report(t, window))
+        assert table == {} and fields["Chattering keys"] == "0", report
+
+
+def test_six_keys_held_together(t):
+    app = t.start(EXE, TITLE)
+    window = open_timing_window(t, app)
+    app.x_focus()
+    t.xdotool("keydown", "q", "keydown", "w", "keydown", "e", "keydown", "r", "keydown", "t",
+              "keydown", "y", "sleep", "0.3")
+    window.expect_text(HELD_NOW, "6")
+    t.xdotool("keyup", "q", "keyup", "w", "keyup", "e", "keyup", "r", "keyup", "t", "keyup", "y")
+    window.expect_text(HELD_NOW, "0")
+    window.expect_text(MOST_HELD, "6 (Q, W, E, R, T, Y)")
+    report = copied_report(t, window)
+    t.log("report:\n" + report)
+    fields, table = parse_report(report)
+    assert fields["Most keys held at once"] == "6 (Q, W, E, R, T, Y)", fields
+    assert fields["Keys tested"] == "6 of 122", fields
+    assert fields["Verdict"] == "FAIL (116 keys untested)", fields
+    assert sorted(table) == ["E", "Q", "R", "T", "W", "Y"], table
+    with t.step("injected keys are ignored"):
+        t.keys("0x41:0x1E", "0x41:0x1E")
+        window.expect_text(IGNORED, "4")
+        fields, table = parse_report(copied_report(t, window))
+        assert "A" not in table and fields["Injected events ignored"] == "4", fields
+    with t.step("Reset clears the statistics only"):
+        t.wintest("click", TIMING_TITLE, RESET)
+        window.expect_text(MOST_HELD, "0")
+        window.expect_text(IGNORED, "0")
+        assert app.text(1006) == "7", "the tested-key count stays"
+
+
+def test_save_report_writes_the_copied_text(t):
+    app = t.start(EXE, TITLE)
+    window = open_timing_window(t, app)
+    app.x_key("a", "b", "c")
+    path = os.path.join(t.dir, "saved report.txt")
+    if os.path.exists(path):
+        os.remove(path)
+    t.wait_until(lambda: parse_report(copied_report(t, window))[1].get("C", ["", "", "", "", ""])[4] != "",
+                 "the release of C in the report")
+    copied = copied_report(t, window)
+    t.wintest("click", TIMING_TITLE, SAVE, check=False)
+    dialog = None
+    for title in ("Save As", "另存为"):
+        if t.wintest("wait", title, 3000, check=False, timeout=8).get("ok"):
+            dialog = title
+            break
+    if dialog is None:
+        t.screenshot("no_save_dialog")
+        raise Failure("the Save dialog did not open")
+    wine_path = "Z:" + path.replace("/", "\\")
+    # The file name box of the common dialog (edt1, or the combo cmb13).
+    for box in (0x480, 0x47C):
+        if t.wintest("state", dialog, box, check=False).get("ok"):
+            t.wintest("settext", dialog, box, wine_path)
+            break
+    t.wintest("click", dialog, IDOK)
+    t.wintest("gone", dialog, 5000)
+    t.wait_until(lambda: os.path.exists(path), "the saved file")
+    with open(path, "rb") as f:
+        saved = f.read().decode("utf-8")
+    assert without_date(saved) == without_date(copied), f"saved:\n{saved}\ncopied:\n{copied}"
+    assert not os.path.exists(path + ".tmp")
+    assert parse_report(saved)[1]["C"][0] == "1"
+
+
+def test_report_option_writes_at_close(t):
+    path = os.path.join(t.dir, "bench report.txt")
+    for p in (path, path + ".tmp"):
+        if os.path.exists(p):
+            os.remove(p)
+    app = t.start(EXE, TITLE, args=("/report", "Z:" + path.replace("/", "\\")))
+    assert not os.path.exists(path), "nothing is written before the program closes"
+    app.x_key("z", "x")
+    app.idle()
+    app.close()
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    t.log("report:\n" + text)
+    fields, table = parse_report(text)
+    assert fields["Layout"] == "US" and fields["Keys tested"] == "2 of 122", fields
+    assert sorted(table) == ["X", "Z"], table
+    assert not os.path.exists(path + ".tmp")
+
+
+def test_captions_follow_the_locale(t):
+    app = t.start(EXE, TITLE, env={"LC_ALL": "zh_TW.UTF-8"})
+    window = open_timing_window(t, app)
+    window.expect_text(COPY, "複製報告")
+    window.expect_text(SAVE, "儲存報告...")
+    assert t.wintest("window", TIMING_TITLE).get("ok")
