@@ -81,6 +81,7 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
         H::OnMessage(WM_SHOWWINDOW, &KeyTimingWindow::OnShowWindow),
         H::OnMessage(WM_TIMER, &KeyTimingWindow::OnTimer),
         H::OnCommand(IDC_TIMING_THRESHOLD, EN_CHANGE, &KeyTimingWindow::OnThresholdChanged),
+        H::OnCommand(IDC_TIMING_THRESHOLD, EN_KILLFOCUS, &KeyTimingWindow::OnThresholdLeft),
         H::OnCommand(IDC_TIMING_COPY, BN_CLICKED, &KeyTimingWindow::OnCopy),
         H::OnCommand(IDC_TIMING_SAVE, BN_CLICKED, &KeyTimingWindow::OnSave),
         H::OnCommand(IDC_TIMING_RESET, BN_CLICKED, &KeyTimingWindow::OnReset),
@@ -161,6 +162,13 @@ Reply KeyTimingWindow::OnThresholdChanged(const Message&) {
     timing_.SetThresholdMs(ms);
     RepaintOwner();
     Refresh();
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnThresholdLeft(const Message&) {
+    // The box shows the threshold in force, after clamping or an empty box.
+    thresholdText_ = Number(static_cast<uint64_t>(timing_.thresholdMs()));
+    UpdateData(false);
     return kHandled;
 }
 

@@ -37,6 +37,7 @@ private:
     dialogkit::Reply OnShowWindow(const dialogkit::Message& message);
     dialogkit::Reply OnTimer(const dialogkit::Message& message);
     dialogkit::Reply OnThresholdChanged(const dialogkit::Message& message);
+    dialogkit::Reply OnThresholdLeft(const dialogkit::Message& message);
     dialogkit::Reply OnCopy(const dialogkit::Message& message);
     dialogkit::Reply OnSave(const dialogkit::Message& message);
     dialogkit::Reply OnReset(const dialogkit::Message& message);

@@ -1,0 +1,103 @@
+// Key timing's share of one hook call: the whole OnKeyboardHook without and
+// with the timing attached (the same keys and host as keyboard_core_bench),
+// and the timing core's OnKeyEvent alone. Down and up alternate, 40 ms apart
+// (a 10 MHz counter), so that every press measures a gap and every release a
+// hold; the chatter case presses again 8 ms after each release.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+#include "key_table.h"
+#include "key_timing.h"
+#include "keyboard_host.h"
+#include "keyboard_tester.h"
+
+namespace {
+
+using namespace keyboard_tester;
+
+class SilentHost : public KeyboardHost {
+public:
+    bool InstallHook() override { return installed_ = true; }
+    void RemoveHook() override { installed_ = false; }
+    bool HookInstalled() const override { return installed_; }
+    void ShowHookFailure() override {}
+    void PlayKeySound(int) override {}
+    void SetStatusText(const char* text) override { benchmark::DoNotOptimize(text); }
+    void SetCountText(const char* text) override { benchmark::DoNotOptimize(text); }
+    void EnableStopButton(bool) override {}
+    void SetCaptionFromString(int, int) override {}
+    uint32_t SystemDefaultLcid() override { return 2052; }
+    void ExchangeToControls() override {}
+    void ExchangeFromControls() override {}
+    bool DeletePicture() override { return true; }
+    void ShowDeletePictureFailure() override {}
+    bool LoadPicture(int) override { return true; }
+    void InvalidateWindow() override {}
+    void AcquireWindowDC() override {}
+    void ReleaseWindowDC() override {}
+    void BeginPaint() override {}
+    void EndPaint() override {}
+    void CreateMemoryDC() override {}
+    void DeleteMemoryDC() override {}
+    void SelectPicture() override {}
+    void RestoreSelection() override {}
+    void BlitFromSheet(int left, int top, int, int, Band) override { benchmark::DoNotOptimize(left + top); }
+    bool IsToggled(int) override { return false; }
+    void SendKeyEvent(int, bool, bool) override {}
+    void StartTimer(int, int) override {}
+    void StopTimer(int) override {}
+    void FrameKey(int left, int top, int, int) override { benchmark::DoNotOptimize(left + top); }
+
+private:
+    bool installed_ = false;
+};
+
+struct Key {
+    uint32_t vk, scan, flags;
+};
+constexpr Key kTypical{0x41, 0x1E, 0};  // A, key index 42
+constexpr Key kLate{0x13, 0x45, 0};     // Pause, key index 123
+constexpr int64_t kFrequency = 10'000'000;
+constexpr int64_t kStep = 40 * kFrequency / 1000;
+
+// A whole hook call; `timed`: with key timing attached.
+void HookCall(benchmark::State& state, Key key, bool timed) {
+    SilentHost host;
+    KeyboardTester tester(host);
+    static KeyTiming timing(kFrequency);  // large: not on the stack
+    timing.Reset(false);
+    if (timed) tester.AttachTiming(&timing);
+    tester.Initialize(1);
+    const uintptr_t kinds[2] = {256, 257};
+    unsigned n = 0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        Verdict v = tester.OnKeyboardHook(0, kinds[++n & 1], key.vk, key.scan, key.flags, ticks += kStep);
+        benchmark::DoNotOptimize(v);
+    }
+}
+
+// The timing core alone; `gapTicks` between a release and the next press.
+void TimingEvent(benchmark::State& state, int64_t gapTicks) {
+    static KeyTiming timing(kFrequency);
+    timing.Reset(false);
+    unsigned n = 0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const bool down = (++n & 1) != 0;
+        ticks += down ? gapTicks : kStep;
+        timing.OnKeyEvent(42, down, 0, ticks);
+        benchmark::ClobberMemory();
+    }
+    state.counters["chatter"] = timing.Row(42, 0).chatter > 0 ? 1 : 0;
+}
+
+BENCHMARK_CAPTURE(HookCall, typical_key_without_timing, kTypical, false);
+BENCHMARK_CAPTURE(HookCall, typical_key_with_timing, kTypical, true);
+BENCHMARK_CAPTURE(HookCall, late_key_without_timing, kLate, false);
+BENCHMARK_CAPTURE(HookCall, late_key_with_timing, kLate, true);
+BENCHMARK_CAPTURE(TimingEvent, gaps_of_40_ms, kStep);
+BENCHMARK_CAPTURE(TimingEvent, chatter_gaps_of_8_ms, 8 * kFrequency / 1000);
+
+}  // namespace
