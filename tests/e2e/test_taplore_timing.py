@@ -239,3 +239,19 @@ def test_captions_follow_the_locale(t):
     window.expect_text(COPY, "複製報告")
     window.expect_text(SAVE, "儲存報告...")
     assert t.wintest("window", TIMING_TITLE).get("ok")
+
+
+def test_report_option_with_a_path_that_cannot_be_written(t):
+    missing = os.path.join(t.dir, "no such folder", "report.txt")
+    box = t.start(EXE, "Taplore", args=("/report", "Z:" + missing.replace("/", "\\")))
+    assert "Cannot write the report to" in box.text(0xFFFF), box.state(0xFFFF)
+    t.wintest("click", "Taplore", IDOK)
+    t.wintest("wait", TITLE, 10000)
+    app = App.__new__(App)
+    app.t, app.exe, app.title = t, EXE, TITLE
+    app.x_key("a")
+    app.expect_text(1006, "1")
+    t.wintest("close", TITLE)
+    t.wait_until(lambda: not box.running(), "the program ends")
+    box.closed = True
+    assert not os.path.exists(os.path.dirname(missing))
