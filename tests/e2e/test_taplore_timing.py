@@ -199,8 +199,8 @@ def test_save_report_writes_the_copied_text(t):
         t.screenshot("no_save_dialog")
         raise Failure("the Save dialog did not open")
     wine_path = "Z:" + path.replace("/", "\\")
-    # The file name box of the common dialog (edt1, or the combo cmb13).
-    for box in (0x480, 0x47C):
+    # The file name box of the common dialog: the combo cmb13 (Wine), or edt1.
+    for box in (0x47C, 0x480):
         if t.wintest("state", dialog, box, check=False).get("ok"):
             t.wintest("settext", dialog, box, wine_path)
             break
