@@ -106,12 +106,27 @@ INT_PTR Dialog::RunLoop() {
             return -1;
         }
         if (IsOwnMessage(message) && PreTranslateMessage(message)) continue;
+        // A modeless dialog that this one owns gets its keyboard interface
+        // (Tab, Enter, Esc) from this loop too.
+        if (const HWND owned = OwnedModelessDialog(message.hwnd); owned != nullptr && IsDialogMessageW(owned, &message)) {
+            continue;
+        }
         if (hwnd_ == nullptr || !IsDialogMessageW(hwnd_, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
         }
     }
     return result_;
+}
+
+HWND Dialog::OwnedModelessDialog(HWND target) const {
+    if (hwnd_ == nullptr || target == nullptr) return nullptr;
+    const HWND root = GetAncestor(target, GA_ROOT);
+    if (root == nullptr || root == hwnd_ || GetWindow(root, GW_OWNER) != hwnd_) return nullptr;
+    // Dialogs are of the dialog manager's class, "#32770".
+    wchar_t className[16] = {};
+    GetClassNameW(root, className, 16);
+    return lstrcmpW(className, L"#32770") == 0 ? root : nullptr;
 }
 
 bool Dialog::IsOwnMessage(const MSG& message) const {

@@ -189,6 +189,8 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool IsOwnMessage(const MSG& message) const;
+    // The top-level dialog that holds `target`, when this dialog owns it.
+    HWND OwnedModelessDialog(HWND target) const;
     INT_PTR RunLoop();
 
     UINT templateId_;

@@ -20,7 +20,7 @@ TIMING_TITLE = "Key timing"
 KEY_TIMING_COMMAND = 0x0020
 START, LAYOUT = 1000, 1005
 THRESHOLD, HELD_NOW, MOST_HELD, IGNORED = 1101, 1104, 1106, 1108
-COPY, SAVE, RESET = 1110, 1111, 1112
+LIST, COPY, SAVE, RESET = 1109, 1110, 1111, 1112
 IDOK = 1
 
 US = Sheet("resources/taplore/sheet_us.bmp")
@@ -255,3 +255,20 @@ def test_report_option_with_a_path_that_cannot_be_written(t):
     t.wait_until(lambda: not box.running(), "the program ends")
     box.closed = True
     assert not os.path.exists(os.path.dirname(missing))
+
+
+def test_window_keyboard_while_no_test_runs(t):
+    app = t.start(EXE, TITLE)
+    app.click(1001)  # Stop: keys now reach the windows
+    window = open_timing_window(t, app)
+    window.set_focus(THRESHOLD)
+    window.x_key("Tab")
+    window.expect_focus(LIST)
+    with t.step("digits typed into the threshold box take effect"):
+        window.set_focus(THRESHOLD)
+        window.x_key("ctrl+a", "4", "5")
+        t.wait_until(lambda: "Chatter threshold: 45 ms" in copied_report(t, window), "threshold 45 ms")
+    with t.step("Esc hides the window, the main window stays"):
+        window.x_key("Escape")
+        window.expect(0, visible=False)
+        assert app.running()
