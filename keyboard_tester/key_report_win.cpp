@@ -86,6 +86,10 @@ std::wstring ReportPathFromCommandLine(bool& missingPath) {
         break;
     }
     LocalFree(args);
+    // A relative path is taken from the folder current at start.
+    wchar_t full[MAX_PATH];
+    const DWORD length = path.empty() ? 0 : GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    if (length > 0 && length < MAX_PATH) path.assign(full, length);
     return path;
 }
 

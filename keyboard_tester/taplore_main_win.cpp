@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "dialog.h"
 #include "key_report_win.h"
 #include "keyboard_test_dialog_win.h"
 
@@ -13,14 +14,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     // Key timing: `/report <path>` writes the key report to <path> when the
     // window closes, whichever way it closes. A path that cannot be written
     // is reported now, and the program runs on without it.
+    const std::wstring title = dialogkit::ExecutableBaseName();
     bool missingPath = false;
     std::wstring reportPath = keyboard_tester::ReportPathFromCommandLine(missingPath);
     if (missingPath) {
-        MessageBoxW(nullptr, L"/report needs a file path; no report will be written.", L"Taplore",
+        MessageBoxW(nullptr, L"/report needs a file path; no report will be written.", title.c_str(),
                     MB_OK | MB_ICONWARNING);
     } else if (!reportPath.empty() && !keyboard_tester::CanWriteReportFile(reportPath)) {
         const std::wstring text = L"Cannot write the report to " + reportPath + L"; no report will be written.";
-        MessageBoxW(nullptr, text.c_str(), L"Taplore", MB_OK | MB_ICONWARNING);
+        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
         reportPath.clear();
     }
     keyboard_tester::KeyboardTestDialog dialog;
