@@ -272,3 +272,29 @@ def test_window_keyboard_while_no_test_runs(t):
         window.x_key("Escape")
         window.expect(0, visible=False)
         assert app.running()
+
+
+def test_list_shows_chattering_keys_first_and_marks_long_holds(t):
+    app = t.start(EXE, TITLE)
+    window = open_timing_window(t, app)
+    window.set_text(THRESHOLD, "200")
+    app.x_focus()
+    t.xdotool("keydown", "b", "sleep", "0.05", "keyup", "b", "sleep", "0.5",
+              "keydown", "a", "sleep", "0.05", "keyup", "a", "sleep", "0.008",
+              "keydown", "a", "sleep", "0.05", "keyup", "a", "keydown", "k")
+
+    def rows():
+        return t.wintest("listview", TIMING_TITLE, LIST)["rows"]
+    # Chattering A first, then the others by key-table order: K (49), B (60).
+    t.wait_until(lambda: [r[0] for r in rows()] == ["A", "K", "B"], "A, K, B", detail=lambda: rows())
+    a, b = rows()[0], rows()[2]
+    assert a[1:3] == ["2", "1"] and a[3] != "" and b[1:3] == ["1", "0"] and b[3] == "", rows()
+    with t.step("K held for more than 5 s is marked held"):
+        t.wait_until(lambda: any(r[0] == "K (按住中)" for r in rows()), "K marked held", timeout=10,
+                     detail=lambda: rows())
+        window.expect_text(HELD_NOW, "1")
+    t.xdotool("keyup", "k")
+    t.wait_until(lambda: any(r[0] == "K" and r[5] != "" for r in rows()), "K released", detail=lambda: rows())
+    k = next(r for r in rows() if r[0] == "K")
+    t.log(f"K: {k}")
+    assert float(k[5]) > 5000 and k[1] == "1", k

@@ -40,6 +40,7 @@
 //                                   DirectInput system mouse reports to it
 //                                   (non-exclusive, foreground)
 //   clipboard                       the clipboard's Unicode text (CF_UNICODETEXT)
+//   listview TITLE ID               a report-style list view's cells, by rows
 //   serve                           read commands, one per line, fields
 //                                   separated by tabs, until "quit" or EOF
 #define DIRECTINPUT_VERSION 0x0800
@@ -793,6 +794,47 @@ std::string CmdServe() {
   return Json().Text();
 }
 
+// Every cell of a list view in another process: the text buffer for
+// LVM_GETITEMTEXTW must lie in that process, so it is allocated there.
+std::string CmdListView(const Args& a) {
+  Target t = Resolve(a, true);
+  if (!t.error.empty()) return Error(t.error);
+  const HWND header = reinterpret_cast<HWND>(SendOr(t.ctl, LVM_GETHEADER));
+  const int columns = header ? static_cast<int>(SendOr(header, HDM_GETITEMCOUNT)) : 1;
+  const int rows = static_cast<int>(SendOr(t.ctl, LVM_GETITEMCOUNT));
+  DWORD pid = 0;
+  GetWindowThreadProcessId(t.ctl, &pid);
+  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+  if (!process) return Error("cannot open the list view's process");
+  constexpr int kChars = 512;
+  const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
+  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  std::string out = "[";
+  bool ok = remote != nullptr;
+  for (int r = 0; ok && r < rows; ++r) {
+    if (r) out += ',';
+    out += '[';
+    for (int c = 0; ok && c < columns; ++c) {
+      LVITEMW item{};
+      item.iSubItem = c;
+      item.cchTextMax = kChars;
+      item.pszText = reinterpret_cast<LPWSTR>(remote + sizeof(LVITEMW));
+      wchar_t text[kChars] = {};
+      ok = WriteProcessMemory(process, remote, &item, sizeof item, nullptr) &&
+           SendOr(t.ctl, LVM_GETITEMTEXTW, static_cast<WPARAM>(r), reinterpret_cast<LPARAM>(remote)) >= 0 &&
+           ReadProcessMemory(process, remote + sizeof(LVITEMW), text, sizeof text - sizeof(wchar_t), nullptr);
+      if (c) out += ',';
+      out += Quote(Utf8(text));
+    }
+    out += "]";
+  }
+  out += "]";
+  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
+  CloseHandle(process);
+  if (!ok) return Error("cannot read the list view's items");
+  return Json().Field("rows", out).Text();
+}
+
 // The clipboard's Unicode text; an error when it holds none.
 std::string CmdClipboard() {
   for (int attempt = 0; attempt < 50 && !OpenClipboard(nullptr); ++attempt) Sleep(10);
@@ -837,6 +879,7 @@ std::string Run(const Args& a) {
   if (c == L"sink") return CmdSink(a);
   if (c == L"dimouse") return CmdDiMouse(a);
   if (c == L"clipboard") return CmdClipboard();
+  if (c == L"listview") return CmdListView(a);
   return Error("unknown command \"" + Utf8(c) + "\"");
 }
 
