@@ -184,11 +184,13 @@ ReportRing::ReportRing(size_t capacity) : entries_(std::max<size_t>(capacity, 1)
 
 void ReportRing::Push(const RawReport& report, uint8_t slot) {
     const size_t capacity = entries_.size();
+    const Entry entry{report.ticks, report.x,  report.y,       report.buttonFlags,
+                      report.buttonData, slot, report.absolute};
     if (size_ < capacity) {
-        entries_[(head_ + size_) % capacity] = Entry{report, slot};
+        entries_[(head_ + size_) % capacity] = entry;
         ++size_;
     } else {
-        entries_[head_] = Entry{report, slot};  // over the oldest
+        entries_[head_] = entry;  // over the oldest
         head_ = (head_ + 1) % capacity;
     }
 }
@@ -267,9 +269,9 @@ RateFigures RateAnalysis::Figures(int device, int64_t nowTicks) const {
     const bool all = device < 0 || device >= deviceCount();
     uint64_t live = 0;
     for (size_t i = ring_.size(); i-- > 0;) {
-        const RawReport& r = ring_.at(i);
-        if (r.ticks <= nowTicks - frequency_) break;
-        if (r.ticks <= nowTicks && (all || ring_.slot(i) == device)) ++live;
+        const ReportRing::Entry& e = ring_.at(i);
+        if (e.ticks <= nowTicks - frequency_) break;
+        if (e.ticks <= nowTicks && (all || e.slot == device)) ++live;
     }
     f.liveHz = static_cast<double>(live);
     return f;
@@ -291,8 +293,16 @@ void RateAnalysis::ForEachReport(int device, int64_t fromTicks,
     bool havePrevious = false;
     int64_t previous = 0;
     for (size_t i = low; i < ring_.size(); ++i) {
-        if (!all && ring_.slot(i) != device) continue;
-        const RawReport& r = ring_.at(i);
+        const ReportRing::Entry& e = ring_.at(i);
+        if (!all && e.slot != device) continue;
+        RawReport r;
+        r.ticks = e.ticks;
+        r.device = devices_[e.slot].handle;
+        r.x = e.x;
+        r.y = e.y;
+        r.buttonFlags = e.buttonFlags;
+        r.buttonData = e.buttonData;
+        r.absolute = e.absolute;
         const double interval =
             havePrevious ? static_cast<double>(r.ticks - previous) * 1000.0 / static_cast<double>(frequency_) : -1.0;
         visit(r, interval);

@@ -135,23 +135,29 @@ private:
     uint64_t wheelUp_ = 0, wheelDown_ = 0, reversals_ = 0;
 };
 
-// The last reports in order, at most `capacity` of them.
+// The last reports in order, at most `capacity` of them, 24 bytes each (the
+// device as its slot in the analysis).
 class ReportRing {
 public:
+    struct Entry {
+        int64_t ticks;
+        int32_t x, y;
+        uint16_t buttonFlags;
+        int16_t buttonData;
+        uint8_t slot;
+        bool absolute;
+    };
+
     explicit ReportRing(size_t capacity);
     void Push(const RawReport& report, uint8_t slot);
     void Clear();
     size_t size() const { return size_; }
     size_t capacity() const { return entries_.size(); }
     // i = 0 is the oldest kept report.
-    const RawReport& at(size_t i) const { return entries_[(head_ + i) % entries_.size()].report; }
-    uint8_t slot(size_t i) const { return entries_[(head_ + i) % entries_.size()].slot; }
+    const Entry& at(size_t i) const { return entries_[(head_ + i) % entries_.size()]; }
 
 private:
-    struct Entry {
-        RawReport report;
-        uint8_t slot;
-    };
+    static_assert(sizeof(Entry) == 24);
     std::vector<Entry> entries_;
     size_t head_ = 0;  // oldest
     size_t size_ = 0;

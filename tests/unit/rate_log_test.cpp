@@ -182,3 +182,34 @@ TEST(RateLog, DescriptionIsKeptAsPlainText) {
 
 }  // namespace
 }  // namespace mouse_tester
+
+#include "rate_options.h"
+
+namespace mouse_tester {
+namespace {
+
+TEST(RateOptions, CommandLines) {
+    const struct {
+        std::vector<std::wstring> args;
+        const wchar_t* summary;
+        const wchar_t* log;
+        const wchar_t* error;
+    } cases[] = {
+        {{}, L"", L"", L""},
+        {{L"/rate", L"C:\\out\\summary.txt"}, L"C:\\out\\summary.txt", L"", L""},
+        {{L"/RATE", L"s.txt", L"-load", L"my log.csv"}, L"s.txt", L"my log.csv", L""},
+        {{L"/load", L"a.csv", L"/rate", L"s.txt"}, L"s.txt", L"a.csv", L""},
+        {{L"stray", L"/rates", L"x"}, L"", L"", L""},
+        {{L"/rate"}, L"", L"", L"/rate needs a path."},
+    };
+    for (const auto& c : cases) {
+        const RateOptions o = ParseRateOptions(c.args);
+        EXPECT_EQ(o.summaryPath, c.summary);
+        EXPECT_EQ(o.logPath, c.log);
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.openAtStart(), !o.summaryPath.empty() || !o.logPath.empty());
+    }
+}
+
+}  // namespace
+}  // namespace mouse_tester
