@@ -114,16 +114,19 @@ DWORD RawInputReader::Run() {
     for (;;) {
         // MWMO_INPUTAVAILABLE: wake also for input that an earlier look at
         // the queue saw but left there, not only for new input.
-        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &stopEvent_, INFINITE, QS_RAWINPUT | QS_POSTMESSAGE,
-                                                       MWMO_INPUTAVAILABLE);
+        const DWORD woke = MsgWaitForMultipleObjectsEx(1, &stopEvent_, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
         if (woke == WAIT_OBJECT_0) break;
         ReadBuffer();
-        // Anything else for this thread; WM_INPUT is left to GetRawInputBuffer
-        // so that no report is taken off the queue without being read.
+        // Every other message, unfiltered: Wine loses WM_INPUT when the queue
+        // is peeked with a range that leaves it out. A WM_INPUT that came in
+        // after the buffered read is read here on its own.
         MSG message;
-        while (PeekMessageW(&message, nullptr, 0, WM_INPUT - 1, PM_REMOVE) ||
-               PeekMessageW(&message, nullptr, WM_INPUT + 1, 0xFFFFFFFF, PM_REMOVE)) {
-            DispatchMessageW(&message);
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_INPUT) {
+                ReadOne(reinterpret_cast<HRAWINPUT>(message.lParam));
+            } else {
+                DispatchMessageW(&message);
+            }
         }
     }
 
@@ -145,11 +148,27 @@ void RawInputReader::ReadBuffer() {
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         ParseRawInputBuffer(reinterpret_cast<const uint8_t*>(buffer.data()), buffer.size() * sizeof(uint64_t), count,
-                            layout, now.QuadPart, [this](const RawReport& r) {
-                                read_.fetch_add(1, std::memory_order_relaxed);
-                                if (!queue_.Push(r)) lost_.fetch_add(1, std::memory_order_relaxed);
-                            });
+                            layout, now.QuadPart, [this](const RawReport& r) { Hand(r); });
     }
+}
+
+void RawInputReader::ReadOne(HRAWINPUT input) {
+    UINT bytes = static_cast<UINT>(buffer_.size() * sizeof(uint64_t));
+    const UINT got = GetRawInputData(input, RID_INPUT, buffer_.data(), &bytes, sizeof(RAWINPUTHEADER));
+    if (got == 0 || got == static_cast<UINT>(-1)) return;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    // One block, in this program's own layout (GetRawInputData has no WOW64
+    // shift).
+    ParseRawInputBuffer(reinterpret_cast<const uint8_t*>(buffer_.data()), got, 1,
+                        sizeof(void*) == 8 ? kRawInput64 : kRawInput32, now.QuadPart,
+                        [this](const RawReport& r) { Hand(r); });
+    messagesRead_.fetch_add(1, std::memory_order_relaxed);
+}
+
+void RawInputReader::Hand(const RawReport& r) {
+    read_.fetch_add(1, std::memory_order_relaxed);
+    if (!queue_.Push(r)) lost_.fetch_add(1, std::memory_order_relaxed);
 }
 
 std::string RawInputReader::DeviceName(uint64_t handle) {

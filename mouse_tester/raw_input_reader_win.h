@@ -41,6 +41,8 @@ public:
 
     uint64_t read() const { return read_.load(std::memory_order_relaxed); }
     uint64_t lost() const { return lost_.load(std::memory_order_relaxed); }
+    // Reports that came as single WM_INPUT messages rather than in a batch.
+    uint64_t readOneByOne() const { return messagesRead_.load(std::memory_order_relaxed); }
     // CPU time (kernel + user) of the reader thread so far, in 100 ns units.
     uint64_t CpuTime() const;
     static int64_t Frequency();
@@ -53,6 +55,8 @@ private:
     static DWORD WINAPI ThreadEntry(LPVOID self);
     DWORD Run();
     void ReadBuffer();
+    void ReadOne(HRAWINPUT input);
+    void Hand(const RawReport& report);
 
     ReportQueue<RawReport> queue_{kQueueCapacity};
     std::vector<uint64_t> buffer_;  // the reader thread's, for GetRawInputBuffer
@@ -62,6 +66,7 @@ private:
     std::atomic<bool> registered_{false};
     std::atomic<uint64_t> read_{0};
     std::atomic<uint64_t> lost_{0};
+    std::atomic<uint64_t> messagesRead_{0};
 };
 
 }  // namespace mouse_tester
