@@ -239,9 +239,8 @@ void RateDialog::StartLive() {
     deviceChoice = 0;
     logName.clear();
     deviceNames.clear();
-    readerFailed = !reader.Start();
-    SetStatus(readerFailed ? "Raw mouse input is not available here; open a CSV log to see its figures."
-                           : "Reading raw input from every mouse.");
+    reader.Start();
+    shownReaderState = RawInputReader::State::Stopped;  // the status follows at the next refresh
     RefreshDevices();
     Refresh();
 }
@@ -309,8 +308,26 @@ void RateDialog::RefreshDevices() {
     }
 }
 
+void RateDialog::RefreshReaderState() {
+    const RawInputReader::State state = reader.state();
+    if (showingLog || state == shownReaderState) return;
+    shownReaderState = state;
+    switch (state) {
+        case RawInputReader::State::Starting:
+            SetStatus("Starting the raw-input reader...");
+            break;
+        case RawInputReader::State::Reading:
+            SetStatus("Reading raw input from every mouse.");
+            break;
+        default:
+            SetStatus("Raw mouse input is not available here; open a CSV log to see its figures.");
+            break;
+    }
+}
+
 void RateDialog::Refresh() {
     if (!analysis) return;
+    RefreshReaderState();
     RefreshDevices();
     const RateFigures f = analysis->Figures(SelectedDevice(), Now());
     const bool any = f.intervals > 0;

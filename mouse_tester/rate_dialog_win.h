@@ -61,6 +61,7 @@ private:
     void ApplyThreshold();
     void Drain();
     void Refresh();
+    void RefreshReaderState();
     void RefreshDevices();
     int SelectedDevice() const;
     std::string SelectedName() const;
@@ -73,7 +74,7 @@ private:
     std::unique_ptr<RateAnalysis> analysis;
     bool showingLog = false;
     std::string logName;       // the loaded log's description
-    bool readerFailed = false;
+    RawInputReader::State shownReaderState = RawInputReader::State::Stopped;
     std::vector<std::string> deviceNames;  // by slot of the analysis
     std::vector<RawReport> drained;        // the window's side of the hand-over
     std::string lastSummary;

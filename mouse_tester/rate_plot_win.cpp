@@ -167,7 +167,6 @@ void DrawHistogramPlot(HDC dc, const RECT& area, HFONT font, const IntervalHisto
         }
         DeleteObject(bar);
     }
-    Label(dc, plot.left - 3, plot.top, L"n", TA_RIGHT | TA_TOP);
     SelectObject(dc, oldFont);
 }
 

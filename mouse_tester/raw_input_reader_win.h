@@ -1,49 +1,51 @@
-// The raw-input reader: a thread of its own with a message-only window that
-// registers for the mouse with RIDEV_INPUTSINK (so it reads while another
-// program is in front), reads the reports in batches with GetRawInputBuffer,
-// stamps them with QueryPerformanceCounter and pushes them into a queue that
-// the report-rate window drains. The reader never waits for the window: when
-// the queue is full, a report is counted as lost.
+// The raw-input reader. Raw input is registered per process, one target
+// window per kind of device, and DirectInput reads the mouse through raw
+// input of its own in the same process: a registration here would take the
+// mouse away from the main window's run. So the reader is a second instance
+// of the program, started with /raw-input-reader, that does nothing else:
+// a message-only window registered for the mouse with RIDEV_INPUTSINK (it
+// reads while another program is in front), reports read in batches with
+// GetRawInputBuffer and stamped with QueryPerformanceCounter, and a
+// single-producer, single-consumer queue in shared memory that the
+// report-rate window drains. The reader never waits for the window: when the
+// queue is full, a report is counted as lost.
 #pragma once
 
 #include <windows.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "rate_analysis.h"
-#include "report_queue.h"
 
 namespace mouse_tester {
 
+struct SharedReports;
+
+// The window's side: starts and ends the reader process and drains its queue.
 class RawInputReader {
 public:
-    // 2^17 reports: 16 s at 8 kHz before a stalled window loses any.
-    static constexpr size_t kQueueCapacity = size_t{1} << 17;
+    enum class State { Stopped, Starting, Reading, Failed };
 
-    RawInputReader();
+    RawInputReader() = default;
     ~RawInputReader();
     RawInputReader(const RawInputReader&) = delete;
     RawInputReader& operator=(const RawInputReader&) = delete;
 
-    // Starts the thread and waits (at most 5 s) until it has registered for
-    // the mouse. False when the thread, its window or the registration failed.
+    // Starts the reader process; it is Reading once it has registered.
     bool Start();
-    // Ends the thread and waits for it; also from the destructor.
+    // Ends the reader process (at most 5 s, then it is terminated).
     void Stop();
-    bool running() const { return thread_ != nullptr; }
+    State state() const;
 
-    // Window side: moves up to `max` waiting reports to `out`.
-    size_t Drain(RawReport* out, size_t max) { return queue_.Pop(out, max); }
+    // Moves up to `max` waiting reports to `out`.
+    size_t Drain(RawReport* out, size_t max);
 
-    uint64_t read() const { return read_.load(std::memory_order_relaxed); }
-    uint64_t lost() const { return lost_.load(std::memory_order_relaxed); }
-    // Reports that came as single WM_INPUT messages rather than in a batch.
-    uint64_t readOneByOne() const { return messagesRead_.load(std::memory_order_relaxed); }
-    // CPU time (kernel + user) of the reader thread so far, in 100 ns units.
+    uint64_t read() const;
+    uint64_t lost() const;
+    uint64_t readOneByOne() const;  // read from single WM_INPUT messages, not batches
+    // CPU time (kernel + user) of the reader process, in 100 ns units.
     uint64_t CpuTime() const;
     static int64_t Frequency();
 
@@ -52,21 +54,15 @@ public:
     static std::string DeviceName(uint64_t handle);
 
 private:
-    static DWORD WINAPI ThreadEntry(LPVOID self);
-    DWORD Run();
-    void ReadBuffer();
-    void ReadOne(HRAWINPUT input);
-    void Hand(const RawReport& report);
-
-    ReportQueue<RawReport> queue_{kQueueCapacity};
-    std::vector<uint64_t> buffer_;  // the reader thread's, for GetRawInputBuffer
-    HANDLE thread_ = nullptr;
+    HANDLE mapping_ = nullptr;
+    SharedReports* shared_ = nullptr;
     HANDLE stopEvent_ = nullptr;
-    HANDLE readyEvent_ = nullptr;
-    std::atomic<bool> registered_{false};
-    std::atomic<uint64_t> read_{0};
-    std::atomic<uint64_t> lost_{0};
-    std::atomic<uint64_t> messagesRead_{0};
+    HANDLE process_ = nullptr;
 };
+
+// The reader process: true when the command line asks for it; then
+// RunRawInputReaderProcess does the work and its result is the exit code.
+bool IsRawInputReaderCommandLine(const wchar_t* commandLine);
+int RunRawInputReaderProcess(const wchar_t* commandLine);
 
 }  // namespace mouse_tester

@@ -1,25 +1,27 @@
-// A preallocated single-producer, single-consumer queue: the raw-input
-// reader thread pushes, the window's thread pops. Neither side ever waits or
-// allocates; a push into a full queue fails and the producer counts it lost.
+// A single-producer, single-consumer queue of fixed capacity with its slots
+// inside it, so that it can live in memory shared by two processes: the
+// raw-input reader pushes, the report-rate window pops. Neither side ever
+// waits or allocates; a push into a full queue fails and the producer counts
+// it lost.
 #pragma once
 
+#include <array>
 #include <atomic>
 #include <cstddef>
-#include <vector>
 
 namespace mouse_tester {
 
-template <class T>
+template <class T, size_t Capacity>
 class ReportQueue {
-public:
-    // `capacity` is rounded up to a power of two.
-    explicit ReportQueue(size_t capacity) : slots_(RoundUp(capacity)), mask_(slots_.size() - 1) {}
+    static_assert((Capacity & (Capacity - 1)) == 0, "a power of two");
+    static_assert(std::atomic<size_t>::is_always_lock_free, "shared between processes");
 
+public:
     // Producer only.
     bool Push(const T& item) {
         const size_t tail = tail_.load(std::memory_order_relaxed);
-        if (tail - head_.load(std::memory_order_acquire) >= slots_.size()) return false;
-        slots_[tail & mask_] = item;
+        if (tail - head_.load(std::memory_order_acquire) >= Capacity) return false;
+        slots_[tail & (Capacity - 1)] = item;
         tail_.store(tail + 1, std::memory_order_release);
         return true;
     }
@@ -29,25 +31,18 @@ public:
         const size_t head = head_.load(std::memory_order_relaxed);
         const size_t available = tail_.load(std::memory_order_acquire) - head;
         const size_t n = available < max ? available : max;
-        for (size_t i = 0; i < n; ++i) out[i] = slots_[(head + i) & mask_];
+        for (size_t i = 0; i < n; ++i) out[i] = slots_[(head + i) & (Capacity - 1)];
         head_.store(head + n, std::memory_order_release);
         return n;
     }
 
-    size_t capacity() const { return slots_.size(); }
+    static constexpr size_t capacity() { return Capacity; }
 
 private:
-    static size_t RoundUp(size_t n) {
-        size_t p = 1;
-        while (p < n) p <<= 1;
-        return p;
-    }
-
-    std::vector<T> slots_;
-    size_t mask_;
-    // Apart, so that the two threads do not share a cache line.
+    // Apart, so that the two sides do not share a cache line.
     alignas(64) std::atomic<size_t> head_{0};
     alignas(64) std::atomic<size_t> tail_{0};
+    alignas(64) std::array<T, Capacity> slots_{};
 };
 
 }  // namespace mouse_tester

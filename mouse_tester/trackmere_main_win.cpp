@@ -8,6 +8,7 @@
 
 #include "mouse_test_dialog_win.h"
 #include "rate_options.h"
+#include "raw_input_reader_win.h"
 
 namespace {
 
@@ -37,6 +38,10 @@ void WriteSummary(const std::wstring& path, const std::string& summary) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // The report-rate window's raw-input reader is this program too.
+    if (mouse_tester::IsRawInputReaderCommandLine(GetCommandLineW())) {
+        return mouse_tester::RunRawInputReaderProcess(GetCommandLineW());
+    }
     // The gauges and the balance slider are common controls.
     INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&classes);

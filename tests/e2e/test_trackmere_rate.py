@@ -39,12 +39,15 @@ def win_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
-def rate_window(t, app):
-    """The report-rate window of `app`, once it is open."""
+def rate_window(t, app, live=True):
+    """The report-rate window of `app`, once it is open (and, live, once its
+    reader process reads)."""
     t.wintest("wait", RATE, 10000, timeout=15)
     view = copy.copy(app)
     view.title = RATE
     view.idle()
+    if live:
+        view.expect_text(STATUS, "Reading raw input from every mouse.", timeout=20)
     return view
 
 
@@ -219,7 +222,7 @@ def test_malformed_logs_load_and_say_what_they_skipped(t):
             with open(path, "wb") as f:
                 f.write(content)
             app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(path)))
-            rate = rate_window(t, app)
+            rate = rate_window(t, app, live=False)
             if status is not None:
                 rate.expect_text(STATUS, f"{name}.csv: {status} Reset returns to live input.")
             else:
@@ -254,7 +257,7 @@ def test_rate_and_load_summarise_a_log(t):
             f.write(f"1,-1,{i * 0.5:.3f}\r\n")
     out = os.path.join(t.dir, "summary.txt")
     app = t.start("Trackmere.exe", TITLE, args=("/rate", win_path(out), "/load", win_path(log)))
-    rate = rate_window(t, app)
+    rate = rate_window(t, app, live=False)
     rate.expect_text(REPORTS, "1000")
     app.close()
     with open(out, newline="") as f:
@@ -277,3 +280,26 @@ def test_paths_that_cannot_be_used_are_reported_at_start(t):
     t.wintest("gone", MESSAGE, 5000)
     assert app.running()
 
+
+
+def test_the_directinput_run_counts_on_beside_the_window(t):
+    """The raw-input reader leaves the main window's DirectInput run alone."""
+    app = t.start("Trackmere.exe", TITLE)
+    app.x_focus()
+    app.click(1002)  # "&Start"
+    app.expect(1003, enabled=True)
+    app.syscommand(IDM_RATE)
+    rate = rate_window(t, app)
+    # DirectInput delivers only while the main window is in front: a click
+    # on its background brings it back, as a user would.
+    t.mouse_move_to(800, 600)
+    t.xdotool("click", "1")
+    app.expect_window(foreground=True)
+
+    def counts():
+        t.mouse_move(1, 0)
+        return app.text(MAIN_SUM_X) not in ("0", "")
+    t.wait_until(counts, "the main window's run counting X motion", timeout=10)
+    before = reports(rate)
+    mouse(t, "move", 50, 1000, 0, 0)
+    wait_reports(t, rate, before + 50)

@@ -91,8 +91,7 @@ TEST(RateInput, ABlockThatRunsPastTheBufferEndsTheRead) {
 }
 
 TEST(RateInput, QueueWrapsAndRefusesWhenFull) {
-    ReportQueue<int> queue(5);  // rounded up to 8
-    ASSERT_EQ(queue.capacity(), 8u);
+    ReportQueue<int, 8> queue;
     int out[8];
     for (int round = 0; round < 3; ++round) {
         for (int i = 0; i < 8; ++i) EXPECT_TRUE(queue.Push(round * 10 + i));
@@ -106,7 +105,7 @@ TEST(RateInput, QueueWrapsAndRefusesWhenFull) {
 }
 
 TEST(RateInput, QueueHandsOverEveryItemInOrderAcrossThreads) {
-    ReportQueue<uint32_t> queue(1024);
+    static ReportQueue<uint32_t, 1024> queue;
     constexpr uint32_t kItems = 2'000'000;
     std::thread producer([&] {
         for (uint32_t i = 0; i < kItems;) {
