@@ -110,23 +110,24 @@ void DrawIntervalPlot(HDC dc, const RECT& area, HFONT font, const RateAnalysis& 
     Label(dc, plot.left, plot.bottom + 1, L"-10 s", TA_LEFT | TA_TOP);
     Label(dc, plot.right, plot.bottom + 1, L"now", TA_RIGHT | TA_TOP);
 
-    // Each column keeps the highest and lowest point of its intervals.
-    std::vector<int> top(static_cast<size_t>(width), INT32_MAX), bottom(static_cast<size_t>(width), INT32_MIN);
+    // One dot per interval; intervals that fall on the same pixel are one dot.
+    std::vector<uint8_t> dots(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
     const int64_t span = static_cast<int64_t>(kPlotSeconds * static_cast<double>(analysis.frequency()));
     const int64_t from = nowTicks - span;
     analysis.ForEachReport(device, from, [&](const RawReport& r, double intervalMs) {
         if (intervalMs < 0 || r.ticks > nowTicks) return;
         const int x = static_cast<int>(static_cast<double>(r.ticks - from) * (width - 1) / static_cast<double>(span));
-        const int y = plot.bottom - 1 - static_cast<int>(LogPosition(intervalMs) * (height - 1));
-        const size_t column = static_cast<size_t>(std::clamp(x, 0, width - 1));
-        top[column] = std::min(top[column], y);
-        bottom[column] = std::max(bottom[column], y);
+        const int y = height - 1 - static_cast<int>(LogPosition(intervalMs) * (height - 1));
+        dots[static_cast<size_t>(std::clamp(y, 0, height - 1)) * static_cast<size_t>(width) +
+             static_cast<size_t>(std::clamp(x, 0, width - 1))] = 1;
     });
-    ScopedPen pen(dc, kIntervalColour);
-    for (int x = 0; x < width; ++x) {
-        const size_t column = static_cast<size_t>(x);
-        if (top[column] > bottom[column]) continue;
-        Line(dc, plot.left + x, top[column], plot.left + x, bottom[column] + 1);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            if (dots[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) {
+                SetPixelV(dc, plot.left + x, plot.top + y, kIntervalColour);
+                SetPixelV(dc, plot.left + x, plot.top + y + 1, kIntervalColour);
+            }
+        }
     }
     SelectObject(dc, oldFont);
 }

@@ -29,7 +29,7 @@ private:
 };
 
 // Interval against time for the 10 s before `nowTicks`, in ms on a log scale
-// from 0.1 to 100 ms; each pixel column shows the range of its intervals.
+// from 0.1 to 100 ms, a dot per interval.
 void DrawIntervalPlot(HDC dc, const RECT& area, HFONT font, const RateAnalysis& analysis, int device,
                       int64_t nowTicks);
 

@@ -122,14 +122,17 @@ def test_paced_moves_give_the_rate_and_the_sums(t):
     s = summary(t, rate)
     assert (s["reports"], s["x"], s["y"]) == ("2000", "6000", "4000"), s.groupdict()
     assert abs(int(s["rate"]) - expected) <= 0.02 * expected + 1, s.groupdict()
+    t.log(f"rate window {rate.window()['rect']}")
     t.screenshot("rate-window")
 
 
 def test_a_burst_of_8000_reports_a_second_loses_none(t):
     app = t.start("Trackmere.exe", TITLE)
     rate = open_rate(t, app)
-    # Zero-length moves: Wine delivers them far faster than real moves.
-    sent = mouse(t, "move", 40000, 100, 0, 0, timeout=120)
+    # Zero-length moves, as fast as the helper goes: Wine delivers them far
+    # faster than real moves (about 13,000 a second on a quiet machine). The
+    # rate reached is logged; what is checked is that none is lost.
+    sent = mouse(t, "move", 40000, 0, 0, 0, timeout=120)
     seconds = float(sent["seconds"])
     t.log(f"40000 reports sent in {seconds:.2f} s: {40000 / seconds:.0f} a second")
     wait_reports(t, rate, 40000, timeout=60)
