@@ -237,6 +237,9 @@ rawinput_run() {
   done
   c1=$(bench_cpu_ticks "${readerpid:-0}"); r1=$(bench_cpu_ticks "$refpid"); g1=$(bench_cpu_ticks "$tpid")
   record rawinput_queue_lost Trackmere "$(rate_text 1126)"
+  record peak_memory_kb Trackmere-report-rate "$(bench_vmhwm_kb "$tpid")"
+  record peak_memory_kb Trackmere-raw-input-reader "$(bench_vmhwm_kb "${readerpid:-0}")"
+  record peak_memory_kb raw-input-reference "$(bench_vmhwm_kb "$refpid")"
   record rawinput_cpu_s_per_10000 reference "$(awk -v c=$((r1 - r0)) -v hz="$HZ" -v n=$total 'BEGIN{printf "%.3f", c / hz / n * 10000}')"
   record rawinput_cpu_s_per_10000 Trackmere-reader "$(awk -v c=$((c1 - c0)) -v hz="$HZ" -v n=$total 'BEGIN{printf "%.3f", c / hz / n * 10000}')"
   record rawinput_cpu_s_per_10000 Trackmere-window "$(awk -v c=$((g1 - g0)) -v hz="$HZ" -v n=$total 'BEGIN{printf "%.3f", c / hz / n * 10000}')"
