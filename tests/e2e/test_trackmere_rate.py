@@ -6,6 +6,7 @@ saved and opened again, malformed logs, and /rate and /load."""
 import copy
 import os
 import re
+import time
 
 from harness import Failure
 
@@ -149,6 +150,7 @@ def test_a_fast_second_press_is_a_bounce(t):
     rate.expect_text(LEFT_BOUNCES, "1")
     gap = float(rate.text(LEFT_GAP))
     assert gap < 30, f"shortest gap {gap} ms"
+    time.sleep(0.3)  # well past the threshold after the last release
     mouse(t, "press", 1, 40, 150)  # 150 ms: no bounce
     rate.expect_text(LEFT_PRESSES, "4")
     rate.expect_text(LEFT_BOUNCES, "1")
