@@ -110,12 +110,14 @@ def test_paced_moves_give_the_rate_and_the_sums(t):
     sent = mouse(t, "move", 2000, 1000, 3, 2)
     # The helper keeps to its 1 ms pacing unless the machine is too busy (a
     # move costs Wine an X pointer warp); the rate to expect is the one it
-    # achieved after the first 100 ms, which the window leaves out too.
+    # achieved, measured as the window measures it (without the first 100 ms
+    # of motion and pauses over 100 ms).
     expected = float(sent["steady_hz"])
-    t.log(f"2000 moves in {sent['seconds']} s, {expected:.1f} a second after the lead-in")
+    t.log(f"2000 moves in {sent['seconds']} s, {expected:.1f} a second steady")
     wait_reports(t, rate, 2000)
     rate.expect_text(REPORTS, "2000")
     hz = float(rate.text(SESSION_HZ))
+    t.log(f"the window reads {hz} Hz")
     assert abs(hz - expected) <= 0.02 * expected, f"session rate {hz} Hz is not within 2 % of {expected:.1f} Hz"
     rate.expect_text(SUM_X, "6000")
     rate.expect_text(SUM_Y, "4000")

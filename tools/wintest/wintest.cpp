@@ -48,7 +48,8 @@
 //                                   down, HOLD_MS, up
 //                                   (each answers with the events sent, the
 //                                   seconds they took and, for move and wheel,
-//                                   the rate after the first 100 ms)
+//                                   the rate without the first 100 ms of
+//                                   motion and pauses over 100 ms)
 //   clipboard                       the clipboard's Unicode text
 //   serve                           read commands, one per line, fields
 //                                   separated by tabs, until "quit" or EOF
@@ -841,8 +842,8 @@ std::string CmdMouse(const Args& a) {
   // Pacing needs the processor more than anything else here.
   const int oldPriority = GetThreadPriority(GetCurrentThread());
   SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
-  long long sent = 0, afterLeadIn = 0;
-  double firstAt = 0, leadInEnd = 0, lastAt = 0;
+  long long sent = 0, steadyGaps = 0;
+  double startAt = 0, previousAt = 0, steadySeconds = 0;
   std::string error;
   Pacer pacer(NumberOr(a, 3, 0));
   if (what == L"move" || what == L"wheel") {
@@ -850,14 +851,17 @@ std::string CmdMouse(const Args& a) {
     const LONG dx = static_cast<LONG>(NumberOr(a, 4, 0)), dy = static_cast<LONG>(NumberOr(a, 5, 0));
     for (long long i = 0; i < n; ++i) {
       pacer.WaitNext();
-      // The rate after the first 100 ms, as a receiver that leaves out the
-      // start of motion measures it.
+      // The rate as the report-rate window measures it: gaps that begin
+      // 100 ms or more after motion starts, pauses over 100 ms left out (and
+      // motion starting again after them).
       const double now = pacer.Now();
-      if (i == 0) firstAt = now;
-      if (now - firstAt >= 0.1) {
-        if (afterLeadIn++ == 0) leadInEnd = now;
-        lastAt = now;
+      if (i == 0 || now - previousAt > 0.1) {
+        startAt = now;
+      } else if (previousAt - startAt >= 0.1) {
+        steadySeconds += now - previousAt;
+        ++steadyGaps;
       }
+      previousAt = now;
       const bool ok = what == L"move" ? SendMouse(MOUSEEVENTF_MOVE, dx, dy)
                                       : SendMouse(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(dx));
       if (!ok) {
@@ -892,7 +896,7 @@ std::string CmdMouse(const Args& a) {
   const double seconds = pacer.Seconds();
   SetThreadPriority(GetCurrentThread(), oldPriority);
   if (!error.empty()) return Error(error);
-  const double steadyHz = afterLeadIn > 1 ? static_cast<double>(afterLeadIn - 1) / (lastAt - leadInEnd) : 0;
+  const double steadyHz = steadyGaps > 0 ? static_cast<double>(steadyGaps) / steadySeconds : 0;
   return Json()
       .Int("events", sent)
       .Field("seconds", std::to_string(seconds))
