@@ -128,12 +128,14 @@ public:
     // without EndDialog.
     INT_PTR RunModal(HWND owner = nullptr);
 
-    // Builds the window from the template as a modeless dialog owned by
-    // `owner` and returns at once, without a loop of its own: the owner's
-    // loop dispatches its messages. Null when the window cannot be built.
-    HWND CreateModeless(HWND owner);
+    // Builds the window as a modeless dialog owned by `owner` and shows it.
+    // While it exists, the modal loop of any dialog on this thread gives it
+    // its keyboard interface (Tab, mnemonics, Esc). False when it cannot be
+    // built. EndDialog then destroys the window.
+    bool CreateModeless(HWND owner);
 
     // Ends the modal loop with `result`; the window goes when RunModal returns.
+    // A modeless dialog's window goes at once.
     void EndDialog(INT_PTR result);
 
     // Runs DoDataExchange: fields into the controls, or controls into the fields.
@@ -189,14 +191,13 @@ protected:
 private:
     static INT_PTR CALLBACK DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
     bool IsOwnMessage(const MSG& message) const;
-    // The top-level dialog that holds `target`, when this dialog owns it.
-    HWND OwnedModelessDialog(HWND target) const;
     INT_PTR RunLoop();
 
     UINT templateId_;
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     bool ended_ = false;
+    bool modeless_ = false;
     INT_PTR result_ = -1;
 };
 

@@ -67,10 +67,7 @@ KeyTimingWindow::KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex)
     : Dialog(IDD_KEY_TIMING), timing_(timing), layoutIndex_(layoutIndex) {}
 
 void KeyTimingWindow::Open(HWND owner) {
-    if (hwnd() == nullptr) {
-        if (CreateModeless(owner) == nullptr) return;
-        PlaceBeside(owner);
-    }
+    if (hwnd() == nullptr && !CreateModeless(owner)) return;
     ShowWindow(hwnd(), SW_SHOW);
     SetForegroundWindow(hwnd());
 }
@@ -104,6 +101,7 @@ bool KeyTimingWindow::OnInitDialog() {
     spin_.Send(UDM_SETRANGE32, kMinChatterThresholdMs, kMaxChatterThresholdMs);
     spin_.Send(UDM_SETPOS32, 0, timing_.thresholdMs());
     list_.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_GRIDLINES);
+    PlaceBeside(GetWindow(hwnd(), GW_OWNER));  // before it is first shown
     Refresh();
     return true;
 }
@@ -208,7 +206,7 @@ void KeyTimingWindow::PlaceBeside(HWND owner) {
     // Below the main window, or else to its right, so that the keyboard
     // picture stays in view; where neither fits, where the template says.
     RECT ownerRect, ownRect;
-    GetWindowRect(owner, &ownerRect);
+    if (owner == nullptr || !GetWindowRect(owner, &ownerRect)) return;
     GetWindowRect(hwnd(), &ownRect);
     MONITORINFO monitor{};
     monitor.cbSize = sizeof monitor;
