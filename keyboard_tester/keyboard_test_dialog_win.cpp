@@ -18,6 +18,10 @@ namespace {
 constexpr int kPictureOffsetX = 5;
 constexpr int kPictureOffsetY = 5;
 
+// Posted to the window: show the "unable to delete objedt" box now, outside
+// the keyboard hook that found the failure.
+constexpr UINT kMsgDeletePictureFailure = WM_APP + 1;
+
 void ShowProgramMessage(HWND owner, const wchar_t* text, UINT icon) {
     const std::wstring title = dialogkit::ExecutableBaseName();
     MessageBoxW(owner, text, title.c_str(), MB_OK | icon);
@@ -55,6 +59,7 @@ Reply KeyboardTestDialog::HandleMessage(const Message& message) {
         H::OnCommand(IDC_CTRL_SPACE_RESTART, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
         H::OnMessage(WM_CTLCOLORSTATIC, &KeyboardTestDialog::OnCtlColorStatic),
         H::OnCommand(IDC_SOUND, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
+        H::OnMessage(kMsgDeletePictureFailure, &KeyboardTestDialog::OnDeletePictureFailure),
     };
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
@@ -138,13 +143,9 @@ Reply KeyboardTestDialog::OnPowerBroadcast(const Message& message) {
 Reply KeyboardTestDialog::OnQueryEndSession(const Message&) { return KeyboardTester::OnQueryEndSession(); }
 
 Reply KeyboardTestDialog::OnDestroy(const Message&) {
-    // No event may reach the window once it goes, so the hook goes first.
-    // Left in place, it would also take the synthetic key events queued
-    // below: Wine calls a thread's own low-level hook from inside its
-    // keybd_event, and the hook would swallow the releases of left Shift and
-    // left Ctrl. Without it they, and the lock keys put back, reach the system.
+    // The core removes the hook before anything else; from here on the hook
+    // procedure, should it still be called, leaves the window alone.
     mainDialog = nullptr;
-    RemoveKeyboardHook();
     core_.OnDestroy();
     WriteHookTimings();
     return kDefaultProcessing;
@@ -162,6 +163,11 @@ Reply KeyboardTestDialog::OnTimer(const Message& message) {
 
 Reply KeyboardTestDialog::OnOptionClicked(const Message&) {
     UpdateData(true);
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnDeletePictureFailure(const Message&) {
+    ShowProgramMessage(hwnd(), L"unable to delete objedt", 0);
     return kHandled;
 }
 
@@ -219,7 +225,7 @@ bool KeyboardTestDialog::DeletePicture() {
     return deleted != FALSE;
 }
 
-void KeyboardTestDialog::ShowDeletePictureFailure() { ShowProgramMessage(hwnd(), L"unable to delete objedt", 0); }
+void KeyboardTestDialog::PostDeletePictureFailure() { PostMessageW(hwnd(), kMsgDeletePictureFailure, 0, 0); }
 
 bool KeyboardTestDialog::LoadPicture(int resourceId) {
     pictureBitmap_ = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId));
@@ -263,6 +269,14 @@ void KeyboardTestDialog::BlitFromSheet(int left, int top, int width, int height,
 }
 
 bool KeyboardTestDialog::IsToggled(int vk) { return (GetKeyState(vk) & 1) != 0; }
+
+void KeyboardTestDialog::CatchUpInput() {
+    // Looking into the queue makes the system take in the device input that
+    // waits for this thread (under Wine: the X events not yet read), and the
+    // key state then follows it. Nothing is removed from the queue.
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT);
+}
 
 void KeyboardTestDialog::SendKeyEvent(int vk, bool extended, bool keyUp) {
     const DWORD flags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (keyUp ? KEYEVENTF_KEYUP : 0);

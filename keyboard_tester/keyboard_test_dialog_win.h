@@ -42,6 +42,7 @@ private:
     dialogkit::Reply OnTimer(const dialogkit::Message& message);
     dialogkit::Reply OnOptionClicked(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
+    dialogkit::Reply OnDeletePictureFailure(const dialogkit::Message& message);
 
     // KeyboardHost
     bool InstallHook() override;
@@ -57,7 +58,7 @@ private:
     void ExchangeToControls() override;
     void ExchangeFromControls() override;
     bool DeletePicture() override;
-    void ShowDeletePictureFailure() override;
+    void PostDeletePictureFailure() override;
     bool LoadPicture(int resourceId) override;
     void InvalidateWindow() override;
     void AcquireWindowDC() override;
@@ -70,6 +71,7 @@ private:
     void RestoreSelection() override;
     void BlitFromSheet(int left, int top, int width, int height, Band band) override;
     bool IsToggled(int vk) override;
+    void CatchUpInput() override;
     void SendKeyEvent(int vk, bool extended, bool keyUp) override;
     void StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
