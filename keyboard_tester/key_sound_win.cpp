@@ -38,17 +38,18 @@ void KeySoundPlayer::Play(int soundId) {
         PlayResourceSound(instance_, soundId);
         return;
     }
-    InterlockedExchange(&pending_, soundId);
-    SetEvent(wake_);
+    if (slot_.Put(soundId, 0)) SetEvent(wake_);
 }
 
 DWORD WINAPI KeySoundPlayer::SoundThread(LPVOID param) {
     auto* self = static_cast<KeySoundPlayer*>(param);
-    while (WaitForSingleObject(self->wake_, INFINITE) == WAIT_OBJECT_0) {
-        if (InterlockedCompareExchange(&self->stop_, 0, 0) != 0) break;
-        const LONG soundId = InterlockedExchange(&self->pending_, 0);
-        if (soundId != 0) PlayResourceSound(self->instance_, soundId);
-    }
+    RunKeySoundLoop(
+        self->slot_,
+        [self] {
+            return WaitForSingleObject(self->wake_, INFINITE) == WAIT_OBJECT_0 &&
+                   InterlockedCompareExchange(&self->stop_, 0, 0) == 0;
+        },
+        [self](int soundId, int64_t) { PlayResourceSound(self->instance_, soundId); });
     return 0;
 }
 

@@ -3,11 +3,13 @@
 // Even with SND_ASYNC, PlaySoundW takes milliseconds before it returns (it
 // finds, loads and opens the sound first), and the low-level keyboard hook
 // that asks for the sounds must return promptly. So the calls are made on a
-// thread of their own: Play only records the sound and signals that thread,
-// and never waits for it.
+// thread of their own: Play only hands the sound over (KeySoundSlot) and wakes
+// that thread when it may be asleep, and never waits for it.
 #pragma once
 
 #include <windows.h>
+
+#include "key_sound_slot.h"
 
 namespace keyboard_tester {
 
@@ -28,9 +30,9 @@ private:
     static DWORD WINAPI SoundThread(LPVOID self);
 
     HINSTANCE instance_;
+    KeySoundSlot slot_;
     HANDLE wake_ = nullptr;    // auto-reset event: a sound is waiting, or stop
     HANDLE thread_ = nullptr;
-    volatile LONG pending_ = 0;  // sound id to start, 0 when none
     volatile LONG stop_ = 0;
 };
 
