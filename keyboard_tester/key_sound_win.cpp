@@ -38,7 +38,7 @@ void KeySoundPlayer::Play(int soundId) {
         PlayResourceSound(instance_, soundId);
         return;
     }
-    if (slot_.Put(soundId, 0)) SetEvent(wake_);
+    if (slot_.Put(soundId, HookEntryTicks())) SetEvent(wake_);
 }
 
 DWORD WINAPI KeySoundPlayer::SoundThread(LPVOID param) {
@@ -49,7 +49,10 @@ DWORD WINAPI KeySoundPlayer::SoundThread(LPVOID param) {
             return WaitForSingleObject(self->wake_, INFINITE) == WAIT_OBJECT_0 &&
                    InterlockedCompareExchange(&self->stop_, 0, 0) == 0;
         },
-        [self](int soundId, int64_t) { PlayResourceSound(self->instance_, soundId); });
+        [self](int soundId, int64_t askedAt) {
+            PlayResourceSound(self->instance_, soundId);
+            if (askedAt != 0) RecordTiming(TimedStep::SoundLatency, NowTicks() - askedAt);
+        });
     return 0;
 }
 

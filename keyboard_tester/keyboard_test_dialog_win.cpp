@@ -193,10 +193,12 @@ void KeyboardTestDialog::ShowHookFailure() { ShowProgramMessage(hwnd(), L"hook f
 void KeyboardTestDialog::PlayKeySound(int soundId) { sounds_.Play(soundId); }
 
 void KeyboardTestDialog::SetStatusText(const char* text) {
+    StepTimer<TimedStep::StatusText> timer;
     SetDlgItemTextW(hwnd(), IDC_STATUS, dialogkit::Utf8ToWide(text).c_str());
 }
 
 void KeyboardTestDialog::SetCountText(const char* text) {
+    StepTimer<TimedStep::CountText> timer;
     SetDlgItemTextW(hwnd(), IDC_COUNT, dialogkit::Utf8ToWide(text).c_str());
 }
 
@@ -234,9 +236,13 @@ bool KeyboardTestDialog::LoadPicture(int resourceId) {
 
 void KeyboardTestDialog::InvalidateWindow() { InvalidateRect(hwnd(), nullptr, FALSE); }
 
-void KeyboardTestDialog::AcquireWindowDC() { windowDc_ = GetDC(hwnd()); }
+void KeyboardTestDialog::AcquireWindowDC() {
+    StepTimer<TimedStep::GetDc> timer;
+    windowDc_ = GetDC(hwnd());
+}
 
 void KeyboardTestDialog::ReleaseWindowDC() {
+    StepTimer<TimedStep::ReleaseDc> timer;
     ReleaseDC(hwnd(), windowDc_);
     windowDc_ = nullptr;
 }
@@ -248,22 +254,31 @@ void KeyboardTestDialog::EndPaint() {
     windowDc_ = nullptr;
 }
 
-void KeyboardTestDialog::CreateMemoryDC() { memoryDc_ = CreateCompatibleDC(windowDc_); }
+void KeyboardTestDialog::CreateMemoryDC() {
+    StepTimer<TimedStep::CreateDc> timer;
+    memoryDc_ = CreateCompatibleDC(windowDc_);
+}
 
 void KeyboardTestDialog::DeleteMemoryDC() {
+    StepTimer<TimedStep::DeleteDc> timer;
     DeleteDC(memoryDc_);
     memoryDc_ = nullptr;
 }
 
-void KeyboardTestDialog::SelectPicture() { previousObject_ = SelectObject(memoryDc_, pictureBitmap_); }
+void KeyboardTestDialog::SelectPicture() {
+    StepTimer<TimedStep::Select> timer;
+    previousObject_ = SelectObject(memoryDc_, pictureBitmap_);
+}
 
 void KeyboardTestDialog::RestoreSelection() {
+    StepTimer<TimedStep::Restore> timer;
     // Without a picture nothing was selected, and there is nothing to put back.
     if (previousObject_ != nullptr) SelectObject(memoryDc_, previousObject_);
     previousObject_ = nullptr;
 }
 
 void KeyboardTestDialog::BlitFromSheet(int left, int top, int width, int height, Band band) {
+    StepTimer<TimedStep::Blit> timer;
     BitBlt(windowDc_, left + kPictureOffsetX, top + kPictureOffsetY, width, height, memoryDc_, left,
            top + static_cast<int>(band), SRCCOPY);
 }
