@@ -163,9 +163,9 @@ burst_profile() {  # name
   for step in hook sound status_text count_text get_dc create_dc select blit restore delete_dc release_dc sound_latency; do
     awk -v s="$step" '$1 == s {print $2}' "$file" | sort -n >"$OUT/burst-step.tmp"
     [ -s "$OUT/burst-step.tmp" ] || continue
-    record "burst_step_us:$step" "$1" "$(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' "$OUT/burst-step.tmp")"
-    record "burst_step_calls:$step" "$1" "$(awk -v h="$hooks" 'END {printf "%.2f", NR / h}' "$OUT/burst-step.tmp")"
-    record "burst_step_total_us:$step" "$1" "$(awk -v h="$hooks" '{t += $1} END {printf "%.1f", t / h}' "$OUT/burst-step.tmp")"
+    record "burst_step_us:$step" "$1-counters" "$(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' "$OUT/burst-step.tmp")"
+    record "burst_step_calls:$step" "$1-counters" "$(awk -v h="$hooks" 'END {printf "%.2f", NR / h}' "$OUT/burst-step.tmp")"
+    record "burst_step_total_us:$step" "$1-counters" "$(awk -v h="$hooks" '{t += $1} END {printf "%.1f", t / h}' "$OUT/burst-step.tmp")"
   done
   rm -f "$OUT/burst-step.tmp"
 }

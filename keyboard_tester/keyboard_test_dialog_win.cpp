@@ -37,6 +37,7 @@ KeyboardTestDialog::KeyboardTestDialog()
 
 KeyboardTestDialog::~KeyboardTestDialog() {
     if (countFont_ != nullptr) DeleteObject(countFont_);
+    sheet_.Forget(pictureBitmap_);
     if (pictureBitmap_ != nullptr) DeleteObject(pictureBitmap_);
 }
 
@@ -60,6 +61,7 @@ Reply KeyboardTestDialog::HandleMessage(const Message& message) {
         H::OnMessage(WM_CTLCOLORSTATIC, &KeyboardTestDialog::OnCtlColorStatic),
         H::OnCommand(IDC_SOUND, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
         H::OnMessage(kMsgDeletePictureFailure, &KeyboardTestDialog::OnDeletePictureFailure),
+        H::OnCommand(IDC_STATUS, EN_CHANGE, &KeyboardTestDialog::OnStatusChanged),
     };
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
@@ -162,12 +164,20 @@ Reply KeyboardTestDialog::OnTimer(const Message& message) {
 }
 
 Reply KeyboardTestDialog::OnOptionClicked(const Message&) {
+    const int32_t soundWasOn = core_.fields().soundOn;
     UpdateData(true);
+    if (!soundWasOn && core_.fields().soundOn) sounds_.CheckDevice();
     return kHandled;
 }
 
 Reply KeyboardTestDialog::OnDeletePictureFailure(const Message&) {
     ShowProgramMessage(hwnd(), L"unable to delete objedt", 0);
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnStatusChanged(const Message&) {
+    // Typed or pasted into, or set by the data exchange: no longer known.
+    if (!settingStatus_) statusShown_.clear();
     return kHandled;
 }
 
@@ -192,14 +202,26 @@ void KeyboardTestDialog::ShowHookFailure() { ShowProgramMessage(hwnd(), L"hook f
 
 void KeyboardTestDialog::PlayKeySound(int soundId) { sounds_.Play(soundId); }
 
+void KeyboardTestDialog::SetTextIfChanged(int controlId, const char* text, std::string& shown) {
+    if (!shown.empty() && shown == text) return;
+    wchar_t wide[64];
+    std::size_t n = 0;
+    for (; text[n] != '\0' && n + 1 < sizeof wide / sizeof wide[0]; ++n) wide[n] = static_cast<unsigned char>(text[n]);
+    wide[n] = L'\0';
+    SetDlgItemTextW(hwnd(), controlId, wide);
+    shown.assign(text, n);
+}
+
 void KeyboardTestDialog::SetStatusText(const char* text) {
     StepTimer<TimedStep::StatusText> timer;
-    SetDlgItemTextW(hwnd(), IDC_STATUS, dialogkit::Utf8ToWide(text).c_str());
+    settingStatus_ = true;
+    SetTextIfChanged(IDC_STATUS, text, statusShown_);
+    settingStatus_ = false;
 }
 
 void KeyboardTestDialog::SetCountText(const char* text) {
     StepTimer<TimedStep::CountText> timer;
-    SetDlgItemTextW(hwnd(), IDC_COUNT, dialogkit::Utf8ToWide(text).c_str());
+    SetTextIfChanged(IDC_COUNT, text, countShown_);
 }
 
 void KeyboardTestDialog::EnableStopButton(bool enable) {
@@ -217,11 +239,15 @@ void KeyboardTestDialog::SetCaptionFromString(int controlId, int stringId) {
 
 uint32_t KeyboardTestDialog::SystemDefaultLcid() { return GetSystemDefaultLCID(); }
 
-void KeyboardTestDialog::ExchangeToControls() { UpdateData(false); }
+void KeyboardTestDialog::ExchangeToControls() {
+    statusShown_.clear();
+    UpdateData(false);
+}
 
 void KeyboardTestDialog::ExchangeFromControls() { UpdateData(true); }
 
 bool KeyboardTestDialog::DeletePicture() {
+    sheet_.Forget(pictureBitmap_);
     const BOOL deleted = DeleteObject(pictureBitmap_);
     pictureBitmap_ = nullptr;
     return deleted != FALSE;
@@ -254,28 +280,22 @@ void KeyboardTestDialog::EndPaint() {
     windowDc_ = nullptr;
 }
 
-void KeyboardTestDialog::CreateMemoryDC() {
-    StepTimer<TimedStep::CreateDc> timer;
-    memoryDc_ = CreateCompatibleDC(windowDc_);
-}
+// The memory context of a drawing step is the sheet's context, kept with the
+// picture selected from one step to the next; creating, selecting, restoring
+// and deleting reduce to taking it and letting it go.
+void KeyboardTestDialog::CreateMemoryDC() { StepTimer<TimedStep::CreateDc> timer; }
 
 void KeyboardTestDialog::DeleteMemoryDC() {
     StepTimer<TimedStep::DeleteDc> timer;
-    DeleteDC(memoryDc_);
     memoryDc_ = nullptr;
 }
 
 void KeyboardTestDialog::SelectPicture() {
     StepTimer<TimedStep::Select> timer;
-    previousObject_ = SelectObject(memoryDc_, pictureBitmap_);
+    memoryDc_ = sheet_.Select(windowDc_, pictureBitmap_);
 }
 
-void KeyboardTestDialog::RestoreSelection() {
-    StepTimer<TimedStep::Restore> timer;
-    // Without a picture nothing was selected, and there is nothing to put back.
-    if (previousObject_ != nullptr) SelectObject(memoryDc_, previousObject_);
-    previousObject_ = nullptr;
-}
+void KeyboardTestDialog::RestoreSelection() { StepTimer<TimedStep::Restore> timer; }
 
 void KeyboardTestDialog::BlitFromSheet(int left, int top, int width, int height, Band band) {
     StepTimer<TimedStep::Blit> timer;

@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "data_exchange.h"
 #include "dialog.h"
 #include "key_sound_win.h"
+#include "sheet_context_win.h"
 #include "keyboard_host.h"
 #include "keyboard_tester.h"
 
@@ -43,6 +45,7 @@ private:
     dialogkit::Reply OnOptionClicked(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
     dialogkit::Reply OnDeletePictureFailure(const dialogkit::Message& message);
+    dialogkit::Reply OnStatusChanged(const dialogkit::Message& message);
 
     // KeyboardHost
     bool InstallHook() override;
@@ -77,6 +80,9 @@ private:
     void StopTimer(int id) override;
 
     void CreateCountFont();
+    // Sets an ASCII text, unless the control shows it already. `shown` is the
+    // text last set (empty: unknown).
+    void SetTextIfChanged(int controlId, const char* text, std::string& shown);
 
     HICON appIcon_;
     HBITMAP pictureBitmap_ = nullptr;
@@ -84,11 +90,18 @@ private:
     KeyboardTester core_;  // the portable fields and the test logic
     KeySoundPlayer sounds_;
 
-    // The drawing frame in progress.
+    // The drawing frame in progress; the sheet's context outlives it.
     HDC windowDc_ = nullptr;
     HDC memoryDc_ = nullptr;
-    HGDIOBJ previousObject_ = nullptr;
+    SheetContext sheet_;
     PAINTSTRUCT paint_{};
+
+    // The texts last set into the status line and the count display: a text
+    // that has not changed is not set again. Only the hook sets the count;
+    // the status line's is forgotten whenever anything else changes it.
+    std::string statusShown_;
+    std::string countShown_;
+    bool settingStatus_ = false;
 };
 
 }  // namespace keyboard_tester

@@ -2,9 +2,10 @@
 driven by injected (SendInput) and real X keys, read through its controls and
 the pixels of its keyboard picture."""
 
+import os
 import time
 
-from harness import SC_MINIMIZE, SC_RESTORE, Sheet
+from harness import REPO_ROOT, SC_MINIMIZE, SC_RESTORE, Sheet
 
 EXE = "Taplore.exe"
 TITLE = "Ostrel Taplore V1.4 by Brannoc"
@@ -384,4 +385,21 @@ def test_what_the_hook_lets_through_to_another_window(t):
         t.keys(a)
         sink.wait_events(lambda ev: sink_keys(since) == [("down", a[0]), ("up", a[0])],
                          what="A at the sink")
+    app.close()
+
+
+def test_key_sounds_with_an_output_device(t):
+    # An ALSA null sink gives Wine one sound output device on this machine:
+    # the sound thread opens it, and every key-down hands it a clip.
+    env = {"ALSA_CONFIG_PATH": os.path.join(REPO_ROOT, "bench", "alsa-null.conf")}
+    app = t.start(EXE, TITLE, env=env)
+    keys = [f"{vk:#x}:{scan:#x}" for vk, scan in ((0x41, 0x1E), (0x42, 0x30), (0x43, 0x2E), (0x44, 0x20))]
+    for sound, counted in ((1, "4"), (0, "4"), (1, "4")):
+        with t.step(f"a quick run of keys with the sound option {'on' if sound else 'off'}"):
+            if app.checked(SOUND) != sound:
+                app.click(SOUND)
+                app.expect(SOUND, checked=sound)
+            t.keys(*(keys * 20))
+            app.expect_text(STATUS, status(0x44, 0x20, INJECTED | UP))
+            app.expect_text(COUNT, counted)
     app.close()

@@ -105,8 +105,9 @@ TEST(KeySoundSlot, WhileBusyTheLatestWinsAndNothingIsLostOnceIdle) {
 
     // Idle again: each key asked for now is played.
     for (int id : {190, 191}) {
+        const std::size_t before = sounds.Played().size();
         sounds.Ask(id);
-        ASSERT_TRUE(sounds.WaitPlaying(sounds.Played().size() + 1));
+        ASSERT_TRUE(sounds.WaitPlaying(before + 1));
         ASSERT_TRUE(sounds.WaitIdle());
     }
     EXPECT_EQ(sounds.Played(), (std::vector<int>{137, 180, 190, 191}));
