@@ -82,6 +82,10 @@ bool KeyboardTestDialog::PreTranslateMessage(MSG& message) {
 
 bool KeyboardTestDialog::OnInitDialog() {
     Dialog::OnInitDialog();
+    // The controls the hook writes to, found once: under Wine each
+    // GetDlgItem asks the server for the window's children.
+    statusLine_ = Item(IDC_STATUS);
+    countDisplay_ = Item(IDC_COUNT);
     AppendAboutItem(IDS_ABOUTBOX);
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon_));
@@ -182,7 +186,7 @@ Reply KeyboardTestDialog::OnStatusChanged(const Message&) {
 }
 
 Reply KeyboardTestDialog::OnCtlColorStatic(const Message& message) {
-    if (reinterpret_cast<HWND>(message.lParam) != Item(IDC_COUNT)) return kDefaultProcessing;
+    if (reinterpret_cast<HWND>(message.lParam) != countDisplay_) return kDefaultProcessing;
     const LRESULT brush = DefaultWindowProc(message);
     const HDC dc = reinterpret_cast<HDC>(message.wParam);
     SetBkMode(dc, TRANSPARENT);
@@ -202,26 +206,26 @@ void KeyboardTestDialog::ShowHookFailure() { ShowProgramMessage(hwnd(), L"hook f
 
 void KeyboardTestDialog::PlayKeySound(int soundId) { sounds_.Play(soundId); }
 
-void KeyboardTestDialog::SetTextIfChanged(int controlId, const char* text, std::string& shown) {
+void KeyboardTestDialog::SetTextIfChanged(HWND control, const char* text, std::string& shown) {
     if (!shown.empty() && shown == text) return;
     wchar_t wide[64];
     std::size_t n = 0;
     for (; text[n] != '\0' && n + 1 < sizeof wide / sizeof wide[0]; ++n) wide[n] = static_cast<unsigned char>(text[n]);
     wide[n] = L'\0';
-    SetDlgItemTextW(hwnd(), controlId, wide);
+    SetWindowTextW(control, wide);
     shown.assign(text, n);
 }
 
 void KeyboardTestDialog::SetStatusText(const char* text) {
     StepTimer<TimedStep::StatusText> timer;
     settingStatus_ = true;
-    SetTextIfChanged(IDC_STATUS, text, statusShown_);
+    SetTextIfChanged(statusLine_, text, statusShown_);
     settingStatus_ = false;
 }
 
 void KeyboardTestDialog::SetCountText(const char* text) {
     StepTimer<TimedStep::CountText> timer;
-    SetTextIfChanged(IDC_COUNT, text, countShown_);
+    SetTextIfChanged(countDisplay_, text, countShown_);
 }
 
 void KeyboardTestDialog::EnableStopButton(bool enable) {

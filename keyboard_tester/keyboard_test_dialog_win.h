@@ -82,7 +82,7 @@ private:
     void CreateCountFont();
     // Sets an ASCII text, unless the control shows it already. `shown` is the
     // text last set (empty: unknown).
-    void SetTextIfChanged(int controlId, const char* text, std::string& shown);
+    void SetTextIfChanged(HWND control, const char* text, std::string& shown);
 
     HICON appIcon_;
     HBITMAP pictureBitmap_ = nullptr;
@@ -99,6 +99,8 @@ private:
     // The texts last set into the status line and the count display: a text
     // that has not changed is not set again. Only the hook sets the count;
     // the status line's is forgotten whenever anything else changes it.
+    HWND statusLine_ = nullptr;    // edit 1002
+    HWND countDisplay_ = nullptr;  // static 1006
     std::string statusShown_;
     std::string countShown_;
     bool settingStatus_ = false;
