@@ -127,19 +127,33 @@ fi
 # (Wine's SendInput returns from each event once the hooks have answered, so
 # the run's time is the drain). Taplore runs with its sound option on, once
 # with a sound output device (an ALSA null sink, bench/alsa-null.conf) and
-# once without any. The counters build then gives the per-call profile of the
-# hook (with the output device).
+# once without any. Two references run in each round: the hook that only
+# swallows, and the same with a status line written per event (the floor of a
+# hook that shows each event). Each round's ratios are taken within the round,
+# which the machine's load moves less than the single figures. The counters
+# build then gives the per-call profile of the hook (with the output device).
 BURST_EVENTS=3000
 ALSA_NULL=$REPO_ROOT/bench/alsa-null.conf
-burst_run() {  # name exe title driver-args...
-  local name=$1 exe=$2 title=$3; shift 3
-  local pid out
-  pid=$(bench_launch "$exe")
+BURST_LAST_MS=""
+burst_run() {  # name title exe-and-args... -- driver-args...
+  local name=$1 title=$2; shift 2
+  local launch=() pid out ws c0 c1 w0 w1 x0 x1 n
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do launch+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  pid=$(bench_launch "${launch[@]}")
   bench_focus "$title" >/dev/null || { echo "bench: $name did not show its window"; return 1; }
   sleep 1
+  ws=$(bench_wineserver_pid)
+  c0=$(bench_cpu_ticks "$pid"); w0=$(bench_cpu_ticks "${ws:-0}"); x0=$(bench_cpu_ticks "$BENCH_XVFB_PID")
   out=$(bench_driver inject --title "$title" --events "$BURST_EVENTS" --batch "$BURST_EVENTS" "$@")
+  c1=$(bench_cpu_ticks "$pid"); w1=$(bench_cpu_ticks "${ws:-0}"); x1=$(bench_cpu_ticks "$BENCH_XVFB_PID")
   echo "$out" >"$OUT/burst-$name.log"
-  record burst_ms_per_event "$name" "$(awk -v ms="$(kv elapsed_ms "$out")" -v n="$(kv events "$out")" 'BEGIN{printf "%.4f", ms / n}')"
+  n=$(kv events "$out")
+  BURST_LAST_MS=$(awk -v ms="$(kv elapsed_ms "$out")" -v n="$n" 'BEGIN{printf "%.4f", ms / n}')
+  record burst_ms_per_event "$name" "$BURST_LAST_MS"
+  record burst_cpu_ms_per_event "$name" "$(awk -v c=$((c1 - c0)) -v hz="$HZ" -v n="$n" 'BEGIN{printf "%.4f", 1000 * c / hz / n}')"
+  [ -n "$ws" ] && record burst_wineserver_cpu_ms_per_event "$name" "$(awk -v c=$((w1 - w0)) -v hz="$HZ" -v n="$n" 'BEGIN{printf "%.4f", 1000 * c / hz / n}')"
+  record burst_x_cpu_ms_per_event "$name" "$(awk -v c=$((x1 - x0)) -v hz="$HZ" -v n="$n" 'BEGIN{printf "%.4f", 1000 * c / hz / n}')"
   record burst_complete "$name" "$(kv complete "$out")"
   if [ -n "$(kv count_shown "$out")" ]; then
     record burst_count "$name" "$(kv count_shown "$out") of $(kv count_expected "$out")"
@@ -156,8 +170,8 @@ burst_profile() {  # name
   local file="$OUT/burst-times-$1.txt" wfile step hooks
   rm -f "$file"
   wfile=$(timeout 60 "$WINE64" winepath -w "$file" 2>/dev/null | tr -d '\r')
-  TAPLORE_HOOK_TIMES="$wfile" ALSA_CONFIG_PATH="$ALSA_NULL" burst_run "$1-counters" \
-    "$REPO_ROOT/build/win64-bench/bin/Taplore.exe" "Ostrel Taplore" --status-id 1002 --count-id 1006
+  TAPLORE_HOOK_TIMES="$wfile" ALSA_CONFIG_PATH="$ALSA_NULL" burst_run "$1-counters" "Ostrel Taplore" \
+    "$REPO_ROOT/build/win64-bench/bin/Taplore.exe" -- --status-id 1002 --count-id 1006
   [ -f "$file" ] || return 0
   hooks=$(awk '$1 == "hook"' "$file" | wc -l)
   for step in hook sound status_text count_text get_dc create_dc select blit restore delete_dc release_dc sound_latency; do
@@ -173,10 +187,15 @@ burst_profile() {  # name
 if wants burst; then
   for rep in $(seq "$reps"); do
     echo "bench: keyboard burst run $rep/$reps"
-    burst_run reference "$BENCH_BIN/BenchSwallowHook.exe" "Bench Swallow Hook"
-    ALSA_CONFIG_PATH="$ALSA_NULL" burst_run Taplore "$BENCH_BIN/Taplore.exe" "Ostrel Taplore" \
+    burst_run reference "Bench Swallow Hook" "$BENCH_BIN/BenchSwallowHook.exe"
+    ref=$BURST_LAST_MS
+    burst_run status-reference "Bench Status Hook" "$BENCH_BIN/BenchSwallowHook.exe" --status
+    record burst_round_ratio status-reference "$(awk -v a="$BURST_LAST_MS" -v b="$ref" 'BEGIN{printf "%.3f", a / b}')"
+    ALSA_CONFIG_PATH="$ALSA_NULL" burst_run Taplore "Ostrel Taplore" "$BENCH_BIN/Taplore.exe" -- \
       --status-id 1002 --count-id 1006
-    burst_run Taplore-no-device "$BENCH_BIN/Taplore.exe" "Ostrel Taplore" --status-id 1002 --count-id 1006
+    record burst_round_ratio Taplore "$(awk -v a="$BURST_LAST_MS" -v b="$ref" 'BEGIN{printf "%.3f", a / b}')"
+    burst_run Taplore-no-device "Ostrel Taplore" "$BENCH_BIN/Taplore.exe" -- --status-id 1002 --count-id 1006
+    record burst_round_ratio Taplore-no-device "$(awk -v a="$BURST_LAST_MS" -v b="$ref" 'BEGIN{printf "%.3f", a / b}')"
   done
   [ -f build/win64-bench/bin/Taplore.exe ] && burst_profile Taplore
 fi
