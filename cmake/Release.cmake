@@ -50,3 +50,15 @@ add_version_info(Trackmere
   COPYRIGHT "Copyright (C) Lumivex"
   LANGUAGE LANG_ENGLISH SUBLANGUAGE SUBLANG_ENGLISH_US LANGID 0x0409)
 
+# The release package (32-bit build only): Taplore-Trackmere-<project
+# version>-win32.zip in the build folder, made by scripts/package.py.
+if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND TARGET Taplore AND TARGET Trackmere)
+  find_program(PYTHON3 python3 REQUIRED)
+  add_custom_target(package
+    COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/scripts/package.py
+            --version ${PROJECT_VERSION} --out ${CMAKE_BINARY_DIR}
+            $<TARGET_FILE:Taplore> $<TARGET_FILE:Trackmere>
+    DEPENDS Taplore Trackmere
+    COMMENT "Packing Taplore-Trackmere-${PROJECT_VERSION}-win32.zip"
+    VERBATIM)
+endif()
