@@ -48,7 +48,9 @@ def a_short_run(t, app):
     app.expect_window(foreground=True)
     t.mouse_move_to(600, 450)
     time.sleep(0.3)
+    app.set_text(1013, "-")  # X sum: the new run's reset shows as "0"
     app.click(1002)  # &Start
+    app.expect_text(1013, "0")
     app.expect(1003, enabled=True)
     for dx, dy in ((40, 10), (30, 30), (-20, 40), (-60, -10)):
         t.mouse_move(dx, dy)
