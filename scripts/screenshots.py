@@ -61,6 +61,25 @@ def a_short_run(t, app):
     return app.title
 
 
+def report_rate_window(t, app):
+    """The Report rate window (system menu) after 400 moves paced at 2 ms by
+    SendInput and two wheel notches. The main window is restored and the
+    pointer sits in the screen's far corner: each SendInput move warps the X
+    pointer, and a pointer crossing our windows gives Wine's own extra input."""
+    app.syscommand(0xF120)  # SC_RESTORE
+    app.idle()
+    t.mouse_move_to(1023, 767)
+    app.syscommand(0x0020)  # "&Report rate..."
+    t.wintest("wait", "Report rate", 10000, timeout=15)
+    t.wait_until(lambda: t.wintest("state", "Report rate", 1102)["text"]
+                 == "Reading raw input from every mouse.", "the reader to run", 20)
+    t.wintest("mouse", "move", 400, 2000, 3, 2, timeout=60)
+    t.wintest("mouse", "wheel", 2, 20000, 120, timeout=60)
+    t.wait_until(lambda: int(t.wintest("state", "Report rate", 1110)["text"] or 0) >= 402,
+                 "the reports to arrive", 30)
+    return "Report rate"
+
+
 def about_box(title):
     """Opens the About box from the system menu (command 16); its title."""
     def open_it(t, app):
@@ -77,6 +96,7 @@ SHOTS = [
     ("taplore-about.png", "Taplore.exe", TAPLORE, about_box("关于 Taplore")),
     ("trackmere.png", "Trackmere.exe", TRACKMERE, a_short_run),
     ("trackmere-about.png", "Trackmere.exe", TRACKMERE, about_box("About Trackmere")),
+    ("trackmere-report-rate.png", "Trackmere.exe", TRACKMERE, report_rate_window),
 ]
 
 
