@@ -80,6 +80,22 @@ def report_rate_window(t, app):
     return "Report rate"
 
 
+def key_timing_window(t, app):
+    """The Key timing window (system menu) after real X keys: W, A, S, D held
+    together, A pressed again 8 ms after its release (the threshold raised to
+    100 ms, as X keys arrive with some ms of their own), a few keys typed."""
+    app.syscommand(0x0020)  # "按键计时(&T)..."
+    t.wintest("wait", "Key timing", 10000, timeout=15)
+    t.wintest("settext", "Key timing", 1101, "100")
+    app.x_focus()
+    t.xdotool("keydown", "w", "keydown", "a", "keydown", "s", "keydown", "d", "sleep", "0.15",
+              "keyup", "w", "keyup", "s", "keyup", "d", "keyup", "a", "sleep", "0.008",
+              "keydown", "a", "sleep", "0.09", "keyup", "a")
+    t.xdotool("key", "--delay", "120", "Escape", "F1", "space", "Left", "Right")
+    t.wait_until(lambda: len(t.wintest("listview", "Key timing", 1109)["rows"]) == 9, "nine keys listed", 10)
+    return "Key timing"
+
+
 def about_box(title):
     """Opens the About box from the system menu (command 16); its title."""
     def open_it(t, app):
@@ -94,6 +110,7 @@ def about_box(title):
 SHOTS = [
     ("taplore.png", "Taplore.exe", TAPLORE, some_keys_tested),
     ("taplore-about.png", "Taplore.exe", TAPLORE, about_box("关于 Taplore")),
+    ("taplore-key-timing.png", "Taplore.exe", TAPLORE, key_timing_window),
     ("trackmere.png", "Trackmere.exe", TRACKMERE, a_short_run),
     ("trackmere-about.png", "Trackmere.exe", TRACKMERE, about_box("About Trackmere")),
     ("trackmere-report-rate.png", "Trackmere.exe", TRACKMERE, report_rate_window),
