@@ -13,8 +13,9 @@ void SamplingRun::OnStart() {
     while (stopRequested.load()) host_.WaitStep();
     for (int id : {IDC_RES, IDC_DISTANCE, IDC_INCHES, IDC_FIX}) controls_.Enable(id, false);
     controls_.Enable(IDC_STOP, true);
-    if (m_.options.clearOnStart) host_.RedrawWindow();
+    // The old run ends before the wipe, or it could draw on the wiped window.
     if (samplingThread.load() != nullptr) EndRun();
+    if (m_.options.clearOnStart) host_.RedrawWindow();
 
     // No sampling thread exists here, so the run's options can be replaced.
     m_.runOptions = m_.options;
