@@ -343,3 +343,44 @@ def test_directinput_set_up_failure_disables_start(t):
             app.expect_focus(EXIT)
             app.expect(RES, enabled=True)
             app.close()
+
+
+
+# The widest text each read-out shows in ordinary use.
+WIDEST = [
+    (SUM_X, "-99999"), (SUM_Y, "-99999"), (MAX_X, "-99999"), (MAX_Y, "-99999"),
+    (CPI, "99999"), (ANGLE, "360"), (UP_TEXT, "99999"), (DOWN_TEXT, "99999"), (BALANCE_TEXT, "-9999"),
+]
+
+
+def ink_columns(t, rect):
+    """Columns of a label's rectangle that hold any pixel other than its
+    background (its most common colour)."""
+    x, y, w, h = rect
+    rows = t.screen(x, y, w, h)
+    counts = {}
+    for row in rows:
+        for px in row:
+            counts[px] = counts.get(px, 0) + 1
+    background = max(counts, key=counts.get)
+    return [col for col in range(w) if any(row[col] != background for row in rows)]
+
+
+def test_read_outs_hold_their_widest_values(t):
+    """A centred label clips a text wider than itself on both sides, so that
+    "-1600" loses its minus sign: each read-out drawn with its widest value
+    keeps a clear column at both edges, in the control's own font."""
+    app = t.start(EXE, TITLE)
+    app.click(RES)  # shows the resolution and angle
+    for id, text in WIDEST:
+        app.set_text(id, text)
+    app.idle()
+    clipped = []
+    for id, text in WIDEST:
+        rect = app.state(id)["rect"]
+        ink = ink_columns(t, rect)
+        t.log(f"{id} {text!r}: ink in columns {ink[:1]}..{ink[-1:]} of {rect[2]}")
+        if not ink or ink[0] == 0 or ink[-1] == rect[2] - 1:
+            clipped.append(f"{id} {text!r} (ink {ink[:1]}..{ink[-1:]} of {rect[2]} px)")
+    t.screenshot("widest")
+    assert not clipped, "clipped: " + "; ".join(clipped)
