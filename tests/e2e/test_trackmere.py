@@ -9,6 +9,8 @@ import time
 
 from harness import BIN_DIR, SC_MAXIMIZE, SC_RESTORE, WM_CLOSE
 
+WS_TABSTOP = 0x00010000
+
 EXE = "Trackmere.exe"
 TITLE = "Trackmere V0.1"
 
@@ -384,3 +386,20 @@ def test_read_outs_hold_their_widest_values(t):
             clipped.append(f"{id} {text!r} (ink {ink[:1]}..{ink[-1:]} of {rect[2]} px)")
     t.screenshot("widest")
     assert not clipped, "clipped: " + "; ".join(clipped)
+
+
+def test_tab_passes_over_the_balance_slider(t):
+    """The slider only shows the balance: a keyboard user who could tab to it
+    could move its thumb away from the number above it."""
+    app = t.start(EXE, TITLE)
+    assert not app.state(SLIDER)["style"] & WS_TABSTOP
+    app.expect_focus(START)
+    visited = []
+    for _ in range(6):
+        app.x_key("Tab")
+        app.idle()
+        visited.append(app.focus())
+        if visited[-1] == START:
+            break
+    # the enabled, visible tab stops in template order, round to Start again
+    assert visited == [EXIT, RES, CLEAR, START], visited
