@@ -117,10 +117,15 @@ def test_res_with_a_distance_gives_cpi_and_angle(t):
         for id in (FIX, DISTANCE, INCHES):
             app.expect(id, enabled=True)
         app.expect_focus(START)
-    with t.step("a new distance moves the focus to Start"):
-        app.set_focus(CLEAR)
-        app.choose(DISTANCE, "2")
-        app.expect_focus(START)
+    for name, act in [("a click on Fix", lambda: app.click(FIX)),
+                      ("a new distance", lambda: app.choose(DISTANCE, "2"))]:
+        with t.step(f"{name} moves the focus to Start"):
+            app.set_focus(CLEAR)
+            app.expect_focus(CLEAR)
+            act()
+            app.expect_focus(START)
+    if app.checked(FIX) != 1:
+        app.click(FIX)  # checked again, so that Start puts the pointer in place
     with t.step("Start with RES and Fix puts the pointer at (110, 120)"):
         start_run(t, app)
         location = t.xdotool("getmouselocation", "--shell")
@@ -329,7 +334,8 @@ def test_directinput_set_up_failure_disables_start(t):
     folder = os.path.join(BIN_DIR, "..", "failing-dinput8")
     exe = os.path.abspath(os.path.join(folder, EXE))
     shutil.copyfile(os.path.join(BIN_DIR, EXE), exe)
-    for step, text in [(1, "Call DirectInputCreate() Fail"), (2, "Call CreateDevice() Fail")]:
+    for step, text in [(1, "Call DirectInputCreate() Fail"), (2, "Call CreateDevice() Fail"),
+                       (3, "Call SetDataFormat() Fail"), (4, "Call SetCooperativeLevel() Fail")]:
         with t.step(f"step {step} refused"):
             env = {"WINEDLLOVERRIDES": "mscoree,mshtml=;dinput8=n", "FAILING_DINPUT8_STEP": str(step)}
             app = t.start(exe, "Trackmere", env=env)  # the message box comes first
