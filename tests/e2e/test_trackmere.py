@@ -7,7 +7,7 @@ import os
 import shutil
 import time
 
-from harness import BIN_DIR, SC_MAXIMIZE, SC_RESTORE, WM_CLOSE
+from harness import BIN_DIR, SC_MAXIMIZE, SC_RESTORE, WM_CLOSE, Sheet
 
 WS_TABSTOP = 0x00010000
 
@@ -409,3 +409,43 @@ def test_tab_passes_over_the_balance_slider(t):
             break
     # the enabled, visible tab stops in template order, round to Start again
     assert visited == [EXIT, RES, CLEAR, START], visited
+
+
+def button_image(bitmap):
+    return Sheet(f"resources/trackmere/button_{bitmap}.bmp", bands={"shown": 0})
+
+
+# The released picture of each cell, in cell order (L, M, R, 4, 5, 6, 7, 8).
+RELEASED_BITMAPS = [141, 142, 143, 140, 144, 145, 146, 147]
+
+
+def expect_cell_shows(t, app, control, bitmap):
+    image = button_image(bitmap)
+    w, h = image.bitmap.width, image.bitmap.height
+
+    def shown():
+        x, y, _, _ = app.state(control)["rect"]
+        return image.mismatches(t.screen(x, y, w, h), (0, 0, w, h), "shown")
+    t.wait_until(lambda: shown()[0] == 0, f"control {control} showing bitmap {bitmap}",
+                 detail=lambda: "%d px differ, e.g. %s" % shown())
+
+
+def test_each_cell_shows_its_own_picture(t):
+    """A swapped line in the resource file would put another button's picture
+    in a cell: the screen is compared with the bitmaps."""
+    app = start(t)
+    for cell, bitmap in enumerate(RELEASED_BITMAPS):
+        with t.step(f"cell {cell} released"):
+            expect_cell_shows(t, app, RELEASED[cell], bitmap)
+    start_run(t, app)
+    # X buttons 8 and 9 are the mouse's buttons 4 and 5 (rgbButtons 3 and 4)
+    for x_button, cell in [(8, 3), (9, 4)]:
+        with t.step(f"X button {x_button} held"):
+            t.xdotool("mousedown", str(x_button))
+            try:
+                app.expect(PRESSED[cell], visible=True)
+                expect_cell_shows(t, app, PRESSED[cell], 131 + cell)
+            finally:
+                t.xdotool("mouseup", str(x_button))
+            app.expect(RELEASED[cell], visible=True)
+            expect_cell_shows(t, app, RELEASED[cell], RELEASED_BITMAPS[cell])
