@@ -513,3 +513,30 @@ def test_about_item_on_the_system_menu(t):
         assert t.wintest("state", "About Trackmere", 1021)["text"] == "Trackmere V0.1"
         t.wintest("close", "About Trackmere")
         t.wintest("gone", "About Trackmere", 5000)
+
+
+def test_large_negative_sums_show_whole(t):
+    """A run that goes five digits to the left and up: every read-out shows
+    its whole number, minus sign and all. The pointer is carried back with
+    jumps (SetCursorPos), which DirectInput does not count."""
+    app = start(t)
+    app.click(RES)
+    start_run(t, app)
+    sweeps, dx, dy = 10, -1400, -1000
+    for sweep in range(sweeps):
+        t.wintest("cursor", 1500, 1100)
+        t.mouse_move(dx, dy)
+        app.expect_text(SUM_X, str((sweep + 1) * dx))
+    t.wheel(3)
+    t.wheel(-12)
+    expect_counts(app, sweeps * dx, sweeps * dy, sweeps * dx, sweeps * dy)
+    for id, text in [(CPI, "17204"), (ANGLE, "145"), (UP_TEXT, "3"), (DOWN_TEXT, "12"), (BALANCE_TEXT, "-9")]:
+        app.expect_text(id, text)
+    app.click(STOP)
+    t.mouse_move_to(*RESTING)
+    app.idle()
+    t.screenshot("negative_sums")
+    for id in (SUM_X, SUM_Y, MAX_X, MAX_Y, CPI):
+        rect = app.state(id)["rect"]
+        ink = ink_columns(t, rect)
+        assert ink and ink[0] > 0 and ink[-1] < rect[2] - 1, f"{id} {app.text(id)!r} clipped: ink {ink}"

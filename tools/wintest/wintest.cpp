@@ -32,6 +32,8 @@
 //                                   with FLAGS of e (extended), d (down only),
 //                                   u (up only); without d or u: down and up
 //   pixels X Y W H                  the screen's pixels as hex "rrggbb..." by rows
+//   cursor X Y                      SetCursorPos: the pointer jumps, which Wine's
+//                                   DirectInput does not count as motion
 //   menutext TEXT                   TEXT's width and height in the system's menu
 //                                   font (a menu of another process cannot be
 //                                   read under Wine; its pixels can)
@@ -594,6 +596,12 @@ std::string CmdPixels(const Args& a) {
   return Json().Field("rgb", Quote(hex)).Text();
 }
 
+std::string CmdCursor(const Args& a) {
+  if (!SetCursorPos(static_cast<int>(NumberOr(a, 1, 0)), static_cast<int>(NumberOr(a, 2, 0))))
+    return Error("SetCursorPos failed");
+  return Json().Text();
+}
+
 std::string CmdMenuText(const Args& a) {
   const std::wstring text = a.size() > 1 ? a[1] : L"";
   NONCLIENTMETRICSW metrics{};
@@ -836,6 +844,7 @@ std::string Run(const Args& a) {
   if (c == L"keys") return CmdKeys(a);
   if (c == L"pixels") return CmdPixels(a);
   if (c == L"menutext") return CmdMenuText(a);
+  if (c == L"cursor") return CmdCursor(a);
   if (c == L"hook") return CmdHook(a);
   if (c == L"sink") return CmdSink(a);
   if (c == L"dimouse") return CmdDiMouse(a);
