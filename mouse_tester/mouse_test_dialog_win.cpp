@@ -18,6 +18,11 @@ static_assert(IDM_ABOUTBOX == dialogkit::kAboutCommandId);
 
 namespace {
 constexpr wchar_t kCaption[] = L"Trackmere V0.1";
+// While a run goes on, and until its last updates are on screen, a timer
+// carries out the sampling thread's queued control updates. 10 ms is the
+// shortest period the system keeps and quicker than the screen's refresh.
+constexpr UINT_PTR kApplyTimerId = 1;
+constexpr UINT kApplyPeriodMs = 10;
 #ifdef BUILD_BENCH_COUNTERS
 // Benchmark builds answer these with the sampling run's poll counters.
 constexpr UINT kQueryPolls = WM_APP + 1;
@@ -27,8 +32,9 @@ constexpr UINT kQueryGoodPolls = WM_APP + 2;
 
 MouseTestDialog::MouseTestDialog()
     : Dialog(IDD_TRACKMERE_DIALOG),
-      measurements(*this),
-      run(measurements, *this, *this),
+      updates(static_cast<MouseControls&>(*this)),
+      measurements(updates),
+      run(measurements, *this, *this, &updates),
       appIcon(LoadIconW(instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
 dialogkit::Reply MouseTestDialog::HandleMessage(const dialogkit::Message& m) {
@@ -43,6 +49,7 @@ dialogkit::Reply MouseTestDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RES, BN_CLICKED, &MouseTestDialog::OnResClicked),
         H::OnCommand(IDC_FIX, BN_CLICKED, &MouseTestDialog::FocusStart),
         H::OnCommand(IDC_DISTANCE, CBN_SELCHANGE, &MouseTestDialog::FocusStart),
+        H::OnMessage(WM_TIMER, &MouseTestDialog::OnTimer),
 #ifdef BUILD_BENCH_COUNTERS
         H::OnMessage(kQueryPolls, &MouseTestDialog::OnQueryPolls),
         H::OnMessage(kQueryGoodPolls, &MouseTestDialog::OnQueryGoodPolls),
@@ -121,6 +128,7 @@ dialogkit::Reply MouseTestDialog::OnMouseMove(const dialogkit::Message& m) {
 
 dialogkit::Reply MouseTestDialog::OnStart(const dialogkit::Message&) {
     run.OnStart();
+    if (run.Running()) SetTimer(hwnd(), kApplyTimerId, kApplyPeriodMs, nullptr);
     return dialogkit::kHandled;
 }
 
@@ -136,6 +144,15 @@ dialogkit::Reply MouseTestDialog::OnResClicked(const dialogkit::Message&) {
 
 dialogkit::Reply MouseTestDialog::FocusStart(const dialogkit::Message&) {
     Focus(IDC_START);
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply MouseTestDialog::OnTimer(const dialogkit::Message& m) {
+    if (m.wParam != kApplyTimerId) return dialogkit::kDefaultProcessing;
+    // Read first: a thread seen gone has queued all it ever will.
+    const bool running = run.Running();
+    run.ApplyUpdates();
+    if (!running) KillTimer(hwnd(), kApplyTimerId);
     return dialogkit::kHandled;
 }
 
@@ -184,9 +201,10 @@ void MouseTestDialog::RedrawWindow() {
 }
 
 void MouseTestDialog::WaitStep() {
-    // The sampling thread's control updates are messages sent to this thread;
-    // carry them out while waiting, but leave posted input in the queue so no
-    // other handler runs in the middle of this one.
+    // The sampling thread queues its updates and sends nothing here. Messages
+    // that other threads send are still carried out while waiting; posted
+    // input stays in the queue, so no other handler runs in the middle of
+    // this one.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);

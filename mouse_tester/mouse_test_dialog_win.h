@@ -34,13 +34,14 @@ private:
     dialogkit::Reply OnStop(const dialogkit::Message& m);
     dialogkit::Reply OnResClicked(const dialogkit::Message& m);
     dialogkit::Reply FocusStart(const dialogkit::Message& m);
+    dialogkit::Reply OnTimer(const dialogkit::Message& m);
 #ifdef BUILD_BENCH_COUNTERS
     dialogkit::Reply OnQueryPolls(const dialogkit::Message& m);
     dialogkit::Reply OnQueryGoodPolls(const dialogkit::Message& m);
 #endif
 
-    // MouseControls: also called from the sampling thread, so each call is
-    // a synchronous send to this (the GUI) thread.
+    // MouseControls, on the GUI thread: called by the handlers, and by the
+    // update queue as it carries out the sampling thread's updates.
     void SetText(int id, const char* text) override;
     intptr_t Send(int id, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void Show(int id, bool visible) override;
@@ -59,6 +60,7 @@ private:
 
     static DWORD WINAPI SamplingThreadEntry(LPVOID window);
 
+    ControlUpdateQueue updates;      // the sampling thread's control updates
     MouseMeasurements measurements;  // the measurement members and options
     SamplingRun run;
 
