@@ -12,8 +12,8 @@ constexpr uint32_t kMask = ControlUpdateQueue::kCapacity - 1;
 constexpr uint32_t kNone = UINT32_MAX;
 }  // namespace
 
-ControlUpdateQueue::ControlUpdateQueue(MouseControls& window)
-    : window_(window), ring_(std::make_unique<Update[]>(kCapacity)) {}
+ControlUpdateQueue::ControlUpdateQueue(MouseControls& window, TraceCanvas& trace)
+    : window_(window), trace_(trace), ring_(std::make_unique<Update[]>(kCapacity)) {}
 
 void ControlUpdateQueue::Push(const Update& update) {
     const uint32_t head = head_.load(std::memory_order_relaxed);
@@ -47,6 +47,19 @@ void ControlUpdateQueue::SetVisibleStyle(int id, bool visible) {
 
 void ControlUpdateQueue::Invalidate(int id) { Push(Update{Kind::kInvalidate, id, 0, 0, 0, {}}); }
 
+void ControlUpdateQueue::Open() { Push(Update{Kind::kOpen, 0, 0, 0, 0, {}}); }
+
+// The point travels in wParam and lParam.
+void ControlUpdateQueue::MoveTo(int32_t x, int32_t y) {
+    Push(Update{Kind::kMoveTo, 0, 0, static_cast<uintptr_t>(static_cast<uint32_t>(x)), y, {}});
+}
+
+void ControlUpdateQueue::LineTo(int32_t x, int32_t y) {
+    Push(Update{Kind::kLineTo, 0, 0, static_cast<uintptr_t>(static_cast<uint32_t>(x)), y, {}});
+}
+
+void ControlUpdateQueue::Close() { Push(Update{Kind::kClose, 0, 0, 0, 0, {}}); }
+
 uint32_t ControlUpdateQueue::Apply() {
     const uint32_t tail = tail_.load(std::memory_order_relaxed);
     const uint32_t head = head_.load(std::memory_order_acquire);  // the slots up to here are filled
@@ -77,6 +90,26 @@ uint32_t ControlUpdateQueue::Apply() {
                 break;
             case Kind::kInvalidate:
                 window_.Invalidate(u.id);
+                break;
+            case Kind::kOpen:
+                trace_.Open();
+                break;
+            case Kind::kMoveTo:
+                penX_ = static_cast<int32_t>(static_cast<uint32_t>(u.wParam));
+                penY_ = static_cast<int32_t>(u.lParam);
+                trace_.MoveTo(penX_, penY_);
+                break;
+            case Kind::kLineTo: {
+                const auto x = static_cast<int32_t>(static_cast<uint32_t>(u.wParam));
+                const auto y = static_cast<int32_t>(u.lParam);
+                if (x == penX_ && y == penY_) break;  // no length: nothing to draw
+                trace_.LineTo(x, y);
+                penX_ = x;
+                penY_ = y;
+                break;
+            }
+            case Kind::kClose:
+                trace_.Close();
                 break;
         }
     }

@@ -32,7 +32,7 @@ constexpr UINT kQueryGoodPolls = WM_APP + 2;
 
 MouseTestDialog::MouseTestDialog()
     : Dialog(IDD_TRACKMERE_DIALOG),
-      updates(static_cast<MouseControls&>(*this)),
+      updates(static_cast<MouseControls&>(*this), static_cast<TraceCanvas&>(*this)),
       measurements(updates),
       run(measurements, *this, *this, &updates),
       appIcon(LoadIconW(instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
@@ -194,6 +194,19 @@ void MouseTestDialog::Invalidate(int id) { InvalidateRect(Item(id), nullptr, TRU
 
 void MouseTestDialog::ExchangeFromControls() { UpdateData(true); }
 
+// -------------------------------------------------------------- TraceCanvas
+
+void MouseTestDialog::Open() { traceDc = GetDC(hwnd()); }
+
+void MouseTestDialog::MoveTo(int32_t x, int32_t y) { MoveToEx(traceDc, x, y, nullptr); }
+
+void MouseTestDialog::LineTo(int32_t x, int32_t y) { ::LineTo(traceDc, x, y); }
+
+void MouseTestDialog::Close() {
+    ReleaseDC(hwnd(), traceDc);
+    traceDc = nullptr;
+}
+
 // ------------------------------------------------------------------ RunHost
 
 void MouseTestDialog::RedrawWindow() {
@@ -227,9 +240,9 @@ void MouseTestDialog::ReportThreadFailure() {
 DWORD WINAPI MouseTestDialog::SamplingThreadEntry(LPVOID window) {
     auto* self = static_cast<MouseTestDialog*>(window);
     DirectInputMouse device;
-    WindowTraceCanvas canvas(self->hwnd());
     WinSamplingHost host;
-    return self->run.SamplingThreadProc(device, canvas, host);
+    // The trace goes through the queue too: the GUI thread draws it.
+    return self->run.SamplingThreadProc(device, self->updates, host);
 }
 
 }  // namespace mouse_tester

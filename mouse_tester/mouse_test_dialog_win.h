@@ -14,7 +14,7 @@
 
 namespace mouse_tester {
 
-class MouseTestDialog : public dialogkit::Dialog, private MouseControls, private RunHost {
+class MouseTestDialog : public dialogkit::Dialog, private MouseControls, private TraceCanvas, private RunHost {
 public:
     MouseTestDialog();
 
@@ -51,6 +51,15 @@ private:
     void Invalidate(int id) override;
     void ExchangeFromControls() override;
 
+    // TraceCanvas, on the GUI thread as the queue carries out the sampling
+    // thread's trace: a device context held from a run's start to its end.
+    // The window does not clip its children, so the trace runs over the
+    // controls.
+    void Open() override;
+    void MoveTo(int32_t x, int32_t y) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void Close() override;
+
     // RunHost
     void RedrawWindow() override;
     void WaitStep() override;
@@ -78,6 +87,7 @@ private:
     std::string balanceText = "0";
     std::string angleText;
     HICON appIcon;
+    HDC traceDc = nullptr;
 };
 
 }  // namespace mouse_tester

@@ -70,11 +70,14 @@ void SamplingRun::SampleLoop(MouseDevice& device, TraceCanvas& canvas, SamplingH
     canvas.MoveTo(PointerX(pointer), PointerY(pointer));
     m_.ResetMeasurements();
     for (;;) {
-        pointer = lastPointerPos.load();
-        canvas.LineTo(PointerX(pointer), PointerY(pointer));
-        // While the GUI thread has not caught up with the updates, the motion
-        // stays in the device, which counts it relative to the last read.
-        if (updates_ == nullptr || updates_->HasRoomForPoll()) Poll(device);
+        // While the GUI thread has not caught up with the updates, the poll
+        // waits as a late one would: the device counts motion relative to the
+        // last read, and the next segment joins the pointer's positions.
+        if (updates_ == nullptr || updates_->HasRoomForPoll()) {
+            pointer = lastPointerPos.load();
+            canvas.LineTo(PointerX(pointer), PointerY(pointer));
+            Poll(device);
+        }
         if (stopRequested.load()) break;
         host.Sleep(1);
     }

@@ -12,6 +12,7 @@
 #include "mouse_controls.h"
 #include "mouse_measurements.h"
 #include "mouse_state.h"
+#include "trace_canvas.h"
 
 namespace mouse_tester {
 
@@ -22,16 +23,6 @@ public:
     virtual int32_t Acquire() = 0;
     virtual int32_t GetDeviceState(uint32_t size, void* data) = 0;
     virtual int32_t Unacquire() = 0;
-};
-
-// The drawing context held on the main window's client area for a run.
-class TraceCanvas {
-public:
-    virtual ~TraceCanvas() = default;
-    virtual void Open() = 0;   // obtain the context
-    virtual void MoveTo(int32_t x, int32_t y) = 0;
-    virtual void LineTo(int32_t x, int32_t y) = 0;
-    virtual void Close() = 0;  // release it
 };
 
 // Services of the sampling thread.

@@ -1,6 +1,6 @@
-// The queue that carries the sampling thread's control updates to the GUI
-// thread: the order of the updates, what may be coalesced and what never is,
-// a GUI thread that falls behind, and the ends of runs.
+// The queue that carries the sampling thread's control updates and trace
+// segments to the GUI thread: the order of the updates, what may be coalesced
+// and what never is, a GUI thread that falls behind, and the ends of runs.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -57,7 +57,8 @@ protected:
 
     CallLog log;
     RecordingMouseControls window{log};
-    ControlUpdateQueue queue{window};
+    RecordingCanvas trace{log};
+    ControlUpdateQueue queue{window, trace};
     MouseMeasurements m{queue};
 };
 
@@ -134,15 +135,44 @@ protected:
     RecordingRunHost runHost{log};
     SamplingRun run{m, window, runHost, &queue};
     FakeMouseDevice device{log};
-    RecordingCanvas canvas{log};
     RecordingSamplingHost host{log};
 
     QueuedRunTest() {
         device.logReads = false;
-        canvas.logLines = false;
         host.logSleeps = false;
     }
+
+    // The sampling thread's procedure, run here; its trace goes through the queue.
+    void RunThread() {
+        run.samplingThread.store(RecordingRunHost::kFakeThread);
+        run.SamplingThreadProc(device, queue, host);
+    }
 };
+
+TEST_F(QueuedRunTest, EachPollsSegmentComesFirstAndSegmentsOfNoLengthAreNotDrawn) {
+    device.script = {DeviceRead{0, Sample(2, 0, 0, 0)}, DeviceRead{0, Sample(0, 0, 0, 0)},
+                     DeviceRead{0, Sample(0, 0, 0, 0x80)}};
+    device.afterRead = [&](int n) {
+        if (n == 1) run.OnMouseMove(40, 30);
+        if (n == 3) run.stopRequested.store(1);
+    };
+    run.OnMouseMove(10, 20);
+    RunThread();
+    log.Take();  // the thread's own calls
+    run.ApplyUpdates();
+    EXPECT_EQ(log.Take(), (Lines{"dc open", "moveto 10 20",
+                            // the reset, less the texts that poll 1 replaces
+                            "1014 text 0", "1024 text 0", "1004 PBM_SETRANGE 0 6553600", "1004 PBM_SETPOS 0 0",
+                            "1006 text 0", "1005 PBM_SETRANGE 0 6553600", "1005 PBM_SETPOS 0 0", "1007 text 0",
+                            "1026 TBM_SETRANGE 0 6553600", "1026 TBM_SETPOS 1 50", "1025 text 0",
+                            // poll 1: the pointer has not moved yet
+                            "1013 text 2", "1023 text 2", "1016 text 2", "1027 text 0",
+                            // poll 2: it has
+                            "lineto 40 30",
+                            // poll 3: no motion, a press
+                            "1039 style hidden", "1031 style visible", "1031 WM_SETREDRAW 1 0", "1031 invalidate",
+                            "dc close"}));
+}
 
 TEST_F(QueuedRunTest, AGuiThatFallsBehindDelaysReadsAndLosesNothing) {
     // Every read finds one count of motion: what the device would have
@@ -157,8 +187,7 @@ TEST_F(QueuedRunTest, AGuiThatFallsBehindDelaysReadsAndLosesNothing) {
     host.onSleep = [&] {
         if (++loops == 3000) run.stopRequested.store(1);
     };
-    run.samplingThread.store(RecordingRunHost::kFakeThread);
-    run.SamplingThreadProc(device, canvas, host);  // the GUI thread applies nothing meanwhile
+    RunThread();  // the GUI thread applies nothing meanwhile
     EXPECT_LT(reads, 2000) << "reads went on with a full queue";
     EXPECT_GT(reads, 500);
     EXPECT_EQ(queue.Lost(), 0u);
@@ -170,14 +199,14 @@ TEST_F(QueuedRunTest, AGuiThatFallsBehindDelaysReadsAndLosesNothing) {
 TEST_F(QueuedRunTest, TheEndedRunsUpdatesAreAppliedBeforeTheWipeAndTheNextRun) {
     device.script.push_back(DeviceRead{0, Sample(9, 0, 0, 0)});
     device.afterRead = [&](int) { run.stopRequested.store(1); };
-    run.samplingThread.store(RecordingRunHost::kFakeThread);
-    run.SamplingThreadProc(device, canvas, host);  // Stop acknowledged, the thread gone
+    RunThread();  // Stop acknowledged, the thread gone
     log.Take();
     run.OnStart();
     const Lines lines = log.Take();
     const auto at = [&](const std::string& line) { return std::find(lines.begin(), lines.end(), line) - lines.begin(); };
     ASSERT_LT(at("1013 text 9"), static_cast<long>(lines.size()));
-    EXPECT_LT(at("1013 text 9"), at("redraw"));
+    EXPECT_LT(at("1013 text 9"), at("dc close"));
+    EXPECT_LT(at("dc close"), at("redraw"));
     EXPECT_LT(at("redraw"), at("create thread"));
     EXPECT_TRUE(queue.Empty());
 }
@@ -193,7 +222,7 @@ TEST_F(QueuedRunTest, RealThreadsKeepEveryCountOfTheLastRun) {
     };
     std::list<std::thread> threads;
     runHost.createThread = [&]() -> void* {
-        threads.emplace_back([&] { run.SamplingThreadProc(device, canvas, host); });
+        threads.emplace_back([&] { run.SamplingThreadProc(device, queue, host); });
         return &threads.back();
     };
     device.afterRead = [&](int) {
@@ -216,6 +245,9 @@ TEST_F(QueuedRunTest, RealThreadsKeepEveryCountOfTheLastRun) {
     for (auto& thread : threads) thread.join();
     EXPECT_EQ(window.Text(1013), std::to_string(m.sumX));
     EXPECT_TRUE(queue.Empty());
+    const Lines lines = log.Lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("dc open")), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("dc close")), 2);
     EXPECT_EQ(queue.Lost(), 0u);
 }
 
