@@ -540,3 +540,30 @@ def test_large_negative_sums_show_whole(t):
         rect = app.state(id)["rect"]
         ink = ink_columns(t, rect)
         assert ink and ink[0] > 0 and ink[-1] < rect[2] - 1, f"{id} {app.text(id)!r} clipped: ink {ink}"
+
+
+def test_a_burst_shows_every_count(t):
+    """Motion and wheel notches as fast as X delivers them: the window ends
+    on exactly what was sent, gauges and slider included, and a button held
+    at the end shows pressed."""
+    app = start(t)
+    start_run(t, app)
+    burst = []
+    for i in range(300):
+        burst += ["mousemove_relative", "--", "2", "1"]
+        if i % 6 == 0:
+            burst += ["click", "4" if i < 180 else "5"]  # 30 up, then 20 down
+    t.xdotool(*burst)
+    t.xdotool("mousedown", "1")
+    try:
+        expect_counts(app, 600, 300, 600, 300)
+        for id, text in [(UP_TEXT, "30"), (DOWN_TEXT, "20"), (BALANCE_TEXT, "10")]:
+            app.expect_text(id, text)
+        app.expect(UP_GAUGE, position=30)
+        app.expect(DOWN_GAUGE, position=20)
+        app.expect(SLIDER, position=40)
+        app.expect(PRESSED[0], visible=True)
+        app.expect(RELEASED[0], visible=False)
+    finally:
+        t.xdotool("mouseup", "1")
+    app.expect(RELEASED[0], visible=True)
