@@ -27,7 +27,7 @@ void ControlUpdateQueue::Push(const Update& update) {
 
 bool ControlUpdateQueue::HasRoomForPoll() const {
     const uint32_t used = head_.load(std::memory_order_relaxed) - tail_.load(std::memory_order_acquire);
-    return kCapacity - used >= kUpdatesPerPollAtMost;
+    return kCapacity - used >= kUpdatesPerPollAtMost + 1;
 }
 
 void ControlUpdateQueue::SetText(int id, const char* text) {

@@ -42,9 +42,10 @@ public:
     void MoveTo(int32_t x, int32_t y) override;
     void LineTo(int32_t x, int32_t y) override;
     void Close() override;
-    // True when a whole poll's updates fit. A sampling thread that finds no
-    // room leaves the motion in the device, which counts it relative to the
-    // last read, until the GUI thread has caught up.
+    // True when a whole poll's updates fit, with room left for the end of the
+    // run (Close). A sampling thread that finds no room leaves the motion in
+    // the device, which counts it relative to the last read, until the GUI
+    // thread has caught up.
     bool HasRoomForPoll() const;
 
     // --- the GUI thread only: these go straight to the window (the "&RES"

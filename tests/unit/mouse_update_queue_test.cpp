@@ -194,6 +194,7 @@ TEST_F(QueuedRunTest, AGuiThatFallsBehindDelaysReadsAndLosesNothing) {
     run.ApplyUpdates();
     EXPECT_EQ(window.Text(1013), std::to_string(reads));  // every read's motion is shown
     EXPECT_EQ(m.sumX, reads);
+    EXPECT_EQ(log.Lines().back(), "dc close");  // the run's context is given back
 }
 
 TEST_F(QueuedRunTest, TheEndedRunsUpdatesAreAppliedBeforeTheWipeAndTheNextRun) {
