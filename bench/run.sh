@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints one table of figures and ratios.
-#   bench/run.sh [--reps N] [--only core,keyboard,mouse,startup,size]
+#   bench/run.sh [--reps N] [--only core,keyboard,mouse,rawinput,startup,size]
 # Figures are medians over N runs (default 3). Nothing here passes or fails on
 # a clock: the table reports, bench/README.md explains.
 set -uo pipefail
@@ -8,12 +8,12 @@ REPO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$REPO_ROOT"
 
 reps=3
-only="core,keyboard,mouse,startup,size"
+only="core,keyboard,mouse,rawinput,startup,size"
 while [ $# -gt 0 ]; do
   case "$1" in
     --reps) reps=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
-    *) echo "usage: bench/run.sh [--reps N] [--only core,keyboard,mouse,startup,size]" >&2; exit 2 ;;
+    *) echo "usage: bench/run.sh [--reps N] [--only core,keyboard,mouse,rawinput,startup,size]" >&2; exit 2 ;;
   esac
 done
 wants() { [[ ",$only," == *",$1,"* ]]; }
@@ -30,7 +30,7 @@ if wants core; then
   cmake --preset native >/dev/null && cmake --build --preset native -j $jobs --target core_benchmarks ||
     echo "bench: core benchmarks not built (no Google Benchmark, or the cores are missing)"
 fi
-if wants keyboard || wants mouse || wants startup || wants size; then
+if wants keyboard || wants mouse || wants rawinput || wants startup || wants size; then
   cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs || exit 1
 fi
 if wants mouse || wants keyboard; then
@@ -50,7 +50,7 @@ if wants core && [ -x build/native/bin/core_benchmarks ]; then
 fi
 
 # --- Wine benchmarks
-if wants keyboard || wants mouse || wants startup || wants size; then
+if wants keyboard || wants mouse || wants rawinput || wants startup || wants size; then
   export WINEPREFIX=$REPO_ROOT/build/bench/wineprefix
   source scripts/wine-env.sh
   source bench/wine_lib.sh
@@ -195,6 +195,85 @@ if wants mouse; then
       mouse_run Trackmere "$REPO_ROOT/build/win64-bench/bin/Trackmere.exe" "Trackmere"
     fi
   done
+fi
+
+# --- Raw input: Trackmere's report-rate reader against the bare reader of
+# BenchRawInputLoop.exe, both reading the same injected streams at once (raw
+# input is registered per process, so each gets every report). Zero-length
+# moves from wintest: 40,000 paced at 125 us (8 kHz), then 40,000 as fast as
+# the sender goes. Lost: sent minus counted. CPU: the reader processes' own.
+wintest_cmd() { timeout 120 "$WINE64" "$BENCH_BIN/wintest.exe" "$@" 2>/dev/null | tr -d '\r'; }
+json_get() { python3 -c 'import json, sys; print(json.loads(sys.argv[1]).get(sys.argv[2], ""))' "$1" "$2" 2>/dev/null; }
+rate_text() { json_get "$(wintest_cmd state "Report rate" "$1")" text; }
+
+rawinput_run() {
+  local log=$OUT/rawinput-reference.log refpid tpid readerpid i
+  "$WINE64" "$BENCH_BIN/BenchRawInputLoop.exe" 90 >"$log" 2>/dev/null &
+  refpid=$!; BENCH_PIDS+=("$refpid")
+  tpid=$(bench_launch "$BENCH_BIN/Trackmere.exe")
+  wintest_cmd wait "Trackmere V0.1" 20000 >/dev/null
+  wintest_cmd syscmd "Trackmere V0.1" 32 >/dev/null  # "&Report rate..."
+  for i in $(seq 200); do
+    [ "$(rate_text 1102)" = "Reading raw input from every mouse." ] && break
+    sleep 0.1
+  done
+  readerpid=$(pgrep -f -- "raw-input-reader" | head -1)
+  sleep 1
+  ref_count() { tail -1 "$log" | tr -d '\r' | sed -n 's/^reports=//p'; }
+  local c0 r0 g0 c1 r1 g1 t0 t1 secs total=0
+  c0=$(bench_cpu_ticks "${readerpid:-0}"); r0=$(bench_cpu_ticks "$refpid"); g0=$(bench_cpu_ticks "$tpid")
+  for step in "8k 125" "max 0"; do
+    set -- $step
+    local n0 m0 n1 m1 out
+    n0=$(ref_count); m0=$(rate_text 1110)
+    out=$(wintest_cmd mouse move 40000 "$2" 0 0)
+    secs=$(json_get "$out" seconds)
+    sleep 3
+    n1=$(ref_count); m1=$(rate_text 1110)
+    total=$((total + 40000))
+    record rawinput_sent_per_s "$1" "$(awk -v s="$secs" 'BEGIN{printf "%.0f", 40000 / s}')"
+    record rawinput_lost "reference-$1" $((40000 - (n1 - n0)))
+    record rawinput_lost "Trackmere-$1" $((40000 - (m1 - m0)))
+  done
+  c1=$(bench_cpu_ticks "${readerpid:-0}"); r1=$(bench_cpu_ticks "$refpid"); g1=$(bench_cpu_ticks "$tpid")
+  record rawinput_queue_lost Trackmere "$(rate_text 1126)"
+  record peak_memory_kb Trackmere-report-rate "$(bench_vmhwm_kb "$tpid")"
+  record peak_memory_kb Trackmere-raw-input-reader "$(bench_vmhwm_kb "${readerpid:-0}")"
+  record peak_memory_kb raw-input-reference "$(bench_vmhwm_kb "$refpid")"
+  record rawinput_cpu_s_per_10000 reference "$(awk -v c=$((r1 - r0)) -v hz="$HZ" -v n=$total 'BEGIN{printf "%.3f", c / hz / n * 10000}')"
+  record rawinput_cpu_s_per_10000 Trackmere-reader "$(awk -v c=$((c1 - c0)) -v hz="$HZ" -v n=$total 'BEGIN{printf "%.3f", c / hz / n * 10000}')"
+  record rawinput_cpu_s_per_10000 Trackmere-window "$(awk -v c=$((g1 - g0)) -v hz="$HZ" -v n=$total 'BEGIN{printf "%.3f", c / hz / n * 10000}')"
+  wintest_cmd close "Trackmere V0.1" >/dev/null
+  bench_wait_end "$tpid" 20
+  kill "$refpid" 2>/dev/null || true
+  bench_wait_end "$refpid" 5
+}
+
+if wants rawinput; then
+  for rep in $(seq "$reps"); do
+    echo "bench: raw-input run $rep/$reps"
+    rawinput_run
+  done
+  python3 - "$BENCH_RAW" <<'PY'
+import statistics, sys
+rows = [line.rstrip("\n").split("\t") for line in open(sys.argv[1]) if line.startswith("rawinput_")]
+values = {}
+for metric, program, value in rows:
+    try:
+        values.setdefault((metric, program), []).append(float(value))
+    except ValueError:
+        pass
+def med(metric, program):
+    v = values.get((metric, program))
+    return statistics.median(v) if v else float("nan")
+print("raw input (median of the runs):")
+for step in ("8k", "max"):
+    print(f"  {step}: sent {med('rawinput_sent_per_s', step):.0f}/s, lost reference "
+          f"{med('rawinput_lost', 'reference-' + step):.0f}, Trackmere {med('rawinput_lost', 'Trackmere-' + step):.0f}")
+ref, reader, window = (med("rawinput_cpu_s_per_10000", p) for p in ("reference", "Trackmere-reader", "Trackmere-window"))
+print(f"  CPU s per 10,000 reports: reference {ref:.3f}, Trackmere reader {reader:.3f} "
+      f"(ratio {reader / ref:.2f}), Trackmere window {window:.3f}")
+PY
 fi
 
 if wants startup; then

@@ -3,9 +3,22 @@
 #include "data_exchange.h"
 #include "dialog_init_data.h"
 
+#include <algorithm>
+#include <vector>
+
 namespace dialogkit {
 
 namespace {
+
+// The modeless dialogs of this thread, which every modal loop serves.
+thread_local std::vector<HWND> modelessWindows;
+
+bool RouteToModeless(MSG& message) {
+    for (const HWND window : modelessWindows) {
+        if (message.hwnd == window || IsChild(window, message.hwnd)) return IsDialogMessageW(window, &message) != FALSE;
+    }
+    return false;
+}
 
 // Messages whose result is the dialog procedure's return value itself rather
 // than DWLP_MSGRESULT.
@@ -99,6 +112,7 @@ INT_PTR Dialog::RunLoop() {
             return -1;
         }
         if (IsOwnMessage(message) && PreTranslateMessage(message)) continue;
+        if (RouteToModeless(message)) continue;
         if (hwnd_ == nullptr || !IsDialogMessageW(hwnd_, &message)) {
             TranslateMessage(&message);
             DispatchMessageW(&message);
@@ -111,9 +125,25 @@ bool Dialog::IsOwnMessage(const MSG& message) const {
     return hwnd_ != nullptr && message.hwnd != nullptr && (message.hwnd == hwnd_ || IsChild(hwnd_, message.hwnd));
 }
 
+bool Dialog::CreateModeless(HWND owner) {
+    if (hwnd_ != nullptr) return true;
+    modeless_ = true;
+    ended_ = false;
+    const HWND window = CreateDialogParamW(instance_, MAKEINTRESOURCEW(templateId_), owner, &Dialog::DialogProc,
+                                           reinterpret_cast<LPARAM>(this));
+    if (window == nullptr) return false;
+    modelessWindows.push_back(window);
+    ShowWindow(window, SW_SHOWNORMAL);
+    return true;
+}
+
 void Dialog::EndDialog(INT_PTR result) {
     ended_ = true;
     result_ = result;
+    if (modeless_) {
+        if (hwnd_ != nullptr) DestroyWindow(hwnd_);
+        return;
+    }
     // Wakes the modal loop if it is waiting in GetMessage.
     if (hwnd_ != nullptr) {
         PostMessageW(hwnd_, WM_NULL, 0, 0);
@@ -232,6 +262,7 @@ INT_PTR CALLBACK Dialog::DialogProc(HWND hwnd, UINT message, WPARAM wParam, LPAR
     const Reply reply = self->HandleMessage(Message{message, wParam, lParam});
 
     if (message == WM_NCDESTROY) {
+        std::erase(modelessWindows, hwnd);
         SetWindowLongPtrW(hwnd, DWLP_USER, 0);
         self->hwnd_ = nullptr;
         if (!self->ended_) {

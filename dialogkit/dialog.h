@@ -128,7 +128,14 @@ public:
     // without EndDialog.
     INT_PTR RunModal(HWND owner = nullptr);
 
+    // Builds the window as a modeless dialog owned by `owner` and shows it.
+    // While it exists, the modal loop of any dialog on this thread gives it
+    // its keyboard interface (Tab, mnemonics, Esc). False when it cannot be
+    // built. EndDialog then destroys the window.
+    bool CreateModeless(HWND owner);
+
     // Ends the modal loop with `result`; the window goes when RunModal returns.
+    // A modeless dialog's window goes at once.
     void EndDialog(INT_PTR result);
 
     // Runs DoDataExchange: fields into the controls, or controls into the fields.
@@ -190,6 +197,7 @@ private:
     HINSTANCE instance_;
     HWND hwnd_ = nullptr;
     bool ended_ = false;
+    bool modeless_ = false;
     INT_PTR result_ = -1;
 };
 

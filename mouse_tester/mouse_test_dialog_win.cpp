@@ -28,6 +28,8 @@ constexpr UINT kApplyPeriodMs = 10;
 constexpr UINT kQueryPolls = WM_APP + 1;
 constexpr UINT kQueryGoodPolls = WM_APP + 2;
 #endif
+// Posted from OnInitDialog: open the report-rate window once the main window is up.
+constexpr UINT kOpenRateAtStart = WM_APP + 20;
 }  // namespace
 
 MouseTestDialog::MouseTestDialog()
@@ -44,6 +46,7 @@ dialogkit::Reply MouseTestDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnMessage(WM_PAINT, &MouseTestDialog::OnPaint),
         H::OnMessage(WM_QUERYDRAGICON, &MouseTestDialog::OnQueryDragIcon),
         H::OnMessage(WM_MOUSEMOVE, &MouseTestDialog::OnMouseMove),
+        H::OnMessage(kOpenRateAtStart, &MouseTestDialog::OnOpenRateAtStart),
         H::OnCommand(IDC_START, BN_CLICKED, &MouseTestDialog::OnStart),
         H::OnCommand(IDC_STOP, BN_CLICKED, &MouseTestDialog::OnStop),
         H::OnCommand(IDC_RES, BN_CLICKED, &MouseTestDialog::OnResClicked),
@@ -82,6 +85,7 @@ void MouseTestDialog::DoDataExchange(dialogkit::DataExchange& dx) {
 bool MouseTestDialog::OnInitDialog() {
     Dialog::OnInitDialog();  // distance list items, then the fields into the controls
     AppendAboutItem(IDS_ABOUTBOX);
+    RateDialog::AddMenuItem(hwnd());
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon));
     SetWindowTextW(hwnd(), kCaption);
@@ -91,6 +95,7 @@ bool MouseTestDialog::OnInitDialog() {
     balanceSlider.Send(TBM_SETRANGE, FALSE, MAKELPARAM(0, 100));
     balanceSlider.Send(TBM_SETPOS, TRUE, kSliderCentre);
     measurements.ClearButtonStates();
+    if (rateStart.openAtStart() || !rateStart.error.empty()) PostMessageW(hwnd(), kOpenRateAtStart, 0, 0);
     return true;  // the dialog manager focuses "&Start", or "&Exit" when it is disabled
 }
 
@@ -104,7 +109,22 @@ void MouseTestDialog::OnCancel() {
     Dialog::OnCancel();
 }
 
+bool MouseTestDialog::PreTranslateMessage(MSG& message) {
+    if (message.message != WM_KEYDOWN || message.wParam != VK_F2) return false;
+    rateWindow.Open(hwnd());
+    return true;
+}
+
+dialogkit::Reply MouseTestDialog::OnOpenRateAtStart(const dialogkit::Message&) {
+    rateWindow.OpenAtStart(hwnd(), rateStart);
+    return dialogkit::kHandled;
+}
+
 dialogkit::Reply MouseTestDialog::OnSysCommand(const dialogkit::Message& m) {
+    if ((m.wParam & 0xFFF0) == IDM_RATE) {
+        rateWindow.Open(hwnd());
+        return dialogkit::kHandled;
+    }
     if (!dialogkit::IsAboutCommand(m.wParam)) return dialogkit::kDefaultProcessing;
     AboutDialog about;
     about.RunModal(hwnd());

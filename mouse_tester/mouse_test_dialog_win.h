@@ -10,6 +10,7 @@
 #include "data_exchange.h"
 #include "dialog.h"
 #include "mouse_measurements.h"
+#include "rate_dialog_win.h"
 #include "sampling_run.h"
 
 namespace mouse_tester {
@@ -18,14 +19,21 @@ class MouseTestDialog : public dialogkit::Dialog, private MouseControls, private
 public:
     MouseTestDialog();
 
+    // The "Report rate" window: F2 or the system menu; /rate and /load open
+    // it at start.
+    void OpenRateAtStart(const RateOptions& options) { rateStart = options; }
+    std::string RateSummary() const { return rateWindow.Summary(); }
+
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;
     void DoDataExchange(dialogkit::DataExchange& dx) override;
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
+    bool PreTranslateMessage(MSG& message) override;
 
 private:
+    dialogkit::Reply OnOpenRateAtStart(const dialogkit::Message& m);
     dialogkit::Reply OnSysCommand(const dialogkit::Message& m);
     dialogkit::Reply OnPaint(const dialogkit::Message& m);
     dialogkit::Reply OnQueryDragIcon(const dialogkit::Message& m);
@@ -87,6 +95,8 @@ private:
     std::string balanceText = "0";
     std::string angleText;
     HICON appIcon;
+    RateDialog rateWindow;
+    RateOptions rateStart;
     HDC traceDc = nullptr;
 };
 

@@ -77,3 +77,39 @@
 // Controls of the About box
 #define IDC_ABOUT_VERSION       1021
 #define IDC_ABOUT_NOTICE        1022
+
+// ---- The "Report rate" window (raw-input report rate, bounces, wheel)
+#define IDD_RATE_DIALOG         110
+#define IDS_RATE_MENU           111
+// System menu command of its item, placed before the About item
+#define IDM_RATE                0x0020
+#define IDC_RATE_DEVICE         1100
+#define IDC_RATE_THRESHOLD      1101
+#define IDC_RATE_STATUS         1102
+#define IDC_RATE_INTERVAL_PLOT  1103
+#define IDC_RATE_HISTOGRAM_PLOT 1104
+#define IDC_RATE_COPY           1105
+#define IDC_RATE_SAVE           1106
+#define IDC_RATE_OPEN           1107
+#define IDC_RATE_RESET          1108
+// Figures, in the order of the grid
+#define IDC_RATE_REPORTS        1110
+#define IDC_RATE_LIVE_HZ        1111
+#define IDC_RATE_SESSION_HZ     1112
+#define IDC_RATE_NOMINAL_HZ     1113
+#define IDC_RATE_MEAN           1114
+#define IDC_RATE_MEDIAN         1115
+#define IDC_RATE_MIN            1116
+#define IDC_RATE_MAX            1117
+#define IDC_RATE_SD             1118
+#define IDC_RATE_P1             1119
+#define IDC_RATE_P99            1120
+#define IDC_RATE_SUM_X          1121
+#define IDC_RATE_SUM_Y          1122
+#define IDC_RATE_WHEEL_UP       1123
+#define IDC_RATE_WHEEL_DOWN     1124
+#define IDC_RATE_REVERSALS      1125
+#define IDC_RATE_LOST           1126
+// Buttons Left, Right, Middle, X1, X2: presses 1130 + 3 * button, bounces
+// +1, shortest bounce gap +2
+#define IDC_RATE_BUTTON_FIRST   1130

@@ -24,7 +24,7 @@ if ! cmake -S bench/fuzz -B build/fuzz -G Ninja -DCMAKE_CXX_COMPILER=clang++ >/d
   failed=1; exit 1
 fi
 
-for target in keyboard_fuzzer mouse_fuzzer; do
+for target in keyboard_fuzzer mouse_fuzzer rate_log_fuzzer; do
   exe=build/fuzz/bin/$target
   [ -x "$exe" ] || { echo "fuzz: $target is not built in this revision"; continue; }
   corpus=build/fuzz/corpus-${target%_fuzzer}

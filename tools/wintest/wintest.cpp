@@ -44,6 +44,18 @@
 //   dimouse MS [TITLE]              show a window for MS ms and print what the
 //                                   DirectInput system mouse reports to it
 //                                   (non-exclusive, foreground)
+//   mouse move N PERIOD_US DX DY    N relative moves by SendInput, each
+//                                   PERIOD_US after the one before (a busy-wait
+//                                   on the performance counter; 0: at once)
+//   mouse wheel N PERIOD_US DELTA   N wheel events of DELTA (120 a notch)
+//   mouse press BUTTON HOLD_MS GAP_MS   BUTTON 1 left, 2 right, 3 middle,
+//                                   4 X1, 5 X2: down, HOLD_MS, up, GAP_MS,
+//                                   down, HOLD_MS, up
+//                                   (each answers with the events sent, the
+//                                   seconds they took and, for move and wheel,
+//                                   the rate without the first 100 ms of
+//                                   motion and pauses over 100 ms)
+//   clipboard                       the clipboard's Unicode text
 //   serve                           read commands, one per line, fields
 //                                   separated by tabs, until "quit" or EOF
 #define DIRECTINPUT_VERSION 0x0800
@@ -798,6 +810,141 @@ std::string CmdDiMouse(const Args& a) {
   return Json().Int("reads", reads).Text();
 }
 
+// ---- Mouse input by SendInput, paced on the performance counter (the
+// report-rate tests). Under Wine each non-zero move also warps the X pointer
+// (about 0.5 ms each); wheel events and zero-length moves go much faster.
+
+class Pacer {
+ public:
+  explicit Pacer(long long periodUs) {
+    LARGE_INTEGER f, now;
+    QueryPerformanceFrequency(&f);
+    QueryPerformanceCounter(&now);
+    frequency_ = f.QuadPart;
+    start_ = next_ = now.QuadPart;
+    period_ = periodUs * frequency_ / 1000000;
+  }
+  // Busy-waits until the next event is due, a period after the one before
+  // it: a late event is not followed by a catch-up burst, so the gaps the
+  // receiver sees are never shorter than the period.
+  void WaitNext() {
+    LARGE_INTEGER now;
+    do QueryPerformanceCounter(&now);
+    while (now.QuadPart < next_);
+    next_ = now.QuadPart + period_;
+  }
+  void WaitMs(double ms) const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    const long long due = now.QuadPart + static_cast<long long>(ms * static_cast<double>(frequency_) / 1000.0);
+    do QueryPerformanceCounter(&now);
+    while (now.QuadPart < due);
+  }
+  double Now() const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart) / static_cast<double>(frequency_);
+  }
+  double Seconds() const {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart - start_) / static_cast<double>(frequency_);
+  }
+
+ private:
+  long long frequency_ = 1, start_ = 0, period_ = 0, next_ = 0;
+};
+
+bool SendMouse(DWORD flags, LONG dx = 0, LONG dy = 0, DWORD data = 0) {
+  INPUT in{};
+  in.type = INPUT_MOUSE;
+  in.mi.dx = dx;
+  in.mi.dy = dy;
+  in.mi.mouseData = data;
+  in.mi.dwFlags = flags;
+  return SendInput(1, &in, sizeof in) == 1;
+}
+
+std::string CmdMouse(const Args& a) {
+  const std::wstring what = a.size() > 1 ? a[1] : L"";
+  // Pacing needs the processor more than anything else here.
+  const int oldPriority = GetThreadPriority(GetCurrentThread());
+  SetThreadPriority(GetCurrentThread(), THREAD_PRIORITY_TIME_CRITICAL);
+  long long sent = 0, steadyGaps = 0;
+  double startAt = 0, previousAt = 0, steadySeconds = 0;
+  std::string error;
+  Pacer pacer(NumberOr(a, 3, 0));
+  if (what == L"move" || what == L"wheel") {
+    const long long n = NumberOr(a, 2, 0);
+    const LONG dx = static_cast<LONG>(NumberOr(a, 4, 0)), dy = static_cast<LONG>(NumberOr(a, 5, 0));
+    for (long long i = 0; i < n; ++i) {
+      pacer.WaitNext();
+      // The rate as the report-rate window measures it: gaps that begin
+      // 100 ms or more after motion starts, pauses over 100 ms left out (and
+      // motion starting again after them).
+      const double now = pacer.Now();
+      if (i == 0 || now - previousAt > 0.1) {
+        startAt = now;
+      } else if (previousAt - startAt >= 0.1) {
+        steadySeconds += now - previousAt;
+        ++steadyGaps;
+      }
+      previousAt = now;
+      const bool ok = what == L"move" ? SendMouse(MOUSEEVENTF_MOVE, dx, dy)
+                                      : SendMouse(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(dx));
+      if (!ok) {
+        error = "SendInput failed";
+        break;
+      }
+      ++sent;
+    }
+  } else if (what == L"press") {
+    static const DWORD kDown[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_MIDDLEDOWN,
+                                  MOUSEEVENTF_XDOWN, MOUSEEVENTF_XDOWN};
+    static const DWORD kUp[] = {MOUSEEVENTF_LEFTUP, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_XUP,
+                                MOUSEEVENTF_XUP};
+    const long long button = NumberOr(a, 2, 1);
+    if (button < 1 || button > 5) {
+      error = "BUTTON is 1 to 5";
+    } else {
+      const size_t b = static_cast<size_t>(button - 1);
+      const DWORD x = button == 4 ? XBUTTON1 : (button == 5 ? XBUTTON2 : 0);
+      const double hold = static_cast<double>(NumberOr(a, 3, 50)), gap = static_cast<double>(NumberOr(a, 4, 50));
+      sent += SendMouse(kDown[b], 0, 0, x);
+      pacer.WaitMs(hold);
+      sent += SendMouse(kUp[b], 0, 0, x);
+      pacer.WaitMs(gap);
+      sent += SendMouse(kDown[b], 0, 0, x);
+      pacer.WaitMs(hold);
+      sent += SendMouse(kUp[b], 0, 0, x);
+    }
+  } else {
+    error = "mouse move|wheel|press ...";
+  }
+  const double seconds = pacer.Seconds();
+  SetThreadPriority(GetCurrentThread(), oldPriority);
+  if (!error.empty()) return Error(error);
+  const double steadyHz = steadyGaps > 0 ? static_cast<double>(steadyGaps) / steadySeconds : 0;
+  return Json()
+      .Int("events", sent)
+      .Field("seconds", std::to_string(seconds))
+      .Field("steady_hz", std::to_string(steadyHz))
+      .Text();
+}
+
+std::string CmdClipboard() {
+  if (!OpenClipboard(nullptr)) return Error("OpenClipboard failed");
+  std::wstring text;
+  if (const HANDLE data = GetClipboardData(CF_UNICODETEXT)) {
+    if (const auto* chars = static_cast<const wchar_t*>(GlobalLock(data))) {
+      text = chars;
+      GlobalUnlock(data);
+    }
+  }
+  CloseClipboard();
+  return Json().Str("text", text).Text();
+}
+
 std::string Run(const Args& a);
 
 std::string CmdServe() {
@@ -848,6 +995,8 @@ std::string Run(const Args& a) {
   if (c == L"hook") return CmdHook(a);
   if (c == L"sink") return CmdSink(a);
   if (c == L"dimouse") return CmdDiMouse(a);
+  if (c == L"mouse") return CmdMouse(a);
+  if (c == L"clipboard") return CmdClipboard();
   return Error("unknown command \"" + Utf8(c) + "\"");
 }
 

@@ -1,0 +1,322 @@
+#include "rate_analysis.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace mouse_tester {
+
+int NominalRate(double hz) {
+    if (!(hz > 0)) return 0;
+    int best = kNominalRates[0];
+    for (int rate : kNominalRates) {
+        // Strictly nearer only: a rate midway stays with the lower one.
+        if (std::fabs(hz - rate) < std::fabs(hz - best)) best = rate;
+    }
+    return best;
+}
+
+// ------------------------------------------------------------ histogram
+
+IntervalHistogram::IntervalHistogram() : bins_(static_cast<size_t>(kBins), 0) {}
+
+int IntervalHistogram::BinOf(double ms) {
+    if (!(ms > kLowestMs)) return 0;
+    const double position = std::log10(ms / kLowestMs) * kBinsPerDecade;
+    if (position >= kBins - 1) return kBins - 1;
+    return static_cast<int>(position);
+}
+
+double IntervalHistogram::BinLowMs(int bin) {
+    return kLowestMs * std::pow(10.0, static_cast<double>(bin) / kBinsPerDecade);
+}
+
+void IntervalHistogram::Add(double ms) {
+    uint32_t& bin = bins_[static_cast<size_t>(BinOf(ms))];
+    if (bin != std::numeric_limits<uint32_t>::max()) ++bin;
+    ++count_;
+}
+
+void IntervalHistogram::Clear() {
+    std::fill(bins_.begin(), bins_.end(), 0u);
+    count_ = 0;
+}
+
+double IntervalHistogram::Percentile(double p) const {
+    if (count_ == 0) return std::numeric_limits<double>::quiet_NaN();
+    uint64_t rank = static_cast<uint64_t>(std::ceil(p / 100.0 * static_cast<double>(count_)));
+    rank = std::clamp<uint64_t>(rank, 1, count_);
+    uint64_t seen = 0;
+    for (int i = 0; i < kBins; ++i) {
+        seen += bins_[static_cast<size_t>(i)];
+        if (seen >= rank) return BinLowMs(i) * std::pow(10.0, 0.5 / kBinsPerDecade);
+    }
+    return BinLowMs(kBins - 1);
+}
+
+// ------------------------------------------------------------ one stream
+
+void RateStream::Clear() {
+    const double threshold = bounceThresholdMs_;
+    IntervalHistogram histogram = std::move(histogram_);
+    histogram.Clear();
+    *this = RateStream();
+    histogram_ = std::move(histogram);
+    bounceThresholdMs_ = threshold;
+}
+
+void RateStream::Add(const RawReport& report, double ms) {
+    ++reports_;
+    if (!started_ || ms - lastMs_ > kPauseMs) {
+        // The first report, or the first after a pause: motion starts here.
+        motionStartMs_ = ms;
+    } else if (lastMs_ - motionStartMs_ >= kLeadInMs) {
+        AddInterval(ms - lastMs_);
+    }
+    started_ = true;
+    lastMs_ = ms;
+
+    if (!report.absolute) {
+        sumX_ += report.x;
+        sumY_ += report.y;
+    }
+    for (int i = 0; i < kRateButtonCount; ++i) {
+        const bool down = (report.buttonFlags & (1u << (2 * i))) != 0;
+        const bool up = (report.buttonFlags & (1u << (2 * i + 1))) != 0;
+        if (down && up && buttons_[static_cast<size_t>(i)].down) {
+            // Released and pressed again within one report: no gap between.
+            Button(i, false, ms);
+            Button(i, true, ms);
+        } else {
+            if (down) Button(i, true, ms);
+            if (up) Button(i, false, ms);
+        }
+    }
+    if (report.buttonFlags & kRiWheel) Wheel(report.buttonData, ms);
+}
+
+void RateStream::AddInterval(double ms) {
+    ++n_;
+    if (n_ == 1) {
+        min_ = max_ = ms;
+    } else {
+        min_ = std::min(min_, ms);
+        max_ = std::max(max_, ms);
+    }
+    const double delta = ms - mean_;
+    mean_ += delta / static_cast<double>(n_);
+    m2_ += delta * (ms - mean_);
+    histogram_.Add(ms);
+}
+
+void RateStream::Button(int index, bool down, double ms) {
+    ButtonState& button = buttons_[static_cast<size_t>(index)];
+    if (down) {
+        ++button.figures.presses;
+        if (button.released) {
+            const double gap = ms - button.releaseMs;
+            if (gap < bounceThresholdMs_) {
+                if (button.figures.bounces == 0 || gap < button.figures.shortestGapMs) {
+                    button.figures.shortestGapMs = gap;
+                }
+                ++button.figures.bounces;
+            }
+        }
+        button.down = true;
+    } else {
+        button.down = false;
+        button.released = true;
+        button.releaseMs = ms;
+    }
+}
+
+void RateStream::Wheel(int amount, double ms) {
+    const int direction = amount > 0 ? 1 : (amount < 0 ? -1 : 0);
+    if (direction == 0) return;
+    if (wheelDirection_ != 0 && direction != wheelDirection_) {
+        if (ms - wheelLastMs_ <= kReversalWindowMs) ++reversals_;
+        // A part-notch the other way does not count against this direction.
+        wheelRemainder_ = 0;
+    }
+    wheelDirection_ = direction;
+    wheelLastMs_ = ms;
+    // High-resolution wheels report parts of a notch; they add up.
+    wheelRemainder_ += amount;
+    if (wheelRemainder_ >= 120) {
+        wheelUp_ += static_cast<uint64_t>(wheelRemainder_ / 120);
+        wheelRemainder_ %= 120;
+    } else if (wheelRemainder_ <= -120) {
+        wheelDown_ += static_cast<uint64_t>(-wheelRemainder_ / 120);
+        wheelRemainder_ = -(-wheelRemainder_ % 120);
+    }
+}
+
+RateFigures RateStream::Figures() const {
+    RateFigures f;
+    f.reports = reports_;
+    f.intervals = n_;
+    if (n_ > 0) {
+        f.meanMs = mean_;
+        f.minMs = min_;
+        f.maxMs = max_;
+        f.sdMs = n_ > 1 ? std::sqrt(m2_ / static_cast<double>(n_ - 1)) : 0.0;
+        // A bin's centre may lie outside what was seen: steady intervals
+        // then read exactly.
+        auto percentile = [&](double p) { return std::clamp(histogram_.Percentile(p), min_, max_); };
+        f.medianMs = percentile(50);
+        f.p1Ms = percentile(1);
+        f.p99Ms = percentile(99);
+        f.sessionHz = mean_ > 0 ? 1000.0 / mean_ : 0.0;
+        f.nominalHz = f.medianMs > 0 ? NominalRate(1000.0 / f.medianMs) : 0;
+    }
+    f.sumX = sumX_;
+    f.sumY = sumY_;
+    for (int i = 0; i < kRateButtonCount; ++i) f.buttons[static_cast<size_t>(i)] = buttons_[static_cast<size_t>(i)].figures;
+    f.wheelUp = wheelUp_;
+    f.wheelDown = wheelDown_;
+    f.reversals = reversals_;
+    return f;
+}
+
+// ------------------------------------------------------------ ring
+
+ReportRing::ReportRing(size_t capacity) : entries_(std::max<size_t>(capacity, 1)) {}
+
+void ReportRing::Push(const RawReport& report, uint8_t slot) {
+    const size_t capacity = entries_.size();
+    const Entry entry{report.ticks, report.x,  report.y,       report.buttonFlags,
+                      report.buttonData, slot, report.absolute};
+    if (size_ < capacity) {
+        entries_[(head_ + size_) % capacity] = entry;
+        ++size_;
+    } else {
+        entries_[head_] = entry;  // over the oldest
+        head_ = (head_ + 1) % capacity;
+    }
+}
+
+void ReportRing::Clear() {
+    head_ = 0;
+    size_ = 0;
+}
+
+// ------------------------------------------------------------ all devices
+
+RateAnalysis::RateAnalysis(int64_t frequency, size_t ringCapacity)
+    : frequency_(frequency > 0 ? frequency : 1), ring_(ringCapacity) {
+    devices_.reserve(kMaxDevices);
+}
+
+void RateAnalysis::Reset() {
+    devices_.clear();
+    all_.Clear();
+    ring_.Clear();
+    started_ = false;
+    originTicks_ = 0;
+    lastDevice_ = kAllDevices;
+    lastTicks_ = 0;
+}
+
+void RateAnalysis::SetBounceThresholdMs(int ms) {
+    bounceThresholdMs_ = std::clamp(ms, kMinBounceMs, kMaxBounceMs);
+    all_.set_bounceThresholdMs(bounceThresholdMs_);
+    for (Device& device : devices_) device.stream.set_bounceThresholdMs(bounceThresholdMs_);
+}
+
+int RateAnalysis::SlotOf(uint64_t handle) {
+    for (size_t i = 0; i < devices_.size(); ++i) {
+        if (devices_[i].handle == handle) return static_cast<int>(i);
+    }
+    if (devices_.size() < static_cast<size_t>(kMaxDevices)) {
+        devices_.push_back(Device{handle, RateStream()});
+        devices_.back().stream.set_bounceThresholdMs(bounceThresholdMs_);
+        return static_cast<int>(devices_.size() - 1);
+    }
+    return kMaxDevices - 1;
+}
+
+double RateAnalysis::MsOf(int64_t ticks) const {
+    return static_cast<double>(ticks - originTicks_) * 1000.0 / static_cast<double>(frequency_);
+}
+
+int64_t RateAnalysis::TicksOfMs(double ms) const {
+    return static_cast<int64_t>(std::llround(ms * static_cast<double>(frequency_) / 1000.0));
+}
+
+void RateAnalysis::Add(const RawReport& report) {
+    if (!started_) {
+        started_ = true;
+        originTicks_ = report.ticks;
+    }
+    const int slot = SlotOf(report.device);
+    const double ms = MsOf(report.ticks);
+    devices_[static_cast<size_t>(slot)].stream.Add(report, ms);
+    all_.Add(report, ms);
+    ring_.Push(report, static_cast<uint8_t>(slot));
+    lastDevice_ = slot;
+    lastTicks_ = report.ticks;
+}
+
+const RateStream& RateAnalysis::StreamOf(int device) const {
+    if (device >= 0 && device < deviceCount()) return devices_[static_cast<size_t>(device)].stream;
+    return all_;
+}
+
+const IntervalHistogram& RateAnalysis::Histogram(int device) const { return StreamOf(device).histogram(); }
+
+RateFigures RateAnalysis::Figures(int device, int64_t nowTicks) const {
+    RateFigures f = StreamOf(device).Figures();
+    const bool all = device < 0 || device >= deviceCount();
+    uint64_t live = 0;
+    for (size_t i = ring_.size(); i-- > 0;) {
+        const ReportRing::Entry& e = ring_.at(i);
+        if (e.ticks <= nowTicks - frequency_) break;
+        if (e.ticks <= nowTicks && (all || e.slot == device)) ++live;
+    }
+    f.liveHz = static_cast<double>(live);
+    return f;
+}
+
+void RateAnalysis::ForEachReport(int device, int64_t fromTicks,
+                                 const std::function<void(const RawReport&, double)>& visit) const {
+    const bool all = device < 0 || device >= deviceCount();
+    // The ring is in time order: find the first report at or after fromTicks.
+    size_t low = 0, high = ring_.size();
+    while (low < high) {
+        const size_t mid = low + (high - low) / 2;
+        if (ring_.at(mid).ticks < fromTicks) {
+            low = mid + 1;
+        } else {
+            high = mid;
+        }
+    }
+    bool havePrevious = false;
+    int64_t previous = 0;
+    for (size_t i = low; i < ring_.size(); ++i) {
+        const ReportRing::Entry& e = ring_.at(i);
+        if (!all && e.slot != device) continue;
+        RawReport r;
+        r.ticks = e.ticks;
+        r.device = devices_[e.slot].handle;
+        r.x = e.x;
+        r.y = e.y;
+        r.buttonFlags = e.buttonFlags;
+        r.buttonData = e.buttonData;
+        r.absolute = e.absolute;
+        const double interval =
+            havePrevious ? static_cast<double>(r.ticks - previous) * 1000.0 / static_cast<double>(frequency_) : -1.0;
+        visit(r, interval);
+        havePrevious = true;
+        previous = r.ticks;
+    }
+}
+
+std::vector<RawReport> RateAnalysis::RecentReports(int device) const {
+    std::vector<RawReport> reports;
+    if (ring_.size() == 0) return reports;
+    const int64_t from = ring_.at(ring_.size() - 1).ticks - TicksOfMs(kRingSeconds * 1000.0);
+    ForEachReport(device, from, [&](const RawReport& r, double) { reports.push_back(r); });
+    return reports;
+}
+
+}  // namespace mouse_tester

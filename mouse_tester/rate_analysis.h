@@ -1,0 +1,223 @@
+// Report-rate analysis of raw mouse reports: per device, the report rate with
+// interval statistics and percentiles, the motion sums, button presses and
+// bounces, wheel notches and reversals, and the last 60 s of reports for the
+// plots and the CSV log. Portable; fed with timestamped reports (ticks of a
+// counter of known frequency). Memory stays bounded however long it runs:
+// statistics are streaming (running moments and a fixed log-scale histogram)
+// and the reports themselves live in a ring of fixed capacity.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace mouse_tester {
+
+// One mouse report as the raw-input reader stamps it.
+struct RawReport {
+    int64_t ticks = 0;        // counter value when the report was read
+    uint64_t device = 0;      // the device's handle value; 0 for input without a device
+    int32_t x = 0;            // lLastX, positive to the right
+    int32_t y = 0;            // lLastY, positive towards the user
+    uint16_t buttonFlags = 0; // usButtonFlags
+    int16_t buttonData = 0;   // usButtonData: the wheel amount, 120 per notch
+    bool absolute = false;    // MOUSE_MOVE_ABSOLUTE: x and y are positions, not motion
+};
+
+// usButtonFlags bits.
+inline constexpr uint16_t kRiLeftDown = 0x0001, kRiLeftUp = 0x0002;
+inline constexpr uint16_t kRiRightDown = 0x0004, kRiRightUp = 0x0008;
+inline constexpr uint16_t kRiMiddleDown = 0x0010, kRiMiddleUp = 0x0020;
+inline constexpr uint16_t kRiX1Down = 0x0040, kRiX1Up = 0x0080;
+inline constexpr uint16_t kRiX2Down = 0x0100, kRiX2Up = 0x0200;
+inline constexpr uint16_t kRiWheel = 0x0400, kRiHWheel = 0x0800;
+
+inline constexpr int kRateButtonCount = 5;  // left, right, middle, X1, X2
+inline constexpr const char* kRateButtonNames[kRateButtonCount] = {"Left", "Right", "Middle", "X1", "X2"};
+
+// Nominal report rates of mice, in Hz.
+inline constexpr int kNominalRates[] = {125, 250, 500, 1000, 2000, 4000, 8000};
+
+inline constexpr double kLeadInMs = 100.0;       // left out after motion starts
+inline constexpr double kPauseMs = 100.0;        // longer gaps are pauses
+inline constexpr double kReversalWindowMs = 200.0;
+inline constexpr int kMinBounceMs = 1, kMaxBounceMs = 200, kDefaultBounceMs = 30;
+inline constexpr double kRingSeconds = 60.0;
+inline constexpr size_t kDefaultRingCapacity = size_t{1} << 19;  // 65 s at 8 kHz
+inline constexpr int kMaxDevices = 16;  // the 16th slot takes every further device
+
+// The nearest nominal rate to `hz`; a rate midway between two goes to the
+// lower one. 0 for a rate of 0 or less.
+int NominalRate(double hz);
+
+// Intervals in a fixed histogram of log-spaced bins from 1 us to 100 ms,
+// 4000 bins a decade (each bin 0.058 % wide). Intervals below the first bin
+// go into it.
+class IntervalHistogram {
+public:
+    static constexpr int kBinsPerDecade = 4000;
+    static constexpr double kLowestMs = 0.001;
+    static constexpr int kBins = 5 * kBinsPerDecade;
+
+    IntervalHistogram();
+    void Add(double ms);
+    void Clear();
+    uint64_t count() const { return count_; }
+    // Nearest-rank percentile (0 < p <= 100): the centre of the bin holding
+    // the value of rank ceil(p / 100 * count); NaN when empty.
+    double Percentile(double p) const;
+    static int BinOf(double ms);
+    static double BinLowMs(int bin);
+    uint32_t bin(int i) const { return bins_[static_cast<size_t>(i)]; }
+
+private:
+    std::vector<uint32_t> bins_;
+    uint64_t count_ = 0;
+};
+
+struct ButtonFigures {
+    uint64_t presses = 0;
+    uint64_t bounces = 0;
+    double shortestGapMs = 0;  // of the bounces; 0 while there is none
+};
+
+// The numbers that the window shows and the summary prints.
+struct RateFigures {
+    uint64_t reports = 0;
+    uint64_t intervals = 0;     // intervals in the statistics
+    double liveHz = 0;          // reports in the last second
+    double meanMs = 0, medianMs = 0, minMs = 0, maxMs = 0, sdMs = 0, p1Ms = 0, p99Ms = 0;
+    double sessionHz = 0;       // 1000 / mean
+    int nominalHz = 0;          // nearest nominal rate to 1000 / median
+    int64_t sumX = 0, sumY = 0;
+    std::array<ButtonFigures, kRateButtonCount> buttons{};
+    uint64_t wheelUp = 0, wheelDown = 0, reversals = 0;
+};
+
+// The analysis of one stream of reports (one device, or all together).
+class RateStream {
+public:
+    void Add(const RawReport& report, double ms);  // `ms` = the report's time in ms
+    void Clear();
+    // Everything but the live rate, which needs the ring.
+    RateFigures Figures() const;
+    const IntervalHistogram& histogram() const { return histogram_; }
+    void set_bounceThresholdMs(double ms) { bounceThresholdMs_ = ms; }
+
+private:
+    void AddInterval(double ms);
+    void Button(int index, bool down, double ms);
+    void Wheel(int amount, double ms);
+
+    uint64_t reports_ = 0;
+    bool started_ = false;
+    double lastMs_ = 0;
+    double motionStartMs_ = 0;
+    // Welford's running mean and squared deviations of the intervals.
+    uint64_t n_ = 0;
+    double mean_ = 0, m2_ = 0, min_ = 0, max_ = 0;
+    IntervalHistogram histogram_;
+    int64_t sumX_ = 0, sumY_ = 0;
+    struct ButtonState {
+        bool down = false;
+        bool released = false;  // a release has been seen
+        double releaseMs = 0;
+        ButtonFigures figures;
+    };
+    std::array<ButtonState, kRateButtonCount> buttons_{};
+    double bounceThresholdMs_ = kDefaultBounceMs;
+    int64_t wheelRemainder_ = 0;
+    int wheelDirection_ = 0;  // sign of the last wheel movement
+    double wheelLastMs_ = 0;
+    uint64_t wheelUp_ = 0, wheelDown_ = 0, reversals_ = 0;
+};
+
+// The last reports in order, at most `capacity` of them, 24 bytes each (the
+// device as its slot in the analysis).
+class ReportRing {
+public:
+    struct Entry {
+        int64_t ticks;
+        int32_t x, y;
+        uint16_t buttonFlags;
+        int16_t buttonData;
+        uint8_t slot;
+        bool absolute;
+    };
+
+    explicit ReportRing(size_t capacity);
+    void Push(const RawReport& report, uint8_t slot);
+    void Clear();
+    size_t size() const { return size_; }
+    size_t capacity() const { return entries_.size(); }
+    // i = 0 is the oldest kept report.
+    const Entry& at(size_t i) const { return entries_[(head_ + i) % entries_.size()]; }
+
+private:
+    static_assert(sizeof(Entry) == 24);
+    std::vector<Entry> entries_;
+    size_t head_ = 0;  // oldest
+    size_t size_ = 0;
+};
+
+// All devices of a session: each device apart, and all of them together.
+class RateAnalysis {
+public:
+    static constexpr int kAllDevices = -1;
+
+    explicit RateAnalysis(int64_t frequency, size_t ringCapacity = kDefaultRingCapacity);
+
+    void Add(const RawReport& report);
+    // Forgets every report and device; keeps the frequency and threshold.
+    void Reset();
+    // 1 to 200 ms; other values are clamped into that range.
+    void SetBounceThresholdMs(int ms);
+    int bounceThresholdMs() const { return bounceThresholdMs_; }
+
+    int64_t frequency() const { return frequency_; }
+    int deviceCount() const { return static_cast<int>(devices_.size()); }
+    uint64_t deviceHandle(int index) const { return devices_[static_cast<size_t>(index)].handle; }
+    // The device that reported last; kAllDevices before any report.
+    int lastDevice() const { return lastDevice_; }
+    bool empty() const { return !started_; }
+    int64_t lastTicks() const { return lastTicks_; }
+
+    // Figures of a device (index) or of all together (kAllDevices); the live
+    // rate counts the reports in the second before `nowTicks`.
+    RateFigures Figures(int device, int64_t nowTicks) const;
+    const IntervalHistogram& Histogram(int device) const;
+
+    // Each kept report of `device` (or all) from `fromTicks` on, oldest first,
+    // with its interval from the previous kept report of the same selection
+    // (negative for the first).
+    void ForEachReport(int device, int64_t fromTicks,
+                       const std::function<void(const RawReport&, double intervalMs)>& visit) const;
+    // The ring's reports of `device` (or all) that are at most 60 s older
+    // than the newest one.
+    std::vector<RawReport> RecentReports(int device) const;
+    double MsOf(int64_t ticks) const;
+
+private:
+    struct Device {
+        uint64_t handle;
+        RateStream stream;
+    };
+    int SlotOf(uint64_t handle);
+    const RateStream& StreamOf(int device) const;
+    int64_t TicksOfMs(double ms) const;
+
+    int64_t frequency_;
+    int bounceThresholdMs_ = kDefaultBounceMs;
+    std::vector<Device> devices_;
+    RateStream all_;
+    ReportRing ring_;
+    bool started_ = false;
+    int64_t originTicks_ = 0;  // the session's first report: time 0
+    int lastDevice_ = kAllDevices;
+    int64_t lastTicks_ = 0;
+};
+
+}  // namespace mouse_tester

@@ -1,0 +1,408 @@
+#include "rate_dialog_win.h"
+
+#include <commdlg.h>
+
+#include <cstdio>
+
+#include "rate_plot_win.h"
+#include "trackmere_resource.h"
+
+namespace mouse_tester {
+
+namespace {
+
+constexpr UINT_PTR kRefreshTimer = 1;
+constexpr UINT kRefreshMs = 100;
+constexpr size_t kDrainBatch = 4096;
+constexpr wchar_t kCsvFilter[] = L"CSV logs (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+constexpr int kFirstDeviceChoice = 2;  // after "Last reporting device" and "All devices"
+
+std::string Decimal(double value, int decimals) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    return text;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+void ShowMessage(HWND owner, const std::wstring& text) {
+    const std::wstring caption = dialogkit::ExecutableBaseName() + L" report rate";
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+// The whole of `text` to `path`; false when the file cannot be written.
+bool WriteFileText(const std::wstring& path, const std::string& text) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                    written == text.size();
+    CloseHandle(file);
+    return ok;
+}
+
+}  // namespace
+
+RateDialog::RateDialog() : Dialog(IDD_RATE_DIALOG), drained(kDrainBatch) {}
+
+RateDialog::~RateDialog() { reader.Stop(); }
+
+void RateDialog::AddMenuItem(HWND window) {
+    const HMENU menu = GetSystemMenu(window, FALSE);
+    const std::wstring text = dialogkit::LoadStringResource(GetModuleHandleW(nullptr), IDS_RATE_MENU);
+    if (menu == nullptr || text.empty()) return;
+    InsertMenuW(menu, IDM_ABOUTBOX, MF_BYCOMMAND | MF_STRING, IDM_RATE, text.c_str());
+}
+
+void RateDialog::Open(HWND ownerWindow) {
+    if (isOpen()) {
+        ShowWindow(hwnd(), SW_RESTORE);
+        SetForegroundWindow(hwnd());
+        return;
+    }
+    owner = ownerWindow;
+    CreateModeless(ownerWindow);
+}
+
+void RateDialog::OpenAtStart(HWND ownerWindow, const RateOptions& options) {
+    Open(ownerWindow);
+    if (!options.error.empty()) ShowMessage(hwnd(), options.error);
+    if (!options.summaryPath.empty()) {
+        // Check now that the summary can be written at the end.
+        const std::wstring probe = options.summaryPath + L".tmp";
+        if (WriteFileText(probe, {})) {
+            DeleteFileW(probe.c_str());
+        } else {
+            ShowMessage(hwnd(), L"Cannot write the summary to " + options.summaryPath + L".");
+        }
+    }
+    if (!options.logPath.empty() && !LoadLog(options.logPath)) {
+        ShowMessage(hwnd(), L"Cannot read the log " + options.logPath + L".");
+    }
+}
+
+std::string RateDialog::Summary() const {
+    if (!isOpen() || !analysis) return lastSummary;
+    return FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog);
+}
+
+dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
+    using H = dialogkit::Handler<RateDialog>;
+    static constexpr H kHandlers[] = {
+        H::OnMessage(WM_TIMER, &RateDialog::OnTimer),
+        H::OnMessage(WM_DESTROY, &RateDialog::OnDestroy),
+        H::OnMessage(WM_DRAWITEM, &RateDialog::OnDrawItem),
+        H::OnCommand(IDC_RATE_DEVICE, CBN_SELCHANGE, &RateDialog::OnDeviceChosen),
+        H::OnCommand(IDC_RATE_THRESHOLD, EN_CHANGE, &RateDialog::OnThresholdChanged),
+        H::OnCommand(IDC_RATE_COPY, BN_CLICKED, &RateDialog::OnCopy),
+        H::OnCommand(IDC_RATE_SAVE, BN_CLICKED, &RateDialog::OnSave),
+        H::OnCommand(IDC_RATE_OPEN, BN_CLICKED, &RateDialog::OnOpenLog),
+        H::OnCommand(IDC_RATE_RESET, BN_CLICKED, &RateDialog::OnReset),
+    };
+    if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
+    return Dialog::HandleMessage(m);
+}
+
+void RateDialog::DoDataExchange(dialogkit::DataExchange& dx) {
+    dx.Bind(IDC_RATE_DEVICE, deviceCombo);
+    dx.ComboIndex(IDC_RATE_DEVICE, deviceChoice);
+    dx.Text(IDC_RATE_THRESHOLD, thresholdText);
+    dx.Text(IDC_RATE_STATUS, statusText);
+}
+
+bool RateDialog::OnInitDialog() {
+    shownTexts.fill(std::string(1, '\x01'));  // nothing shown yet: every figure is set once
+    deviceChoice = 0;
+    Dialog::OnInitDialog();
+    SendItemMessage(IDC_RATE_THRESHOLD, EM_LIMITTEXT, 3);
+    StartLive();
+    SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
+    return true;
+}
+
+dialogkit::Reply RateDialog::OnTimer(const dialogkit::Message& m) {
+    if (m.wParam != kRefreshTimer) return dialogkit::kDefaultProcessing;
+    Drain();
+    Refresh();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnDestroy(const dialogkit::Message&) {
+    KillTimer(hwnd(), kRefreshTimer);
+    reader.Stop();
+    Drain();
+    if (analysis) lastSummary = FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog);
+    return dialogkit::kDefaultProcessing;
+}
+
+dialogkit::Reply RateDialog::OnDrawItem(const dialogkit::Message& m) {
+    const auto* item = reinterpret_cast<const DRAWITEMSTRUCT*>(m.lParam);
+    if (!analysis || (item->CtlID != IDC_RATE_INTERVAL_PLOT && item->CtlID != IDC_RATE_HISTOGRAM_PLOT)) {
+        return dialogkit::kDefaultProcessing;
+    }
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+    BufferedDc buffer(item->hDC, item->rcItem);
+    if (item->CtlID == IDC_RATE_INTERVAL_PLOT) {
+        DrawIntervalPlot(buffer.dc(), item->rcItem, font, *analysis, SelectedDevice(), Now());
+    } else {
+        DrawHistogramPlot(buffer.dc(), item->rcItem, font, analysis->Histogram(SelectedDevice()));
+    }
+    return TRUE;
+}
+
+dialogkit::Reply RateDialog::OnDeviceChosen(const dialogkit::Message&) {
+    UpdateData(true);
+    Refresh();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnThresholdChanged(const dialogkit::Message&) {
+    UpdateData(true);
+    ApplyThreshold();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnCopy(const dialogkit::Message&) {
+    const std::wstring text = dialogkit::Utf8ToWide(Summary());
+    if (!OpenClipboard(hwnd())) return dialogkit::kHandled;
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* data = GlobalLock(memory)) {
+            memcpy(data, text.c_str(), bytes);
+            GlobalUnlock(memory);
+            // The clipboard owns the memory once it has taken it.
+            if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+    SetStatus("Summary copied to the clipboard.");
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnSave(const dialogkit::Message&) {
+    if (!analysis) return dialogkit::kHandled;
+    wchar_t path[MAX_PATH] = L"report-rate.csv";
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = hwnd();
+    dialog.lpstrFilter = kCsvFilter;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = L"Save CSV log";
+    dialog.lpstrDefExt = L"csv";
+    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&dialog)) return dialogkit::kHandled;
+    const std::vector<RawReport> reports = analysis->RecentReports(SelectedDevice());
+    if (WriteFileText(path, FormatCsvLog(SelectedName(), Cpi(), reports, analysis->frequency()))) {
+        SetStatus("Saved " + std::to_string(reports.size()) + " reports to " + dialogkit::WideToUtf8(FileNameOf(path)) + ".");
+    } else {
+        ShowMessage(hwnd(), std::wstring(L"Cannot write ") + path + L".");
+    }
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnOpenLog(const dialogkit::Message&) {
+    wchar_t path[MAX_PATH] = L"";
+    OPENFILENAMEW dialog{};
+    dialog.lStructSize = sizeof dialog;
+    dialog.hwndOwner = hwnd();
+    dialog.lpstrFilter = kCsvFilter;
+    dialog.lpstrFile = path;
+    dialog.nMaxFile = MAX_PATH;
+    dialog.lpstrTitle = L"Open CSV log";
+    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    if (!GetOpenFileNameW(&dialog)) return dialogkit::kHandled;
+    if (!LoadLog(path)) ShowMessage(hwnd(), std::wstring(L"Cannot read the log ") + path + L".");
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnReset(const dialogkit::Message&) {
+    StartLive();
+    return dialogkit::kHandled;
+}
+
+// ------------------------------------------------------------------ helpers
+
+void RateDialog::StartLive() {
+    // A new session: the reader's queue is emptied into nothing.
+    while (reader.Drain(drained.data(), drained.size()) > 0) {
+    }
+    analysis = std::make_unique<RateAnalysis>(RawInputReader::Frequency());
+    ApplyThreshold();
+    showingLog = false;
+    deviceChoice = 0;
+    logName.clear();
+    deviceNames.clear();
+    reader.Start();
+    shownReaderState = RawInputReader::State::Stopped;  // the status follows at the next refresh
+    RefreshDevices();
+    Refresh();
+}
+
+bool RateDialog::LoadLog(const std::wstring& path) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    reader.Stop();  // the log takes the place of live input until Reset
+    auto loaded = std::make_unique<RateAnalysis>(kLogFrequency);
+    loaded->SetBounceThresholdMs(analysis ? analysis->bounceThresholdMs() : kDefaultBounceMs);
+    CsvLogReader log([&](const RawReport& r) { loaded->Add(r); });
+    std::vector<char> chunk(1 << 16);
+    DWORD got = 0;
+    bool ok = true;
+    while ((ok = ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) != FALSE) && got > 0) {
+        log.Feed(chunk.data(), got);
+    }
+    CloseHandle(file);
+    const CsvLoadResult& result = log.Finish();
+    analysis = std::move(loaded);
+    showingLog = true;
+    logName = result.description.empty() ? dialogkit::WideToUtf8(FileNameOf(path)) : result.description;
+    deviceNames.clear();
+    deviceChoice = 0;
+    SetStatus(dialogkit::WideToUtf8(FileNameOf(path)) + ": " + DescribeLoad(result) +
+              (ok ? "" : " Reading stopped early.") + " Reset returns to live input.");
+    RefreshDevices();
+    Refresh();
+    return true;
+}
+
+void RateDialog::ApplyThreshold() {
+    // Numbers outside 1..200 ms, or none, leave the threshold as it was.
+    int ms = 0;
+    if (analysis && std::sscanf(thresholdText.c_str(), "%d", &ms) == 1 && ms >= kMinBounceMs && ms <= kMaxBounceMs) {
+        analysis->SetBounceThresholdMs(ms);
+    }
+}
+
+void RateDialog::Drain() {
+    if (showingLog || !analysis) return;
+    for (;;) {
+        const size_t n = reader.Drain(drained.data(), drained.size());
+        for (size_t i = 0; i < n; ++i) analysis->Add(drained[i]);
+        if (n < drained.size()) return;
+    }
+}
+
+void RateDialog::RefreshDevices() {
+    if (!analysis) return;
+    const int count = analysis->deviceCount();
+    if (deviceNames.empty() || static_cast<int>(deviceNames.size()) > count) {
+        deviceCombo.Send(CB_RESETCONTENT);
+        deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Last reporting device"));
+        deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"All devices"));
+        deviceNames.clear();
+        deviceCombo.Send(CB_SETCURSEL, static_cast<WPARAM>(deviceChoice));
+    }
+    while (static_cast<int>(deviceNames.size()) < count) {
+        const uint64_t handle = analysis->deviceHandle(static_cast<int>(deviceNames.size()));
+        deviceNames.push_back(showingLog ? logName : RawInputReader::DeviceName(handle));
+        const std::wstring name = dialogkit::Utf8ToWide(deviceNames.back());
+        deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+}
+
+void RateDialog::RefreshReaderState() {
+    const RawInputReader::State state = reader.state();
+    if (showingLog || state == shownReaderState) return;
+    shownReaderState = state;
+    switch (state) {
+        case RawInputReader::State::Starting:
+            SetStatus("Starting the raw-input reader...");
+            break;
+        case RawInputReader::State::Reading:
+            SetStatus("Reading raw input from every mouse.");
+            break;
+        default:
+            SetStatus("Raw mouse input is not available here; open a CSV log to see its figures.");
+            break;
+    }
+}
+
+void RateDialog::Refresh() {
+    if (!analysis) return;
+    RefreshReaderState();
+    RefreshDevices();
+    const RateFigures f = analysis->Figures(SelectedDevice(), Now());
+    const bool any = f.intervals > 0;
+    auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };
+    const struct {
+        int id;
+        std::string text;
+    } figures[] = {
+        {IDC_RATE_REPORTS, std::to_string(f.reports)},
+        {IDC_RATE_LIVE_HZ, Decimal(f.liveHz, 0)},
+        {IDC_RATE_SESSION_HZ, any ? Decimal(f.sessionHz, 1) : "-"},
+        {IDC_RATE_NOMINAL_HZ, any ? std::to_string(f.nominalHz) : "-"},
+        {IDC_RATE_MEAN, ms(f.meanMs)},
+        {IDC_RATE_MEDIAN, ms(f.medianMs)},
+        {IDC_RATE_MIN, ms(f.minMs)},
+        {IDC_RATE_MAX, ms(f.maxMs)},
+        {IDC_RATE_SD, ms(f.sdMs)},
+        {IDC_RATE_P1, ms(f.p1Ms)},
+        {IDC_RATE_P99, ms(f.p99Ms)},
+        {IDC_RATE_SUM_X, std::to_string(f.sumX)},
+        {IDC_RATE_SUM_Y, std::to_string(f.sumY)},
+        {IDC_RATE_WHEEL_UP, showingLog ? "-" : std::to_string(f.wheelUp)},
+        {IDC_RATE_WHEEL_DOWN, showingLog ? "-" : std::to_string(f.wheelDown)},
+        {IDC_RATE_REVERSALS, showingLog ? "-" : std::to_string(f.reversals)},
+        {IDC_RATE_LOST, showingLog ? "-" : std::to_string(reader.lost())},
+    };
+    for (const auto& figure : figures) SetTextIfChanged(figure.id, figure.text);
+    for (int b = 0; b < kRateButtonCount; ++b) {
+        const ButtonFigures& button = f.buttons[static_cast<size_t>(b)];
+        SetTextIfChanged(IDC_RATE_BUTTON_FIRST + 3 * b, std::to_string(button.presses));
+        SetTextIfChanged(IDC_RATE_BUTTON_FIRST + 3 * b + 1, std::to_string(button.bounces));
+        SetTextIfChanged(IDC_RATE_BUTTON_FIRST + 3 * b + 2, button.bounces ? Decimal(button.shortestGapMs, 1) : "-");
+    }
+    // The plots are drawn off-screen and copied whole: no background erase.
+    InvalidateRect(Item(IDC_RATE_INTERVAL_PLOT), nullptr, FALSE);
+    InvalidateRect(Item(IDC_RATE_HISTOGRAM_PLOT), nullptr, FALSE);
+}
+
+int RateDialog::SelectedDevice() const {
+    if (!analysis || deviceChoice == 1) return RateAnalysis::kAllDevices;
+    if (deviceChoice >= kFirstDeviceChoice) return deviceChoice - kFirstDeviceChoice;
+    return analysis->lastDevice();
+}
+
+std::string RateDialog::SelectedName() const {
+    const int device = SelectedDevice();
+    if (device >= 0 && device < static_cast<int>(deviceNames.size())) return deviceNames[static_cast<size_t>(device)];
+    if (device >= 0 && analysis) return showingLog ? logName : RawInputReader::DeviceName(analysis->deviceHandle(device));
+    return showingLog ? logName : "All devices";
+}
+
+int64_t RateDialog::Now() const {
+    if (showingLog || !analysis) return analysis ? analysis->lastTicks() : 0;
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
+
+int RateDialog::Cpi() const {
+    // The last resolution that "&RES" measured, as the main window shows it.
+    BOOL ok = FALSE;
+    const int cpi = static_cast<int>(GetDlgItemInt(owner, IDC_CPI, &ok, TRUE));
+    return ok && cpi > 0 ? cpi : kDefaultCpi;
+}
+
+void RateDialog::SetStatus(const std::string& text) {
+    statusText = text;
+    SetWindowTextW(Item(IDC_RATE_STATUS), dialogkit::Utf8ToWide(text).c_str());
+}
+
+void RateDialog::SetTextIfChanged(int id, const std::string& text) {
+    std::string& shown = shownTexts[static_cast<size_t>(id - IDC_RATE_DEVICE)];
+    if (shown == text) return;
+    shown = text;
+    SetWindowTextW(Item(id), dialogkit::Utf8ToWide(text).c_str());
+}
+
+}  // namespace mouse_tester

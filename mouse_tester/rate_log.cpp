@@ -1,0 +1,281 @@
+#include "rate_log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+namespace mouse_tester {
+
+namespace {
+
+constexpr char kEol[] = "\r\n";
+constexpr double kMaxLogMs = 1e10;  // about 116 days
+
+std::string Format(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string Format(const char* format, ...) {
+    char buffer[256];
+    va_list args;
+    va_start(args, format);
+    const int n = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    return std::string(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
+}
+
+std::string Count(uint64_t n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.remove_suffix(1);
+    return s;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+    std::vector<std::string_view> fields;
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = line.find(',', start);
+        fields.push_back(Trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
+        if (comma == std::string_view::npos) return fields;
+        start = comma + 1;
+    }
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// A whole field as a decimal integer in [low, high].
+bool ParseInteger(std::string_view field, int64_t low, int64_t high, int64_t& value) {
+    if (field.empty() || field.size() > 20) return false;
+    const std::string text(field);
+    char* end = nullptr;
+    errno = 0;
+    const long long parsed = std::strtoll(text.c_str(), &end, 10);
+    if (errno != 0 || end != text.c_str() + text.size() || !std::isdigit(static_cast<unsigned char>(text.back()))) {
+        return false;
+    }
+    if (parsed < low || parsed > high) return false;
+    value = parsed;
+    return true;
+}
+
+// A whole field as a plain decimal number with an optional dot: no sign, no
+// exponent, no "inf" or "nan".
+bool ParseMs(std::string_view field, double& value) {
+    if (field.empty() || field.size() > 32) return false;
+    bool digit = false, dot = false;
+    for (char c : field) {
+        if (c == '.') {
+            if (dot) return false;
+            dot = true;
+        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+            digit = true;
+        } else {
+            return false;
+        }
+    }
+    if (!digit) return false;
+    value = std::strtod(std::string(field).c_str(), nullptr);
+    return std::isfinite(value) && value <= kMaxLogMs;
+}
+
+}  // namespace
+
+std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown) {
+    std::string s = "Trackmere report-rate summary";
+    s += kEol;
+    s += "Device: " + std::string(device) + kEol;
+    s += "Reports: " + std::to_string(f.reports) + kEol;
+    s += Format("Rate: %.0f Hz (nominal %d Hz)", f.sessionHz, f.nominalHz) + kEol;
+    s += Format("Interval ms: mean %.3f, median %.3f, min %.3f, max %.3f, sd %.3f, p1 %.3f, p99 %.3f", f.meanMs,
+                f.medianMs, f.minMs, f.maxMs, f.sdMs, f.p1Ms, f.p99Ms) +
+         kEol;
+    s += "Motion: x " + std::to_string(f.sumX) + ", y " + std::to_string(f.sumY) + kEol;
+    s += "Buttons: ";
+    for (int i = 0; i < kRateButtonCount; ++i) {
+        const ButtonFigures& b = f.buttons[static_cast<size_t>(i)];
+        if (i > 0) s += "; ";
+        s += std::string(kRateButtonNames[i]) + " " + Count(b.presses, "press", "presses") + ", " +
+             Count(b.bounces, "bounce", "bounces");
+        if (b.bounces > 0) s += Format(" (shortest gap %.1f ms)", b.shortestGapMs);
+    }
+    s += kEol;
+    s += "Wheel: " + std::to_string(f.wheelUp) + " up, " + std::to_string(f.wheelDown) + " down, " +
+         Count(f.reversals, "reversal", "reversals");
+    if (!wheelKnown) s += " (the log holds no wheel amounts)";
+    s += kEol;
+    return s;
+}
+
+std::string DeviceNameFromPath(std::string_view path) {
+    std::string upper(path);
+    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    auto hexAfter = [&](std::string_view key) -> std::string {
+        const size_t at = upper.find(key);
+        if (at == std::string::npos || at + key.size() + 4 > upper.size()) return {};
+        const std::string hex = upper.substr(at + key.size(), 4);
+        for (char c : hex) {
+            if (!std::isxdigit(static_cast<unsigned char>(c))) return {};
+        }
+        return hex;
+    };
+    const std::string vid = hexAfter("VID_"), pid = hexAfter("PID_");
+    const bool hid = upper.find("HID#") != std::string::npos || upper.find("HID\\") != std::string::npos;
+    const std::string kind = hid ? "HID mouse" : "Mouse";
+    if (!vid.empty() && !pid.empty()) return kind + " (VID " + vid + ", PID " + pid + ")";
+    std::string shown;
+    for (char c : path) shown += (static_cast<unsigned char>(c) < 0x20 || c == 0x7F) ? '?' : c;
+    if (shown.size() > 80) shown = shown.substr(0, 77) + "...";
+    return shown.empty() ? kind : kind + " (" + shown + ")";
+}
+
+std::string FormatCsvLog(std::string_view description, int cpi, const std::vector<RawReport>& reports,
+                         int64_t frequency) {
+    std::string out;
+    out.reserve(64 + reports.size() * 24);
+    for (char c : description) {
+        if (c != '\r' && c != '\n') out += c;
+    }
+    out += kEol;
+    out += std::to_string(cpi) + kEol;
+    out += "xCount,yCount,Time (ms),buttonflags";
+    out += kEol;
+    if (frequency <= 0) frequency = 1;
+    const int64_t origin = reports.empty() ? 0 : reports.front().ticks;
+    for (const RawReport& r : reports) {
+        const double ms = static_cast<double>(r.ticks - origin) * 1000.0 / static_cast<double>(frequency);
+        out += std::to_string(r.x) + "," + std::to_string(-int64_t{r.y}) + "," + Format("%.4f", ms) + "," +
+               std::to_string(r.buttonFlags);
+        out += kEol;
+    }
+    return out;
+}
+
+std::string DescribeLoad(const CsvLoadResult& r) {
+    if (r.lines == 0) return "The file is empty.";
+    std::string s = "Loaded " + Count(r.rows, "report", "reports") + ".";
+    if (r.rows == 0) s = "No reports in the file.";
+    if (r.badLines > 0) {
+        s += " Skipped " + Count(r.badLines, "malformed line", "malformed lines") + ", the first at line " +
+             std::to_string(r.firstBadLine) + ".";
+    }
+    return s;
+}
+
+CsvLogReader::CsvLogReader(std::function<void(const RawReport&)> row) : row_(std::move(row)) {}
+
+void CsvLogReader::Feed(const char* data, size_t size) {
+    for (size_t i = 0; i < size; ++i) {
+        const char c = data[i];
+        if (c == '\n') {
+            ++result_.lines;
+            if (overlong_) {
+                Bad();
+            } else {
+                std::string_view line(line_);
+                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+                Line(line);
+            }
+            line_.clear();
+            overlong_ = false;
+        } else if (!overlong_) {
+            if (line_.size() >= kMaxLogLine) {
+                overlong_ = true;  // the rest of this line is not kept
+                line_.clear();
+            } else {
+                line_ += c;
+            }
+        }
+    }
+}
+
+const CsvLoadResult& CsvLogReader::Finish() {
+    if (overlong_ || !line_.empty()) Feed("\n", 1);
+    return result_;
+}
+
+void CsvLogReader::Bad() {
+    if (result_.badLines++ == 0) result_.firstBadLine = result_.lines;
+}
+
+void CsvLogReader::Line(std::string_view line) {
+    if (Trim(line).empty()) return;  // blank lines carry nothing
+    const uint64_t number = result_.lines;
+    if (!result_.headerSeen && result_.rows == 0 && TryHeader(line)) return;
+    if (number == 1) {
+        // The description: kept as text, control bytes shown as '?'.
+        for (char c : line.substr(0, 200)) result_.description += (static_cast<unsigned char>(c) < 0x20) ? '?' : c;
+        return;
+    }
+    if (number == 2 && result_.rows == 0 && !result_.headerSeen) {
+        int64_t cpi = 0;
+        if (ParseInteger(Trim(line), 1, 1'000'000, cpi)) {
+            result_.cpi = static_cast<int>(cpi);
+            return;
+        }
+    }
+    if (!TryRow(line)) Bad();
+}
+
+bool CsvLogReader::TryHeader(std::string_view line) {
+    const std::vector<std::string_view> fields = Fields(line);
+    int x = -1, y = -1, time = -1, flags = -1;
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string_view f = fields[i];
+        const int index = static_cast<int>(i);
+        if (EqualsIgnoreCase(f, "xCount")) x = index;
+        if (EqualsIgnoreCase(f, "yCount")) y = index;
+        if (EqualsIgnoreCase(f, "Time (ms)")) time = index;
+        if (EqualsIgnoreCase(f, "buttonflags")) flags = index;
+    }
+    if (x < 0 || y < 0 || time < 0) return false;
+    xColumn_ = x;
+    yColumn_ = y;
+    timeColumn_ = time;
+    flagsColumn_ = flags;  // absent: every row's flags are 0
+    result_.headerSeen = true;
+    return true;
+}
+
+bool CsvLogReader::TryRow(std::string_view line) {
+    const std::vector<std::string_view> fields = Fields(line);
+    const int needed = std::max({xColumn_, yColumn_, timeColumn_}) + 1;
+    if (static_cast<int>(fields.size()) < needed) return false;
+    int64_t x = 0, y = 0, flags = 0;
+    double ms = 0;
+    constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
+    if (!ParseInteger(fields[static_cast<size_t>(xColumn_)], -kMax - 1, kMax, x)) return false;
+    // yCount is minus lLastY, so lLastY's range less its lowest value.
+    if (!ParseInteger(fields[static_cast<size_t>(yColumn_)], -kMax, kMax, y)) return false;
+    if (!ParseMs(fields[static_cast<size_t>(timeColumn_)], ms)) return false;
+    if (flagsColumn_ >= 0) {
+        // Another tool's log may end a row before its flags: they are 0.
+        if (static_cast<size_t>(flagsColumn_) < fields.size() &&
+            !ParseInteger(fields[static_cast<size_t>(flagsColumn_)], 0, 0xFFFF, flags)) {
+            return false;
+        }
+    }
+    const int64_t ticks = std::llround(ms * static_cast<double>(kLogFrequency) / 1000.0);
+    if (result_.rows > 0 && ticks < lastTicks_) return false;  // time may not run backwards
+    lastTicks_ = ticks;
+    RawReport r;
+    r.ticks = ticks;
+    r.device = kLogDevice;
+    r.x = static_cast<int32_t>(x);
+    r.y = static_cast<int32_t>(-y);
+    r.buttonFlags = static_cast<uint16_t>(flags);
+    ++result_.rows;
+    if (row_) row_(r);
+    return true;
+}
+
+}  // namespace mouse_tester

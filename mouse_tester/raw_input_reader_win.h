@@ -1,0 +1,68 @@
+// The raw-input reader. Raw input is registered per process, one target
+// window per kind of device, and DirectInput reads the mouse through raw
+// input of its own in the same process: a registration here would take the
+// mouse away from the main window's run. So the reader is a second instance
+// of the program, started with /raw-input-reader, that does nothing else:
+// a message-only window registered for the mouse with RIDEV_INPUTSINK (it
+// reads while another program is in front), reports read in batches with
+// GetRawInputBuffer and stamped with QueryPerformanceCounter, and a
+// single-producer, single-consumer queue in shared memory that the
+// report-rate window drains. The reader never waits for the window: when the
+// queue is full, a report is counted as lost.
+#pragma once
+
+#include <windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "rate_analysis.h"
+
+namespace mouse_tester {
+
+struct SharedReports;
+
+// The window's side: starts and ends the reader process and drains its queue.
+class RawInputReader {
+public:
+    enum class State { Stopped, Starting, Reading, Failed };
+
+    RawInputReader() = default;
+    ~RawInputReader();
+    RawInputReader(const RawInputReader&) = delete;
+    RawInputReader& operator=(const RawInputReader&) = delete;
+
+    // Starts the reader process; it is Reading once it has registered.
+    bool Start();
+    // Ends the reader process (at most 5 s, then it is terminated).
+    void Stop();
+    State state() const;
+
+    // Moves up to `max` waiting reports to `out`.
+    size_t Drain(RawReport* out, size_t max);
+
+    uint64_t read() const;
+    uint64_t lost() const;
+    uint64_t readOneByOne() const;  // read from single WM_INPUT messages, not batches
+    // CPU time (kernel + user) of the reader process, in 100 ns units.
+    uint64_t CpuTime() const;
+    static int64_t Frequency();
+
+    // "HID mouse (VID 046D, PID C08B)" from the device's path; input
+    // without a device (SendInput's) has handle 0.
+    static std::string DeviceName(uint64_t handle);
+
+private:
+    HANDLE mapping_ = nullptr;
+    SharedReports* shared_ = nullptr;
+    HANDLE stopEvent_ = nullptr;
+    HANDLE process_ = nullptr;
+};
+
+// The reader process: true when the command line asks for it; then
+// RunRawInputReaderProcess does the work and its result is the exit code.
+bool IsRawInputReaderCommandLine(const wchar_t* commandLine);
+int RunRawInputReaderProcess(const wchar_t* commandLine);
+
+}  // namespace mouse_tester

@@ -1,0 +1,312 @@
+"""Trackmere's "Report rate" window under Wine: raw mouse input made by
+SendInput from wintest (X pointer motion makes no WM_INPUT here), the rate,
+bounces and wheel notches it shows, the summary on the clipboard, the CSV log
+saved and opened again, malformed logs, and /rate and /load."""
+
+import copy
+import os
+import re
+import time
+
+from harness import Failure
+
+TITLE = "Trackmere V0.1"
+RATE = "Report rate"
+MESSAGE = "Trackmere report rate"  # caption of the window's message boxes
+IDM_RATE = 0x0020
+VK_F2 = 0x71
+
+DEVICE, THRESHOLD, STATUS = 1100, 1101, 1102
+COPY, SAVE, OPEN, RESET = 1105, 1106, 1107, 1108
+REPORTS, LIVE_HZ, SESSION_HZ, NOMINAL_HZ = 1110, 1111, 1112, 1113
+MEAN, MEDIAN = 1114, 1115
+SUM_X, SUM_Y, WHEEL_UP, WHEEL_DOWN, REVERSALS, LOST = 1121, 1122, 1123, 1124, 1125, 1126
+LEFT_PRESSES, LEFT_BOUNCES, LEFT_GAP = 1130, 1131, 1132
+MAIN_SUM_X = 1013
+
+SUMMARY = re.compile(
+    r"Trackmere report-rate summary\r\n"
+    r"Device: (?P<device>[^\r\n]+)\r\n"
+    r"Reports: (?P<reports>\d+)\r\n"
+    r"Rate: (?P<rate>\d+) Hz \(nominal (?P<nominal>\d+) Hz\)\r\n"
+    r"Interval ms: mean (?P<mean>[\d.]+), median [\d.]+, min [\d.]+, max [\d.]+, sd [\d.]+, p1 [\d.]+, p99 [\d.]+\r\n"
+    r"Motion: x (?P<x>-?\d+), y (?P<y>-?\d+)\r\n"
+    r"Buttons: Left (?P<left>\d+) press(es)?, (?P<bounces>\d+) bounces?[^\r\n]*; Right \d+ [^\r\n]*X2 [^\r\n]*\r\n"
+    r"Wheel: (?P<up>\d+) up, (?P<down>\d+) down, (?P<reversals>\d+) reversals?[^\r\n]*\r\n$")
+
+
+def win_path(path):
+    """The Windows name of a host path (Wine's Z: drive is /)."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def rate_window(t, app, live=True):
+    """The report-rate window of `app`, once it is open (and, live, once its
+    reader process reads)."""
+    t.wintest("wait", RATE, 10000, timeout=15)
+    view = copy.copy(app)
+    view.title = RATE
+    view.idle()
+    if live:
+        view.expect_text(STATUS, "Reading raw input from every mouse.", timeout=20)
+    return view
+
+
+SC_RESTORE = 0xF120
+CORNER = (1599, 1199)
+
+
+def open_rate(t, app):
+    """Opens the window from the system menu, with the main window restored
+    and the pointer in the screen's far corner: under Wine the X pointer that
+    each SendInput move warps would otherwise cross our windows, and Wine
+    turns that X motion into more mouse input of its own."""
+    app.syscommand(SC_RESTORE)
+    app.idle()
+    t.mouse_move_to(*CORNER)
+    app.syscommand(IDM_RATE)
+    return rate_window(t, app)
+
+
+def reports(rate):
+    return int(rate.text(REPORTS))
+
+
+def wait_reports(t, rate, n, timeout=30):
+    """Waits for at least n reports. Under Wine a window that opens or closes
+    under the pointer adds a report without motion now and then, so only the
+    tests that need it count exactly."""
+    t.wait_until(lambda: reports(rate) >= n, f"{n} reports", timeout=timeout,
+                 detail=lambda: f"shows {rate.text(REPORTS)}")
+
+
+def mouse(t, *args, timeout=60):
+    return t.wintest("mouse", *args, timeout=timeout)
+
+
+def summary(t, rate):
+    rate.click(COPY)
+    rate.expect_text(STATUS, "Summary copied to the clipboard.")
+    text = t.wintest("clipboard")["text"]
+    match = SUMMARY.match(text)
+    if not match:
+        raise Failure(f"the clipboard does not hold the summary: {text!r}")
+    return match
+
+
+def choose_file(t, rate, button, dialog_title, path):
+    """Clicks Save or Open and answers the common file dialog with `path`."""
+    rate.click(button)  # returns with "pending" while the dialog is open
+    t.wintest("wait", dialog_title, 10000, timeout=15)
+    t.wintest("settext", dialog_title, 0x47C, win_path(path))  # the file name box
+    t.wintest("click", dialog_title, 1)
+    t.wintest("gone", dialog_title, 10000, timeout=15)
+
+
+def test_paced_moves_give_the_rate_and_the_sums(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    # Down and right, into the corner: the X pointer stays where it is.
+    sent = mouse(t, "move", 2000, 1000, 3, 2)
+    # The helper keeps to its 1 ms pacing unless the machine is too busy (a
+    # move costs Wine an X pointer warp); the rate to expect is the one it
+    # achieved, measured as the window measures it (without the first 100 ms
+    # of motion and pauses over 100 ms).
+    expected = float(sent["steady_hz"])
+    t.log(f"2000 moves in {sent['seconds']} s, {expected:.1f} a second steady")
+    wait_reports(t, rate, 2000)
+    rate.expect_text(REPORTS, "2000")
+    hz = float(rate.text(SESSION_HZ))
+    t.log(f"the window reads {hz} Hz")
+    assert abs(hz - expected) <= 0.02 * expected, f"session rate {hz} Hz is not within 2 % of {expected:.1f} Hz"
+    rate.expect_text(SUM_X, "6000")
+    rate.expect_text(SUM_Y, "4000")
+    rate.expect_text(LOST, "0")
+    s = summary(t, rate)
+    assert (s["reports"], s["x"], s["y"]) == ("2000", "6000", "4000"), s.groupdict()
+    assert abs(int(s["rate"]) - expected) <= 0.02 * expected + 1, s.groupdict()
+    t.log(f"rate window {rate.window()['rect']}")
+    t.screenshot("rate-window")
+
+
+def test_a_burst_of_8000_reports_a_second_loses_none(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    # Zero-length moves, as fast as the helper goes: Wine delivers them far
+    # faster than real moves (about 13,000 a second on a quiet machine). The
+    # rate reached is logged; what is checked is that none is lost.
+    sent = mouse(t, "move", 40000, 0, 0, 0, timeout=120)
+    seconds = float(sent["seconds"])
+    t.log(f"40000 reports sent in {seconds:.2f} s: {40000 / seconds:.0f} a second")
+    wait_reports(t, rate, 40000, timeout=60)
+    rate.expect_text(REPORTS, "40000")
+    rate.expect_text(LOST, "0")
+
+
+def test_a_fast_second_press_is_a_bounce(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    rate.expect_text(THRESHOLD, "30")
+    mouse(t, "press", 1, 40, 8)  # released, pressed again 8 ms later
+    rate.expect_text(LEFT_PRESSES, "2")
+    rate.expect_text(LEFT_BOUNCES, "1")
+    gap = float(rate.text(LEFT_GAP))
+    assert gap < 30, f"shortest gap {gap} ms"
+    time.sleep(0.3)  # well past the threshold after the last release
+    mouse(t, "press", 1, 40, 150)  # 150 ms: no bounce
+    rate.expect_text(LEFT_PRESSES, "4")
+    rate.expect_text(LEFT_BOUNCES, "1")
+
+
+def test_wheel_parts_add_up_to_notches(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    mouse(t, "wheel", 10, 5000, 30)  # 300 units: 2 notches and a half
+    rate.expect_text(WHEEL_UP, "2")
+    mouse(t, "wheel", 2, 5000, 30)   # the half becomes the third
+    rate.expect_text(WHEEL_UP, "3")
+    rate.expect_text(WHEEL_DOWN, "0")
+
+
+def test_f2_and_the_system_menu_open_one_window(t):
+    app = t.start("Trackmere.exe", TITLE)
+    t.keys(f"{VK_F2:#x}")
+    rate = rate_window(t, app)
+    app.syscommand(IDM_RATE)  # already open: brought to the front, not doubled
+    rate.idle()
+    assert rate.selection(DEVICE) == (0, "Last reporting device"), rate.selection(DEVICE)
+    t.wintest("close", RATE)
+    t.wintest("gone", RATE, 5000)
+    assert app.running()
+    app.expect_text(MAIN_SUM_X, "0")
+
+
+def test_saved_log_opens_to_the_same_figures(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    mouse(t, "move", 600, 1000, 2, 1)  # into the corner
+    mouse(t, "press", 1, 20, 10)
+    wait_reports(t, rate, 604)
+    path = os.path.join(t.dir, "saved.csv")
+    choose_file(t, rate, SAVE, "Save CSV log", path)
+    with open(path, newline="") as f:
+        lines = f.read().split("\r\n")
+    assert lines[1] == "400" and lines[2] == "xCount,yCount,Time (ms),buttonflags", lines[:3]
+    rows = [line for line in lines[3:] if line]
+    rate.expect_text(STATUS, f"Saved {len(rows)} reports to saved.csv.")
+    assert sum(1 for r in rows if r.split(",")[:2] == ["2", "-1"]) == 600, "one row per move"  # y away from the user
+    assert [r.split(",")[3] for r in rows if not r.endswith(",0")] == ["1", "2", "1", "2"], "the presses' flags"
+    assert rows[0].split(",")[2] == "0.0000", rows[0]
+    before = summary(t, rate)
+    choose_file(t, rate, OPEN, "Open CSV log", path)
+    rate.expect_text(STATUS, f"saved.csv: Loaded {len(rows)} reports. Reset returns to live input.")
+    after = summary(t, rate)
+    assert after["reports"] == str(len(rows)), after.groupdict()
+    # Reports that Wine added later, after a pause, change no interval.
+    for field in ("rate", "nominal", "mean", "x", "y", "left", "bounces", "device"):
+        assert before[field] == after[field], (field, before[field], after[field])
+    rate.click(RESET)
+    rate.expect_text(REPORTS, "0")
+
+
+MALFORMED = [
+    # name, content, expected status (after the file name)
+    ("empty", b"", "The file is empty."),
+    ("header-only", b"mouse\r\n400\r\nxCount,yCount,Time (ms),buttonflags\r\n", "No reports in the file."),
+    ("bad-numbers", b"mouse\n400\nxCount,yCount,Time (ms)\n1,2,0.5\nx,1,1\n1,1,nan\n3,4,1.5\n",
+     "Loaded 2 reports. Skipped 2 malformed lines, the first at line 5."),
+    ("huge-line", b"mouse\n400\nxCount,yCount,Time (ms)\n" + b"9" * 3_000_000 + b"\n1,1,1\n",
+     "Loaded 1 report. Skipped 1 malformed line, the first at line 4."),
+    ("binary-junk", bytes(range(256)) * 64,
+     None),  # whatever it says, it loads and the program lives
+]
+
+
+def test_malformed_logs_load_and_say_what_they_skipped(t):
+    for name, content, status in MALFORMED:
+        with t.step(name):
+            path = os.path.join(t.dir, f"{name}.csv")
+            with open(path, "wb") as f:
+                f.write(content)
+            app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(path)))
+            rate = rate_window(t, app, live=False)
+            if status is not None:
+                rate.expect_text(STATUS, f"{name}.csv: {status} Reset returns to live input.")
+            else:
+                rate.expect(STATUS, text=rate.text(STATUS))
+                assert rate.text(STATUS).startswith(f"{name}.csv: "), rate.text(STATUS)
+            assert app.running()
+            app.close()
+
+
+def test_rate_writes_the_summary_at_close(t):
+    out = os.path.join(t.dir, "summary.txt")
+    app = t.start("Trackmere.exe", TITLE, args=("/rate", win_path(out)))
+    rate = rate_window(t, app)
+    t.mouse_move_to(*CORNER)
+    mouse(t, "move", 300, 1000, 1, 0)
+    wait_reports(t, rate, 300)
+    assert not os.path.exists(out)
+    app.close()
+    with open(out, newline="") as f:
+        text = f.read()
+    match = SUMMARY.match(text)
+    assert match, repr(text)
+    assert int(match["reports"]) >= 300 and match["x"] == "300", match.groupdict()
+    assert not os.path.exists(out + ".tmp")
+
+
+def test_rate_and_load_summarise_a_log(t):
+    log = os.path.join(t.dir, "other-tool.csv")
+    with open(log, "w", newline="") as f:
+        f.write("Other tool's mouse\r\n800\r\nxCount,yCount,Time (ms)\r\n")
+        for i in range(1000):
+            f.write(f"1,-1,{i * 0.5:.3f}\r\n")
+    out = os.path.join(t.dir, "summary.txt")
+    app = t.start("Trackmere.exe", TITLE, args=("/rate", win_path(out), "/load", win_path(log)))
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, "1000")
+    app.close()
+    with open(out, newline="") as f:
+        match = SUMMARY.match(f.read())
+    assert match
+    assert (match["device"], match["reports"], match["nominal"], match["x"], match["y"]) == \
+        ("Other tool's mouse", "1000", "2000", "1000", "1000"), match.groupdict()
+
+
+def test_paths_that_cannot_be_used_are_reported_at_start(t):
+    app = t.start("Trackmere.exe", TITLE, args=(
+        "/rate", "Z:\\no\\such\\folder\\summary.txt", "/load", "Z:\\no\\such\\log.csv"))
+    for text in ("Cannot write the summary to Z:\\no\\such\\folder\\summary.txt.",
+                 "Cannot read the log Z:\\no\\such\\log.csv."):
+        with t.step(text):
+            t.wintest("wait", MESSAGE, 10000, timeout=15)
+            t.wait_until(lambda: t.wintest("state", MESSAGE, 0xFFFF, check=False).get("text") == text,
+                         f"message {text!r}", timeout=10)
+            t.wintest("click", MESSAGE, 1)
+    t.wintest("gone", MESSAGE, 5000)
+    assert app.running()
+
+
+
+def test_the_directinput_run_counts_on_beside_the_window(t):
+    """The raw-input reader leaves the main window's DirectInput run alone."""
+    app = t.start("Trackmere.exe", TITLE)
+    app.x_focus()
+    app.click(1002)  # "&Start"
+    app.expect(1003, enabled=True)
+    app.syscommand(IDM_RATE)
+    rate = rate_window(t, app)
+    # DirectInput delivers only while the main window is in front: a click
+    # on its background brings it back, as a user would.
+    t.mouse_move_to(800, 600)
+    t.xdotool("click", "1")
+    app.expect_window(foreground=True)
+
+    def counts():
+        t.mouse_move(1, 0)
+        return app.text(MAIN_SUM_X) not in ("0", "")
+    t.wait_until(counts, "the main window's run counting X motion", timeout=10)
+    before = reports(rate)
+    mouse(t, "move", 50, 1000, 0, 0)
+    wait_reports(t, rate, before + 50)

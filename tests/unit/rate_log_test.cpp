@@ -1,0 +1,215 @@
+// The summary text, device names, and the CSV log: what Save writes, that
+// reading it back gives the same figures, other tools' logs, and a table of
+// malformed logs that must load without harm and say what they skipped.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "rate_log.h"
+
+namespace mouse_tester {
+namespace {
+
+constexpr int64_t kFrequency = 10'000'000;
+
+struct Loaded {
+    CsvLoadResult result;
+    std::vector<RawReport> rows;
+};
+
+Loaded Load(const std::string& text, size_t piece = 7) {
+    Loaded loaded;
+    CsvLogReader reader([&](const RawReport& r) { loaded.rows.push_back(r); });
+    for (size_t i = 0; i < text.size(); i += piece) reader.Feed(text.data() + i, std::min(piece, text.size() - i));
+    loaded.result = reader.Finish();
+    return loaded;
+}
+
+TEST(RateLog, SummaryHasTheDocumentedLines) {
+    RateFigures f;
+    f.reports = 8000;
+    f.intervals = 7900;
+    f.meanMs = f.medianMs = 1.0;
+    f.minMs = 0.875;
+    f.maxMs = 1.125;
+    f.sdMs = 0.01;
+    f.p1Ms = 0.99;
+    f.p99Ms = 1.01;
+    f.sessionHz = 1000;
+    f.nominalHz = 1000;
+    f.sumX = 1520;
+    f.sumY = -36;
+    f.buttons[0] = {3, 1, 6.2};
+    f.buttons[1] = {1, 2, 0.04};
+    f.wheelUp = 3;
+    f.wheelDown = 1;
+    EXPECT_EQ(FormatSummary("HID mouse (VID 046D, PID C08B)", f),
+              "Trackmere report-rate summary\r\n"
+              "Device: HID mouse (VID 046D, PID C08B)\r\n"
+              "Reports: 8000\r\n"
+              "Rate: 1000 Hz (nominal 1000 Hz)\r\n"
+              "Interval ms: mean 1.000, median 1.000, min 0.875, max 1.125, sd 0.010, p1 0.990, p99 1.010\r\n"
+              "Motion: x 1520, y -36\r\n"
+              "Buttons: Left 3 presses, 1 bounce (shortest gap 6.2 ms); Right 1 press, 2 bounces (shortest gap "
+              "0.0 ms); Middle 0 presses, 0 bounces; X1 0 presses, 0 bounces; X2 0 presses, 0 bounces\r\n"
+              "Wheel: 3 up, 1 down, 0 reversals\r\n");
+    f.reversals = 1;
+    EXPECT_NE(FormatSummary("x", f, false).find("Wheel: 3 up, 1 down, 1 reversal (the log holds no wheel amounts)\r\n"),
+              std::string::npos);
+}
+
+TEST(RateLog, DeviceNamesFromPaths) {
+    const struct {
+        const char* path;
+        const char* name;
+    } cases[] = {
+        {R"(\\?\HID#VID_046D&PID_C08B&MI_00#7&1f2b&0&0000#{378de44c-56ef-11d1-bc8c-00a0c91405dd})",
+         "HID mouse (VID 046D, PID C08B)"},
+        {R"(\\?\hid#vid_1532&pid_00b7#6&abc#{guid})", "HID mouse (VID 1532, PID 00B7)"},
+        {R"(\\?\ACPI#PNP0F13#4&1234#{guid})", "Mouse (\\\\?\\ACPI#PNP0F13#4&1234#{guid})"},
+        {R"(\\?\HID#VID_04G1&PID_0001)", "HID mouse (\\\\?\\HID#VID_04G1&PID_0001)"},  // not hex
+        {R"(\\?\HID#VID_04)", "HID mouse (\\\\?\\HID#VID_04)"},                         // cut short
+        {"", "Mouse"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DeviceNameFromPath(c.path), c.name) << c.path;
+}
+
+TEST(RateLog, SaveWritesOneRowPerReportWithYAwayFromTheUser) {
+    std::vector<RawReport> reports(3);
+    reports[0] = {5'000'000, 7, 3, 4, kRiLeftDown, 0, false};
+    reports[1] = {5'012'345, 7, -1, -2, 0, 0, false};
+    reports[2] = {5'020'000, 7, 0, 0, kRiWheel, 120, false};
+    EXPECT_EQ(FormatCsvLog("HID mouse (VID 046D, PID C08B)\r\n", 800, reports, kFrequency),
+              "HID mouse (VID 046D, PID C08B)\r\n"
+              "800\r\n"
+              "xCount,yCount,Time (ms),buttonflags\r\n"
+              "3,-4,0.0000,1\r\n"
+              "-1,2,1.2345,0\r\n"
+              "0,0,2.0000,1024\r\n");
+}
+
+TEST(RateLog, ASavedLogReadsBackToTheSameFigures) {
+    RateAnalysis live(kFrequency);
+    int64_t t = 123'456'789;
+    for (int i = 0; i < 3000; ++i) {
+        t += 9'000 + (i * 7919) % 2'001;  // 0.9 to 1.1 ms
+        RawReport r{t, 42, (i % 5) - 2, (i % 3) - 1, 0, 0, false};
+        if (i == 1500) r.buttonFlags = kRiLeftDown;
+        if (i == 1510) r.buttonFlags = kRiLeftUp;
+        if (i == 1515) r.buttonFlags = kRiLeftDown;
+        live.Add(r);
+    }
+    const std::string csv = FormatCsvLog("dev", 400, live.RecentReports(0), kFrequency);
+    RateAnalysis loaded(kLogFrequency);
+    const Loaded log = Load(csv, 4096);
+    for (const RawReport& r : log.rows) loaded.Add(r);
+    EXPECT_EQ(log.result.rows, 3000u);
+    EXPECT_EQ(log.result.badLines, 0u);
+    EXPECT_EQ(log.result.description, "dev");
+    EXPECT_EQ(log.result.cpi, 400);
+    EXPECT_EQ(FormatSummary("dev", loaded.Figures(0, loaded.lastTicks())),
+              FormatSummary("dev", live.Figures(0, live.lastTicks())));
+}
+
+TEST(RateLog, OtherToolsLogsWithoutButtonFlags) {
+    const Loaded log = Load("Some mouse\n1600\nxCount,yCount,Time (ms)\n1,2,0.5\n-3,4,1.5\n");
+    EXPECT_EQ(log.result.description, "Some mouse");
+    EXPECT_EQ(log.result.cpi, 1600);
+    ASSERT_EQ(log.rows.size(), 2u);
+    EXPECT_EQ(log.rows[1].x, -3);
+    EXPECT_EQ(log.rows[1].y, -4);
+    EXPECT_EQ(log.rows[1].buttonFlags, 0);
+    EXPECT_EQ(log.rows[1].ticks - log.rows[0].ticks, kLogFrequency / 1000);
+    // Columns found by name, in any order, extra columns ignored.
+    const Loaded other = Load("xCount,Time (ms),yCount,buttonflags,extra\n5,0.25,6,2,x\n");
+    ASSERT_EQ(other.rows.size(), 1u);
+    EXPECT_EQ(other.rows[0].x, 5);
+    EXPECT_EQ(other.rows[0].y, -6);
+    EXPECT_EQ(other.rows[0].buttonFlags, 2);
+    EXPECT_EQ(other.result.badLines, 0u);
+}
+
+TEST(RateLog, MalformedLogsLoadAndSayWhatWasSkipped) {
+    const std::string header = "mouse\n400\nxCount,yCount,Time (ms),buttonflags\n";
+    std::string binary = "\x7f" "ELF\x02\x01\x01";
+    binary += std::string("\0\0\xff\xfe,,\n\x01\x02,3,\x80\n", 14);
+    const struct {
+        const char* name;
+        std::string text;
+        uint64_t rows, bad, firstBad;
+        const char* message;
+    } cases[] = {
+        {"empty", "", 0, 0, 0, "The file is empty."},
+        {"header only", header, 0, 0, 0, "No reports in the file."},
+        {"no final newline", header + "1,2,3.5,0", 1, 0, 0, "Loaded 1 report."},
+        {"bad numbers", header + "1,2,0.5,0\nx,2,1,0\n1,2,abc,0\n1,2,1e3,0\n1,2,-1,0\n1,2,inf,0\n1,2,nan,0\n1,2,3,70000\n"
+                        "99999999999,1,3,0\n1,-2147483648,3,0\n1,2,3\n",
+         2, 9, 5, "Loaded 2 reports. Skipped 9 malformed lines, the first at line 5."},
+        {"too few fields", header + "1,2\n\n1\n", 0, 2, 4, "No reports in the file. Skipped 2 malformed lines, the first at line 4."},
+        {"time running backwards", header + "0,0,5.0,0\n0,0,4.9,0\n0,0,5.0,0\n", 2, 1, 5,
+         "Loaded 2 reports. Skipped 1 malformed line, the first at line 5."},
+        {"a huge line", header + std::string(1'000'000, '7') + "\n1,1,1,0\n", 1, 1, 4,
+         "Loaded 1 report. Skipped 1 malformed line, the first at line 4."},
+        {"a huge last line", header + "1,1,1,0\n" + std::string(5000, ','), 1, 1, 5,
+         "Loaded 1 report. Skipped 1 malformed line, the first at line 5."},
+        {"binary junk", binary, 0, 1, 2, "No reports in the file. Skipped 1 malformed line, the first at line 2."},
+        {"bad CPI", "mouse\nfast\nxCount,yCount,Time (ms)\n1,1,1\n", 1, 1, 2,
+         "Loaded 1 report. Skipped 1 malformed line, the first at line 2."},
+        {"CRLF and blank lines", "mouse\r\n400\r\n\r\nxCount,yCount,Time (ms),buttonflags\r\n1,1,1,0\r\n\r\n", 1, 0, 0,
+         "Loaded 1 report."},
+        {"a second header is a bad line", header + "1,1,1,0\n" + "xCount,yCount,Time (ms),buttonflags\n", 1, 1, 5,
+         "Loaded 1 report. Skipped 1 malformed line, the first at line 5."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t piece : {size_t{1}, size_t{3}, size_t{65536}}) {
+            const Loaded log = Load(c.text, piece);
+            EXPECT_EQ(log.result.rows, c.rows);
+            EXPECT_EQ(log.rows.size(), c.rows);
+            EXPECT_EQ(log.result.badLines, c.bad);
+            EXPECT_EQ(log.result.firstBadLine, c.firstBad);
+            EXPECT_EQ(DescribeLoad(log.result), c.message);
+        }
+    }
+}
+
+TEST(RateLog, DescriptionIsKeptAsPlainText) {
+    const Loaded log = Load(std::string("a\x01" "b\tc,d\n") + std::string(300, 'x') + "\n", 5);
+    EXPECT_EQ(log.result.description, "a?b?c,d");
+    EXPECT_EQ(log.result.badLines, 1u);  // line 2: neither a CPI nor a row
+}
+
+}  // namespace
+}  // namespace mouse_tester
+
+#include "rate_options.h"
+
+namespace mouse_tester {
+namespace {
+
+TEST(RateOptions, CommandLines) {
+    const struct {
+        std::vector<std::wstring> args;
+        const wchar_t* summary;
+        const wchar_t* log;
+        const wchar_t* error;
+    } cases[] = {
+        {{}, L"", L"", L""},
+        {{L"/rate", L"C:\\out\\summary.txt"}, L"C:\\out\\summary.txt", L"", L""},
+        {{L"/RATE", L"s.txt", L"-load", L"my log.csv"}, L"s.txt", L"my log.csv", L""},
+        {{L"/load", L"a.csv", L"/rate", L"s.txt"}, L"s.txt", L"a.csv", L""},
+        {{L"stray", L"/rates", L"x"}, L"", L"", L""},
+        {{L"/rate"}, L"", L"", L"/rate needs a path."},
+    };
+    for (const auto& c : cases) {
+        const RateOptions o = ParseRateOptions(c.args);
+        EXPECT_EQ(o.summaryPath, c.summary);
+        EXPECT_EQ(o.logPath, c.log);
+        EXPECT_EQ(o.error, c.error);
+        EXPECT_EQ(o.openAtStart(), !o.summaryPath.empty() || !o.logPath.empty());
+    }
+}
+
+}  // namespace
+}  // namespace mouse_tester
