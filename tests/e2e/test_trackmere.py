@@ -451,18 +451,6 @@ def test_each_cell_shows_its_own_picture(t):
             expect_cell_shows(t, app, RELEASED[cell], RELEASED_BITMAPS[cell])
 
 
-def changed_row_bands(before, after):
-    """Runs of rows (first, last) in which the two captures differ."""
-    rows = [y for y in range(len(before)) if before[y] != after[y]]
-    bands = []
-    for y in rows:
-        if bands and bands[-1][1] == y - 1:
-            bands[-1][1] = y
-        else:
-            bands.append([y, y])
-    return bands
-
-
 def most_common(pixels):
     counts = {}
     for px in pixels:
@@ -470,45 +458,56 @@ def most_common(pixels):
     return max(counts, key=counts.get)
 
 
+def changed_rows(before, after):
+    return {y for y in range(len(before)) if before[y] != after[y]}
+
+
 def test_about_item_on_the_system_menu(t):
-    """The system menu ends with a separator and "&About Trackmere...", and
-    choosing that item opens the About box. A menu of another process cannot
-    be read under Wine, so the item is found by its highlight: moving the
-    selection from the last item to the one above changes two bands of rows,
-    and between them lies the separator's line."""
+    """The system menu ends with a separator, "&Report rate..." and
+    "&About Trackmere...", and choosing the last item opens the About box. A
+    menu of another process cannot be read under Wine, so the items are found
+    by their highlight: the rows that change as the selection moves up one
+    item at a time, from the first item round to the last and on up. A
+    separator is a line in the gap between two items."""
     app = start(t)
     x0, y0, _, _ = app.window()["rect"]
     area = (max(x0, 0), max(y0, 0), 400, 400)
     app.x_key("alt+space")
-    app.x_key("Up")  # from no selection to the last item
     time.sleep(0.3)  # the menu is a window of its own, drawn in its own time
-    last = t.x_screen(*area)
-    app.x_key("Up")
-    time.sleep(0.3)
-    above = t.x_screen(*area)
+    shots = [t.x_screen(*area)]  # the first item lit, then the last, and so on up
+    for _ in range(3):
+        app.x_key("Up")
+        time.sleep(0.3)
+        shots.append(t.x_screen(*area))
     t.screenshot("system_menu")
-    bands = changed_row_bands(last, above)
-    assert len(bands) == 2, f"the selection changed rows {bands}"
-    (_, top_last), (item_first, item_last) = bands
-    item, item_above = last[item_first:item_last + 1], above[item_first:item_last + 1]
-    # the highlight covers the item's columns: where the selection changed them
-    lit = [x for x in range(area[2]) if any(a[x] != b[x] for a, b in zip(item, item_above))]
-    columns = slice(lit[0], lit[-1] + 1)
-    with t.step("a separator above the item"):
-        gap = [row[columns] for row in above[top_last + 1:item_first]]
-        assert gap, "the item follows the one above it directly"
-        background = most_common([px for row in gap for px in row])
-        assert any(sum(px != background for px in row) > len(lit) // 2 for row in gap), "no line in the gap"
-    with t.step("the item's text"):
-        highlight = most_common([px for row in item for px in row[columns]])
-        text = [x for x in range(lit[0] + 1, lit[-1]) if any(row[x] != highlight for row in item)]
-        width = text[-1] - text[0] + 1 if text else 0
-        want = t.wintest("menutext", "About Trackmere...")["width"]
-        t.log(f"item in rows {item_first}..{item_last}, columns {lit[0]}..{lit[-1]}; its text is {width} px wide, "
-              f"\"About Trackmere...\" {want} px in the menu font")
-        assert abs(width - want) <= 3, f"the item's text is {width} px wide, \"About Trackmere...\" {want} px"
+    items, seen = [], set()  # rows of the last item, the one above it, the one above that
+    for before, after in zip(shots, shots[1:]):
+        rows = sorted(changed_rows(before, after) - seen)
+        if not items:  # Wine opens the menu with its first item lit: the last item is the lowest band
+            rows = [y for y in rows if all(z in rows for z in range(y, rows[-1] + 1))]
+        assert rows and rows[-1] - rows[0] + 1 == len(rows), f"the newly lit item spans rows {rows}"
+        items.append((rows[0], rows[-1]))
+        seen |= set(rows)
+    for (first, last), shot, text in zip(items, shots[1:], ["About Trackmere...", "Report rate..."]):
+        with t.step(f"the item {text!r}"):
+            rows = shot[first:last + 1]
+            others = shots[0][first:last + 1]
+            columns = [x for x in range(area[2]) if any(a[x] != b[x] for a, b in zip(rows, others))]
+            highlight = most_common([px for row in rows for px in row[columns[0]:columns[-1] + 1]])
+            ink = [x for x in range(columns[0] + 1, columns[-1]) if any(row[x] != highlight for row in rows)]
+            width = ink[-1] - ink[0] + 1 if ink else 0
+            want = t.wintest("menutext", text)["width"]
+            t.log(f"item in rows {first}..{last}: text {width} px wide, {text!r} {want} px in the menu font")
+            assert abs(width - want) <= 3, f"the item's text is {width} px wide, {text!r} {want} px"
+    with t.step("a separator above the two"):
+        assert items[0][0] == items[1][1] + 1, f"rows {items[:2]}: the two items are not neighbours"
+        gap = shots[0][items[2][1] + 1:items[1][0]]
+        assert gap, "the items follow the one above them directly"
+        background = most_common([px for row in gap for px in row[columns[0]:columns[-1] + 1]])
+        assert any(sum(px != background for px in row[columns[0]:columns[-1] + 1]) > len(columns) // 2
+                   for row in gap), "no line in the gap"
     with t.step("chosen from the menu"):
-        app.x_key("Down", "Return")
+        app.x_key("Down", "Down", "Return")
         assert t.wintest("wait", "About Trackmere", 5000)["ok"]
         assert t.wintest("state", "About Trackmere", 1021)["text"] == "Trackmere V0.1"
         t.wintest("close", "About Trackmere")
