@@ -31,7 +31,7 @@ public:
     void ExchangeToControls() override {}
     void ExchangeFromControls() override {}
     bool DeletePicture() override { return true; }
-    void ShowDeletePictureFailure() override {}
+    void PostDeletePictureFailure() override {}
     bool LoadPicture(int) override { return true; }
     void InvalidateWindow() override {}
     void AcquireWindowDC() override {}
@@ -44,6 +44,7 @@ public:
     void RestoreSelection() override {}
     void BlitFromSheet(int left, int top, int, int, Band) override { benchmark::DoNotOptimize(left + top); }
     bool IsToggled(int) override { return false; }
+    void CatchUpInput() override {}
     void SendKeyEvent(int, bool, bool) override {}
     void StartTimer(int, int) override {}
     void StopTimer(int) override {}

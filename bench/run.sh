@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints one table of figures and ratios.
-#   bench/run.sh [--reps N] [--only core,keyboard,mouse,rawinput,startup,size]
+#   bench/run.sh [--reps N] [--only core,keyboard,burst,mouse,rawinput,startup,size]
 # Figures are medians over N runs (default 3). Nothing here passes or fails on
 # a clock: the table reports, bench/README.md explains.
 set -uo pipefail
@@ -8,12 +8,12 @@ REPO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$REPO_ROOT"
 
 reps=3
-only="core,keyboard,mouse,rawinput,startup,size"
+only="core,keyboard,burst,mouse,rawinput,startup,size"
 while [ $# -gt 0 ]; do
   case "$1" in
     --reps) reps=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
-    *) echo "usage: bench/run.sh [--reps N] [--only core,keyboard,mouse,rawinput,startup,size]" >&2; exit 2 ;;
+    *) echo "usage: bench/run.sh [--reps N] [--only core,keyboard,burst,mouse,rawinput,startup,size]" >&2; exit 2 ;;
   esac
 done
 wants() { [[ ",$only," == *",$1,"* ]]; }
@@ -30,10 +30,10 @@ if wants core; then
   cmake --preset native >/dev/null && cmake --build --preset native -j $jobs --target core_benchmarks ||
     echo "bench: core benchmarks not built (no Google Benchmark, or the cores are missing)"
 fi
-if wants keyboard || wants mouse || wants rawinput || wants startup || wants size; then
+if wants keyboard || wants burst || wants mouse || wants rawinput || wants startup || wants size; then
   cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs || exit 1
 fi
-if wants mouse || wants keyboard; then
+if wants mouse || wants keyboard || wants burst; then
   # The programs with the benchmark-only counters compiled in.
   cmake --preset win64 -B build/win64-bench -DBUILD_BENCH_COUNTERS=ON >/dev/null &&
     cmake --build build/win64-bench -j $jobs || exit 1
@@ -50,7 +50,7 @@ if wants core && [ -x build/native/bin/core_benchmarks ]; then
 fi
 
 # --- Wine benchmarks
-if wants keyboard || wants mouse || wants rawinput || wants startup || wants size; then
+if wants keyboard || wants burst || wants mouse || wants rawinput || wants startup || wants size; then
   export WINEPREFIX=$REPO_ROOT/build/bench/wineprefix
   source scripts/wine-env.sh
   source bench/wine_lib.sh
@@ -121,6 +121,83 @@ if wants keyboard; then
     hook_timings Taplore
     KB_PRESS=1009 hook_timings Taplore-silent
   fi
+fi
+
+# --- the keyboard burst: 3,000 events handed to SendInput in one call
+# (Wine's SendInput returns from each event once the hooks have answered, so
+# the run's time is the drain). Taplore runs with its sound option on, once
+# with a sound output device (an ALSA null sink, bench/alsa-null.conf) and
+# once without any. Two references run in each round: the hook that only
+# swallows, and the same with a status line written per event (the floor of a
+# hook that shows each event). Each round's ratios are taken within the round,
+# which the machine's load moves less than the single figures. The counters
+# build then gives the per-call profile of the hook (with the output device).
+BURST_EVENTS=3000
+ALSA_NULL=$REPO_ROOT/bench/alsa-null.conf
+BURST_LAST_MS=""
+burst_run() {  # name title exe-and-args... -- driver-args...
+  local name=$1 title=$2; shift 2
+  local launch=() pid out ws c0 c1 w0 w1 x0 x1 n
+  while [ $# -gt 0 ] && [ "$1" != "--" ]; do launch+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  pid=$(bench_launch "${launch[@]}")
+  bench_focus "$title" >/dev/null || { echo "bench: $name did not show its window"; return 1; }
+  sleep 1
+  ws=$(bench_wineserver_pid)
+  c0=$(bench_cpu_ticks "$pid"); w0=$(bench_cpu_ticks "${ws:-0}"); x0=$(bench_cpu_ticks "$BENCH_XVFB_PID")
+  out=$(bench_driver inject --title "$title" --events "$BURST_EVENTS" --batch "$BURST_EVENTS" "$@")
+  c1=$(bench_cpu_ticks "$pid"); w1=$(bench_cpu_ticks "${ws:-0}"); x1=$(bench_cpu_ticks "$BENCH_XVFB_PID")
+  echo "$out" >"$OUT/burst-$name.log"
+  n=$(kv events "$out")
+  BURST_LAST_MS=$(awk -v ms="$(kv elapsed_ms "$out")" -v n="$n" 'BEGIN{printf "%.4f", ms / n}')
+  record burst_ms_per_event "$name" "$BURST_LAST_MS"
+  record burst_cpu_ms_per_event "$name" "$(awk -v c=$((c1 - c0)) -v hz="$HZ" -v n="$n" 'BEGIN{printf "%.4f", 1000 * c / hz / n}')"
+  [ -n "$ws" ] && record burst_wineserver_cpu_ms_per_event "$name" "$(awk -v c=$((w1 - w0)) -v hz="$HZ" -v n="$n" 'BEGIN{printf "%.4f", 1000 * c / hz / n}')"
+  record burst_x_cpu_ms_per_event "$name" "$(awk -v c=$((x1 - x0)) -v hz="$HZ" -v n="$n" 'BEGIN{printf "%.4f", 1000 * c / hz / n}')"
+  record burst_complete "$name" "$(kv complete "$out")"
+  if [ -n "$(kv count_shown "$out")" ]; then
+    record burst_count "$name" "$(kv count_shown "$out") of $(kv count_expected "$out")"
+    record burst_last_status "$name" "$(kv status "$out")"
+  else
+    record burst_count "$name" "$(kv hook_events "$out") hook calls"
+  fi
+  bench_driver close --title "$title" >/dev/null
+  bench_wait_end "$pid" 20
+}
+
+# Median microseconds and calls per hook call of each timed step.
+burst_profile() {  # name
+  local file="$OUT/burst-times-$1.txt" wfile step hooks
+  rm -f "$file"
+  wfile=$(timeout 60 "$WINE64" winepath -w "$file" 2>/dev/null | tr -d '\r')
+  TAPLORE_HOOK_TIMES="$wfile" ALSA_CONFIG_PATH="$ALSA_NULL" burst_run "$1-counters" "Ostrel Taplore" \
+    "$REPO_ROOT/build/win64-bench/bin/Taplore.exe" -- --status-id 1002 --count-id 1006
+  [ -f "$file" ] || return 0
+  hooks=$(awk '$1 == "hook"' "$file" | wc -l)
+  for step in hook sound status_text count_text get_dc create_dc select blit restore delete_dc release_dc sound_latency; do
+    awk -v s="$step" '$1 == s {print $2}' "$file" | sort -n >"$OUT/burst-step.tmp"
+    [ -s "$OUT/burst-step.tmp" ] || continue
+    record "burst_step_us:$step" "$1-counters" "$(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' "$OUT/burst-step.tmp")"
+    record "burst_step_calls:$step" "$1-counters" "$(awk -v h="$hooks" 'END {printf "%.2f", NR / h}' "$OUT/burst-step.tmp")"
+    record "burst_step_total_us:$step" "$1-counters" "$(awk -v h="$hooks" '{t += $1} END {printf "%.1f", t / h}' "$OUT/burst-step.tmp")"
+  done
+  rm -f "$OUT/burst-step.tmp"
+}
+
+if wants burst; then
+  for rep in $(seq "$reps"); do
+    echo "bench: keyboard burst run $rep/$reps"
+    burst_run reference "Bench Swallow Hook" "$BENCH_BIN/BenchSwallowHook.exe"
+    ref=$BURST_LAST_MS
+    burst_run status-reference "Bench Status Hook" "$BENCH_BIN/BenchSwallowHook.exe" --status
+    record burst_round_ratio status-reference "$(awk -v a="$BURST_LAST_MS" -v b="$ref" 'BEGIN{printf "%.3f", a / b}')"
+    ALSA_CONFIG_PATH="$ALSA_NULL" burst_run Taplore "Ostrel Taplore" "$BENCH_BIN/Taplore.exe" -- \
+      --status-id 1002 --count-id 1006
+    record burst_round_ratio Taplore "$(awk -v a="$BURST_LAST_MS" -v b="$ref" 'BEGIN{printf "%.3f", a / b}')"
+    burst_run Taplore-no-device "Ostrel Taplore" "$BENCH_BIN/Taplore.exe" -- --status-id 1002 --count-id 1006
+    record burst_round_ratio Taplore-no-device "$(awk -v a="$BURST_LAST_MS" -v b="$ref" 'BEGIN{printf "%.3f", a / b}')"
+  done
+  [ -f build/win64-bench/bin/Taplore.exe ] && burst_profile Taplore
 fi
 
 # The pointer stream: 2,000 relative moves (net +400, +667 from the middle of

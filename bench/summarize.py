@@ -102,6 +102,30 @@ def main():
         sections.append("### Inside Taplore's hook (build with the benchmark counters, 2,000 events, median µs)\n\n"
                         + table(["sound option", "one hook call", "of which the sound start"], rows))
 
+    programs = [p for p in ("reference", "status-reference", "Taplore", "Taplore-no-device")
+                if runs(values, "burst_ms_per_event", p)]
+    if programs:
+        rows = [[p, runs(values, "burst_ms_per_event", p), cell(values, "burst_ms_per_event", p, "{:.3f}"),
+                 cell(values, "burst_round_ratio", p, "{:.2f}") if p != "reference" else "1",
+                 cell(values, "burst_cpu_ms_per_event", p, "{:.3f}"),
+                 cell(values, "burst_wineserver_cpu_ms_per_event", p, "{:.3f}"),
+                 cell(values, "burst_x_cpu_ms_per_event", p, "{:.3f}"),
+                 cell(values, "burst_complete", p), cell(values, "burst_count", p),
+                 cell(values, "burst_last_status", p)] for p in programs]
+        sections.append("### Keyboard burst: 3,000 events in one SendInput call, sound on\n\n" + table(
+            ["program", "runs", "ms per event", "÷ reference within each round (goal: at most 3.0)",
+             "program CPU ms / event", "wineserver CPU ms / event", "Xvfb CPU ms / event", "all handled",
+             "keys counted", "last status line"], rows))
+    steps = ["hook", "sound", "status_text", "count_text", "get_dc", "create_dc", "select", "blit",
+             "restore", "delete_dc", "release_dc", "sound_latency"]
+    profiled = [st for st in steps if runs(values, f"burst_step_us:{st}", "Taplore-counters")]
+    if profiled:
+        rows = [[st, cell(values, f"burst_step_calls:{st}", "Taplore-counters", "{:.2f}"),
+                 cell(values, f"burst_step_us:{st}", "Taplore-counters", "{:.1f}"),
+                 cell(values, f"burst_step_total_us:{st}", "Taplore-counters", "{:.1f}")] for st in profiled]
+        sections.append("### Inside Taplore's hook during the burst (counters build, output device present)\n\n"
+                        + table(["step", "calls per hook call", "median µs per call", "mean µs per hook call"], rows))
+
     programs = [p for p in ("Trackmere", "reference") if runs(values, "mouse_cpu_percent", p)]
     if programs:
         rows = []

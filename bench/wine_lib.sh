@@ -23,8 +23,8 @@ bench_cleanup() {
 
 # Starts a Windows program in the background; prints its PID (the wine64
 # process becomes the program's own process).
-bench_launch() {  # exe
-  "$WINE64" "$1" >/dev/null 2>&1 &
+bench_launch() {  # exe [args...]
+  "$WINE64" "$@" >/dev/null 2>&1 &
   local pid=$!
   BENCH_PIDS+=("$pid")
   echo "$pid"

@@ -10,16 +10,45 @@ namespace keyboard_tester {
 
 namespace {
 
+constexpr int kSteps = static_cast<int>(TimedStep::Count);
+constexpr const char* kNames[kSteps] = {"hook",    "sound",  "status_text", "count_text",
+                                        "get_dc",  "create_dc", "select",   "blit",
+                                        "restore", "delete_dc", "release_dc", "sound_latency"};
+
+// The sound thread records its latencies too.
+CRITICAL_SECTION* Lock() {
+    static CRITICAL_SECTION lock = [] {
+        CRITICAL_SECTION cs;
+        InitializeCriticalSection(&cs);
+        return cs;
+    }();
+    return &lock;
+}
+
 std::vector<LONGLONG>& Samples(TimedStep step) {
-    static std::vector<LONGLONG> samples[2];
+    static std::vector<LONGLONG> samples[kSteps];
     return samples[static_cast<int>(step)];
 }
 
+volatile LONGLONG hookEntry = 0;
+
 }  // namespace
 
-void RecordTiming(TimedStep step, LONGLONG ticks) { Samples(step).push_back(ticks); }
+LONGLONG NowTicks() {
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    return now.QuadPart;
+}
 
-// One line per measured call: "hook <microseconds>" or "sound <microseconds>".
+LONGLONG HookEntryTicks() { return hookEntry; }
+void SetHookEntryTicks(LONGLONG ticks) { hookEntry = ticks; }
+
+void RecordTiming(TimedStep step, LONGLONG ticks) {
+    EnterCriticalSection(Lock());
+    Samples(step).push_back(ticks);
+    LeaveCriticalSection(Lock());
+}
+
 void WriteHookTimings() {
     const char* path = std::getenv("TAPLORE_HOOK_TIMES");
     if (path == nullptr || *path == '\0') return;
@@ -27,12 +56,14 @@ void WriteHookTimings() {
     if (file == nullptr) return;
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
-    const char* names[] = {"hook", "sound"};
-    for (int step = 0; step < 2; ++step) {
+    EnterCriticalSection(Lock());
+    for (int step = 0; step < kSteps; ++step) {
         for (LONGLONG ticks : Samples(static_cast<TimedStep>(step))) {
-            std::fprintf(file, "%s %.1f\n", names[step], static_cast<double>(ticks) * 1e6 / static_cast<double>(frequency.QuadPart));
+            std::fprintf(file, "%s %.1f\n", kNames[step],
+                         static_cast<double>(ticks) * 1e6 / static_cast<double>(frequency.QuadPart));
         }
     }
+    LeaveCriticalSection(Lock());
     std::fclose(file);
 }
 

@@ -63,7 +63,10 @@ uint32_t NormalizeKeyCode(uint32_t vkCode, uint32_t flags) {
 }
 
 int FindKeyIndex(uint32_t vk, uint32_t scanCode) {
-    for (int i = 0; i < keymap::kKeyCount; ++i) {
+    // Records 131 to 134 are the lamp cells and Enter's second rectangle, not
+    // keys: they carry code 0, and an event of code 0 and scan 0 must not
+    // find them.
+    for (int i = 0; i <= keymap::kKeyLastKey; ++i) {
         const keymap::KeyRecord& record = keymap::KeyTable[i];
         if (uint32_t{record.vk} != vk) continue;
         if (uint32_t{record.scan} == scanCode || uint32_t{record.altScan} == scanCode) return i;

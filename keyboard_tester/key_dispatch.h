@@ -68,8 +68,9 @@ MessageKind ClassifyMessage(uintptr_t wParam);
 // turned back into the keypad's codes. Every other code stays as reported.
 uint32_t NormalizeKeyCode(uint32_t vkCode, uint32_t flags);
 
-// First record, in key-index order, with this vk whose scan or altScan equals
-// scanCode (the record's 16-bit fields widened without sign); 135 when none.
+// First key record (0 to 130), in key-index order, with this vk whose scan or
+// altScan equals scanCode (the record's 16-bit fields widened without sign);
+// 135 when none.
 int FindKeyIndex(uint32_t vk, uint32_t scanCode);
 
 // "VK: 0x41  SC: 0x1E  Flags: 0x80", from the codes as reported. Large enough

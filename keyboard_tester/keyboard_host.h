@@ -41,8 +41,11 @@ public:
     // --- picture sheet
     // DeleteObject(pictureBitmap); false when it failed (e.g. nothing loaded).
     virtual bool DeletePicture() = 0;
-    // "unable to delete objedt" box (OK, title = executable name).
-    virtual void ShowDeletePictureFailure() = 0;
+    // "unable to delete objedt" box (OK, title = executable name), posted to
+    // the window: it opens once the current call has returned. A layout switch
+    // runs inside the keyboard hook, and a modal loop there would outlast the
+    // system's hook timeout, after which the hook is removed silently.
+    virtual void PostDeletePictureFailure() = 0;
     // LoadBitmapW(module, resourceId) into pictureBitmap; false on failure.
     virtual bool LoadPicture(int resourceId) = 0;
     // InvalidateRect(window, null, FALSE).
@@ -67,6 +70,9 @@ public:
     // --- keyboard state and synthetic input
     // Bit 0 of GetKeyState(vk).
     virtual bool IsToggled(int vk) = 0;
+    // Lets the thread take in the input waiting for it, so that the toggle
+    // states read next are the system's, not those of an event still queued.
+    virtual void CatchUpInput() = 0;
     // keybd_event(vk, 0, flags, 0); extended adds KEYEVENTF_EXTENDEDKEY,
     // keyUp adds KEYEVENTF_KEYUP.
     virtual void SendKeyEvent(int vk, bool extended, bool keyUp) = 0;

@@ -18,6 +18,10 @@ namespace {
 constexpr int kPictureOffsetX = 5;
 constexpr int kPictureOffsetY = 5;
 
+// Posted to the window: show the "unable to delete objedt" box now, outside
+// the keyboard hook that found the failure.
+constexpr UINT kMsgDeletePictureFailure = WM_APP + 1;
+
 void ShowProgramMessage(HWND owner, const wchar_t* text, UINT icon) {
     const std::wstring title = dialogkit::ExecutableBaseName();
     MessageBoxW(owner, text, title.c_str(), MB_OK | icon);
@@ -33,6 +37,7 @@ KeyboardTestDialog::KeyboardTestDialog()
 
 KeyboardTestDialog::~KeyboardTestDialog() {
     if (countFont_ != nullptr) DeleteObject(countFont_);
+    sheet_.Forget(pictureBitmap_);
     if (pictureBitmap_ != nullptr) DeleteObject(pictureBitmap_);
 }
 
@@ -55,6 +60,8 @@ Reply KeyboardTestDialog::HandleMessage(const Message& message) {
         H::OnCommand(IDC_CTRL_SPACE_RESTART, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
         H::OnMessage(WM_CTLCOLORSTATIC, &KeyboardTestDialog::OnCtlColorStatic),
         H::OnCommand(IDC_SOUND, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
+        H::OnMessage(kMsgDeletePictureFailure, &KeyboardTestDialog::OnDeletePictureFailure),
+        H::OnCommand(IDC_STATUS, EN_CHANGE, &KeyboardTestDialog::OnStatusChanged),
     };
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
@@ -75,6 +82,10 @@ bool KeyboardTestDialog::PreTranslateMessage(MSG& message) {
 
 bool KeyboardTestDialog::OnInitDialog() {
     Dialog::OnInitDialog();
+    // The controls the hook writes to, found once: under Wine each
+    // GetDlgItem asks the server for the window's children.
+    statusLine_ = Item(IDC_STATUS);
+    countDisplay_ = Item(IDC_COUNT);
     AppendAboutItem(IDS_ABOUTBOX);
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon_));
@@ -138,13 +149,9 @@ Reply KeyboardTestDialog::OnPowerBroadcast(const Message& message) {
 Reply KeyboardTestDialog::OnQueryEndSession(const Message&) { return KeyboardTester::OnQueryEndSession(); }
 
 Reply KeyboardTestDialog::OnDestroy(const Message&) {
-    // No event may reach the window once it goes, so the hook goes first.
-    // Left in place, it would also take the synthetic key events queued
-    // below: Wine calls a thread's own low-level hook from inside its
-    // keybd_event, and the hook would swallow the releases of left Shift and
-    // left Ctrl. Without it they, and the lock keys put back, reach the system.
+    // The core removes the hook before anything else; from here on the hook
+    // procedure, should it still be called, leaves the window alone.
     mainDialog = nullptr;
-    RemoveKeyboardHook();
     core_.OnDestroy();
     WriteHookTimings();
     return kDefaultProcessing;
@@ -161,12 +168,25 @@ Reply KeyboardTestDialog::OnTimer(const Message& message) {
 }
 
 Reply KeyboardTestDialog::OnOptionClicked(const Message&) {
+    const int32_t soundWasOn = core_.fields().soundOn;
     UpdateData(true);
+    if (!soundWasOn && core_.fields().soundOn) sounds_.CheckDevice();
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnDeletePictureFailure(const Message&) {
+    ShowProgramMessage(hwnd(), L"unable to delete objedt", 0);
+    return kHandled;
+}
+
+Reply KeyboardTestDialog::OnStatusChanged(const Message&) {
+    // Typed or pasted into, or set by the data exchange: no longer known.
+    if (!settingStatus_) statusShown_.clear();
     return kHandled;
 }
 
 Reply KeyboardTestDialog::OnCtlColorStatic(const Message& message) {
-    if (reinterpret_cast<HWND>(message.lParam) != Item(IDC_COUNT)) return kDefaultProcessing;
+    if (reinterpret_cast<HWND>(message.lParam) != countDisplay_) return kDefaultProcessing;
     const LRESULT brush = DefaultWindowProc(message);
     const HDC dc = reinterpret_cast<HDC>(message.wParam);
     SetBkMode(dc, TRANSPARENT);
@@ -186,12 +206,26 @@ void KeyboardTestDialog::ShowHookFailure() { ShowProgramMessage(hwnd(), L"hook f
 
 void KeyboardTestDialog::PlayKeySound(int soundId) { sounds_.Play(soundId); }
 
+void KeyboardTestDialog::SetTextIfChanged(HWND control, const char* text, std::string& shown) {
+    if (!shown.empty() && shown == text) return;
+    wchar_t wide[64];
+    std::size_t n = 0;
+    for (; text[n] != '\0' && n + 1 < sizeof wide / sizeof wide[0]; ++n) wide[n] = static_cast<unsigned char>(text[n]);
+    wide[n] = L'\0';
+    SetWindowTextW(control, wide);
+    shown.assign(text, n);
+}
+
 void KeyboardTestDialog::SetStatusText(const char* text) {
-    SetDlgItemTextW(hwnd(), IDC_STATUS, dialogkit::Utf8ToWide(text).c_str());
+    StepTimer<TimedStep::StatusText> timer;
+    settingStatus_ = true;
+    SetTextIfChanged(statusLine_, text, statusShown_);
+    settingStatus_ = false;
 }
 
 void KeyboardTestDialog::SetCountText(const char* text) {
-    SetDlgItemTextW(hwnd(), IDC_COUNT, dialogkit::Utf8ToWide(text).c_str());
+    StepTimer<TimedStep::CountText> timer;
+    SetTextIfChanged(countDisplay_, text, countShown_);
 }
 
 void KeyboardTestDialog::EnableStopButton(bool enable) {
@@ -209,17 +243,21 @@ void KeyboardTestDialog::SetCaptionFromString(int controlId, int stringId) {
 
 uint32_t KeyboardTestDialog::SystemDefaultLcid() { return GetSystemDefaultLCID(); }
 
-void KeyboardTestDialog::ExchangeToControls() { UpdateData(false); }
+void KeyboardTestDialog::ExchangeToControls() {
+    statusShown_.clear();
+    UpdateData(false);
+}
 
 void KeyboardTestDialog::ExchangeFromControls() { UpdateData(true); }
 
 bool KeyboardTestDialog::DeletePicture() {
+    sheet_.Forget(pictureBitmap_);
     const BOOL deleted = DeleteObject(pictureBitmap_);
     pictureBitmap_ = nullptr;
     return deleted != FALSE;
 }
 
-void KeyboardTestDialog::ShowDeletePictureFailure() { ShowProgramMessage(hwnd(), L"unable to delete objedt", 0); }
+void KeyboardTestDialog::PostDeletePictureFailure() { PostMessageW(hwnd(), kMsgDeletePictureFailure, 0, 0); }
 
 bool KeyboardTestDialog::LoadPicture(int resourceId) {
     pictureBitmap_ = LoadBitmapW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(resourceId));
@@ -228,9 +266,13 @@ bool KeyboardTestDialog::LoadPicture(int resourceId) {
 
 void KeyboardTestDialog::InvalidateWindow() { InvalidateRect(hwnd(), nullptr, FALSE); }
 
-void KeyboardTestDialog::AcquireWindowDC() { windowDc_ = GetDC(hwnd()); }
+void KeyboardTestDialog::AcquireWindowDC() {
+    StepTimer<TimedStep::GetDc> timer;
+    windowDc_ = GetDC(hwnd());
+}
 
 void KeyboardTestDialog::ReleaseWindowDC() {
+    StepTimer<TimedStep::ReleaseDc> timer;
     ReleaseDC(hwnd(), windowDc_);
     windowDc_ = nullptr;
 }
@@ -242,27 +284,38 @@ void KeyboardTestDialog::EndPaint() {
     windowDc_ = nullptr;
 }
 
-void KeyboardTestDialog::CreateMemoryDC() { memoryDc_ = CreateCompatibleDC(windowDc_); }
+// The memory context of a drawing step is the sheet's context, kept with the
+// picture selected from one step to the next; creating, selecting, restoring
+// and deleting reduce to taking it and letting it go.
+void KeyboardTestDialog::CreateMemoryDC() { StepTimer<TimedStep::CreateDc> timer; }
 
 void KeyboardTestDialog::DeleteMemoryDC() {
-    DeleteDC(memoryDc_);
+    StepTimer<TimedStep::DeleteDc> timer;
     memoryDc_ = nullptr;
 }
 
-void KeyboardTestDialog::SelectPicture() { previousObject_ = SelectObject(memoryDc_, pictureBitmap_); }
-
-void KeyboardTestDialog::RestoreSelection() {
-    // Without a picture nothing was selected, and there is nothing to put back.
-    if (previousObject_ != nullptr) SelectObject(memoryDc_, previousObject_);
-    previousObject_ = nullptr;
+void KeyboardTestDialog::SelectPicture() {
+    StepTimer<TimedStep::Select> timer;
+    memoryDc_ = sheet_.Select(windowDc_, pictureBitmap_);
 }
 
+void KeyboardTestDialog::RestoreSelection() { StepTimer<TimedStep::Restore> timer; }
+
 void KeyboardTestDialog::BlitFromSheet(int left, int top, int width, int height, Band band) {
+    StepTimer<TimedStep::Blit> timer;
     BitBlt(windowDc_, left + kPictureOffsetX, top + kPictureOffsetY, width, height, memoryDc_, left,
            top + static_cast<int>(band), SRCCOPY);
 }
 
 bool KeyboardTestDialog::IsToggled(int vk) { return (GetKeyState(vk) & 1) != 0; }
+
+void KeyboardTestDialog::CatchUpInput() {
+    // Looking into the queue makes the system take in the device input that
+    // waits for this thread (under Wine: the X events not yet read), and the
+    // key state then follows it. Nothing is removed from the queue.
+    MSG message;
+    PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_INPUT);
+}
 
 void KeyboardTestDialog::SendKeyEvent(int vk, bool extended, bool keyUp) {
     const DWORD flags = (extended ? KEYEVENTF_EXTENDEDKEY : 0) | (keyUp ? KEYEVENTF_KEYUP : 0);

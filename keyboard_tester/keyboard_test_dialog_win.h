@@ -5,10 +5,12 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "data_exchange.h"
 #include "dialog.h"
 #include "key_sound_win.h"
+#include "sheet_context_win.h"
 #include "keyboard_host.h"
 #include "keyboard_tester.h"
 
@@ -42,6 +44,8 @@ private:
     dialogkit::Reply OnTimer(const dialogkit::Message& message);
     dialogkit::Reply OnOptionClicked(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
+    dialogkit::Reply OnDeletePictureFailure(const dialogkit::Message& message);
+    dialogkit::Reply OnStatusChanged(const dialogkit::Message& message);
 
     // KeyboardHost
     bool InstallHook() override;
@@ -57,7 +61,7 @@ private:
     void ExchangeToControls() override;
     void ExchangeFromControls() override;
     bool DeletePicture() override;
-    void ShowDeletePictureFailure() override;
+    void PostDeletePictureFailure() override;
     bool LoadPicture(int resourceId) override;
     void InvalidateWindow() override;
     void AcquireWindowDC() override;
@@ -70,11 +74,15 @@ private:
     void RestoreSelection() override;
     void BlitFromSheet(int left, int top, int width, int height, Band band) override;
     bool IsToggled(int vk) override;
+    void CatchUpInput() override;
     void SendKeyEvent(int vk, bool extended, bool keyUp) override;
     void StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
 
     void CreateCountFont();
+    // Sets an ASCII text, unless the control shows it already. `shown` is the
+    // text last set (empty: unknown).
+    void SetTextIfChanged(HWND control, const char* text, std::string& shown);
 
     HICON appIcon_;
     HBITMAP pictureBitmap_ = nullptr;
@@ -82,11 +90,20 @@ private:
     KeyboardTester core_;  // the portable fields and the test logic
     KeySoundPlayer sounds_;
 
-    // The drawing frame in progress.
+    // The drawing frame in progress; the sheet's context outlives it.
     HDC windowDc_ = nullptr;
     HDC memoryDc_ = nullptr;
-    HGDIOBJ previousObject_ = nullptr;
+    SheetContext sheet_;
     PAINTSTRUCT paint_{};
+
+    // The texts last set into the status line and the count display: a text
+    // that has not changed is not set again. Only the hook sets the count;
+    // the status line's is forgotten whenever anything else changes it.
+    HWND statusLine_ = nullptr;    // edit 1002
+    HWND countDisplay_ = nullptr;  // static 1006
+    std::string statusShown_;
+    std::string countShown_;
+    bool settingStatus_ = false;
 };
 
 }  // namespace keyboard_tester

@@ -83,6 +83,26 @@ void KeyboardTester::ShowCount() {
     host_.SetCountText(text.text);
 }
 
+void KeyboardTester::ReadToggles(bool (&state)[keymap::kLampCount]) {
+    for (int k = 0; k < keymap::kLampCount; ++k) state[k] = host_.IsToggled(kLockVk[k]);
+}
+
+void KeyboardTester::StartOwnTimer(int id, int milliseconds) {
+    host_.StartTimer(id, milliseconds);
+    pendingTimers_ |= 1u << id;
+}
+
+void KeyboardTester::StopOwnTimer(int id) {
+    host_.StopTimer(id);
+    pendingTimers_ &= ~(1u << id);
+}
+
+void KeyboardTester::StopKrTimers() {
+    for (int id : {kTimerHanja, kTimerHanYeong}) {
+        if (pendingTimers_ & (1u << id)) StopOwnTimer(id);
+    }
+}
+
 void KeyboardTester::Initialize(uint32_t seed) {
     keymap::InitKeyTable(seed);
     StartTest();
@@ -101,12 +121,13 @@ void KeyboardTester::Initialize(uint32_t seed) {
 
 void KeyboardTester::StartTest() {
     if (!host_.HookInstalled() && !host_.InstallHook()) host_.ShowHookFailure();
+    StopKrTimers();
     ClearTestedFlags();
     {
         DrawingFrame frame(host_, DrawingFrame::WindowDC);
         DrawWholePicture();
         bool state[keymap::kLampCount];
-        for (int k = 0; k < keymap::kLampCount; ++k) state[k] = host_.IsToggled(kLockVk[k]);
+        ReadToggles(state);
         for (int k = 0; k < keymap::kLampCount; ++k) DrawLamp(k, state[k]);
     }
     testedCount_ = 0;
@@ -121,6 +142,8 @@ void KeyboardTester::StartTest() {
 
 void KeyboardTester::StopTest() {
     host_.RemoveHook();
+    StopKrTimers();
+    if (pendingTimers_ & (1u << kTimerLockLamps)) StopOwnTimer(kTimerLockLamps);
     {
         DrawingFrame frame(host_, DrawingFrame::WindowDC);
         DrawWholePicture();
@@ -141,13 +164,20 @@ Verdict KeyboardTester::OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t
         StatusText text;
         FormatStatusText(text, vkCode, scanCode, flags);
         host_.SetStatusText(text.text);
+        // A layout switch below exchanges the bound text into the status line.
+        fields_.statusText.assign(text.text);
     }
     if (d.soundId != kNoSound) host_.PlayKeySound(d.soundId);
     // A key-down is drawn with the geometry of the layout it selects.
     if (d.SwitchesBeforePaint()) SwitchLayout(d.switchTo);
     if (d.paint) PaintKey(d.keyIndex, d.pressed);
     if (d.SwitchesAfterPaint()) SwitchLayout(d.switchTo);
-    if (d.refreshLamps) RefreshLockLamps();
+    if (d.refreshLamps) {
+        RefreshLockLamps();
+        // Read once more when the input has settled (restarted by each lock
+        // key event), so that the lamps end up true after a fast burst too.
+        StartOwnTimer(kTimerLockLamps, kLockLampSettleMs);
+    }
     return d.verdict;
 }
 
@@ -158,11 +188,12 @@ void KeyboardTester::SwitchLayout(int32_t L) {
 }
 
 void KeyboardTester::ApplySelectedLayout() {
-    if (!host_.DeletePicture()) host_.ShowDeletePictureFailure();
     host_.ExchangeFromControls();
     const int32_t L = fields_.layoutIndex;
-    // The combo box always has one of its four items selected here.
-    if (L >= 0 && L < keymap::kLayoutCount) host_.LoadPicture(keymap::kLayouts[L].sheetResourceId);
+    // Without a layout selected the picture and geometry shown stay as they are.
+    if (L < 0 || L >= keymap::kLayoutCount) return;
+    if (!host_.DeletePicture()) host_.PostDeletePictureFailure();
+    host_.LoadPicture(keymap::kLayouts[L].sheetResourceId);
     keymap::ApplyLayoutGeometry(L);
     host_.InvalidateWindow();
 }
@@ -185,8 +216,7 @@ void KeyboardTester::PaintKey(int i, bool pressed) {
         } else if (i == keymap::kKeyHanja || i == keymap::kKeyHanYeong) {
             // The KR keys stay pressed a moment longer; the timer turns them tested.
             DrawKey(i, Band::Pressed);
-            host_.StartTimer(i == keymap::kKeyHanja ? kTimerHanja : kTimerHanYeong,
-                             kKrKeyReleaseMs);
+            StartOwnTimer(i == keymap::kKeyHanja ? kTimerHanja : kTimerHanYeong, kKrKeyReleaseMs);
         } else {
             DrawKey(i, Band::Tested);
             if (IsEnter(i)) DrawKey(keymap::kKeyEnterSecond, Band::Tested);
@@ -208,7 +238,7 @@ void KeyboardTester::PaintKey(int i, bool pressed) {
 
 void KeyboardTester::RefreshLockLamps() {
     bool state[keymap::kLampCount];
-    for (int k = 0; k < keymap::kLampCount; ++k) state[k] = host_.IsToggled(kLockVk[k]);
+    ReadToggles(state);
     bool* shown[keymap::kLampCount] = {&fields_.numLockShown, &fields_.capsLockShown,
                                        &fields_.scrollLockShown};
     DrawingFrame frame(host_, DrawingFrame::WindowDC);
@@ -221,7 +251,7 @@ void KeyboardTester::RefreshLockLamps() {
 
 void KeyboardTester::SaveLockStates() {
     bool state[keymap::kLampCount];
-    for (int k = 0; k < keymap::kLampCount; ++k) state[k] = host_.IsToggled(kLockVk[k]);
+    ReadToggles(state);
     fields_.numLockSaved = fields_.numLockShown = state[0];
     fields_.capsLockSaved = fields_.capsLockShown = state[1];
     fields_.scrollLockSaved = fields_.scrollLockShown = state[2];
@@ -230,17 +260,22 @@ void KeyboardTester::SaveLockStates() {
 void KeyboardTester::RestoreLockStates() {
     struct Lock {
         int vk;
-        bool shown;
+        bool now;
         bool saved;
     };
-    // Compared with the states the lamps last showed, not a fresh reading.
+    // A fresh reading, taken once the input waiting for the thread is in: the
+    // lamps' fields were read inside the hook and can lag the real states, and
+    // a press decided from them would change the user's machine.
+    host_.CatchUpInput();
+    bool now[keymap::kLampCount];
+    ReadToggles(now);
     const Lock locks[] = {
-        {static_cast<int>(kVkCapital), fields_.capsLockShown, fields_.capsLockSaved},
-        {static_cast<int>(kVkNumLock), fields_.numLockShown, fields_.numLockSaved},
-        {static_cast<int>(kVkScroll), fields_.scrollLockShown, fields_.scrollLockSaved},
+        {static_cast<int>(kVkCapital), now[1], fields_.capsLockSaved},
+        {static_cast<int>(kVkNumLock), now[0], fields_.numLockSaved},
+        {static_cast<int>(kVkScroll), now[2], fields_.scrollLockSaved},
     };
     for (const Lock& lock : locks) {
-        if (lock.shown == lock.saved) continue;
+        if (lock.now == lock.saved) continue;
         host_.SendKeyEvent(lock.vk, /*extended=*/true, /*keyUp=*/false);
         host_.SendKeyEvent(lock.vk, /*extended=*/true, /*keyUp=*/true);
     }
@@ -262,22 +297,32 @@ void KeyboardTester::OnPaint() {
 }
 
 void KeyboardTester::OnTimer(int id) {
-    // Only the two KR keys' timers are ours.
-    if (id != kTimerHanja && id != kTimerHanYeong) return;
+    // Only our own timers, and only while started: a WM_TIMER already queued
+    // when Stop or a restart ended its timer draws nothing.
+    if (id < 0 || id > kTimerLockLamps || !(pendingTimers_ & (1u << id))) return;
+    if (id == kTimerLockLamps) {
+        StopOwnTimer(id);
+        host_.CatchUpInput();
+        RefreshLockLamps();
+        return;
+    }
     DrawingFrame frame(host_, DrawingFrame::WindowDC);
-    // With the geometry current now, also when the test stopped meanwhile.
+    // With the geometry current now.
     DrawKey(keymap::kKeyHanja - kTimerHanja + id, Band::Tested);
-    host_.StopTimer(id);
+    StopOwnTimer(id);
 }
 
 void KeyboardTester::OnDestroy() {
+    // No event may reach the window once it goes, so the hook goes first.
+    // Left in place it would also take the synthetic key events queued below
+    // (Wine calls a thread's own low-level hook from inside its keybd_event)
+    // and swallow the releases of left Shift and left Ctrl.
+    if (host_.HookInstalled()) host_.RemoveHook();
     if (fields_.testRunning) RestoreLockStates();
     // Left Shift and left Ctrl are released whether or not they are held.
     host_.SendKeyEvent(static_cast<int>(kVkLShift), /*extended=*/false, /*keyUp=*/true);
     host_.SendKeyEvent(static_cast<int>(kVkLControl), /*extended=*/false, /*keyUp=*/true);
     host_.DeletePicture();
-    // No event may reach the window once it is gone: the hook goes with it.
-    if (host_.HookInstalled()) host_.RemoveHook();
 }
 
 intptr_t KeyboardTester::OnPowerBroadcast(uintptr_t eventCode) {

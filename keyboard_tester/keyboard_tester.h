@@ -24,6 +24,8 @@ struct KeyboardTestFields {
     int32_t layoutIndex = 0;
     int32_t autoLayout = 1;
     int32_t soundOn = 1;
+    // Bound to the status line; the hook keeps it equal to the text it wrote,
+    // so that an exchange to the controls shows the last event's codes.
     std::string statusText;
     int32_t ctrlSpaceRestart = 1;
 };
@@ -56,7 +58,9 @@ public:
 
     void OnPaint();          // paint handler, without the minimised-window step
     void OnTimer(int id);    // WM_TIMER
-    void OnDestroy();        // WM_DESTROY, after the framework's own processing
+    // WM_DESTROY, after the framework's own processing: the hook goes first,
+    // then the lock keys are put back and left Shift and left Ctrl released.
+    void OnDestroy();
 
     // Guards; they do not depend on the test state.
     static intptr_t OnPowerBroadcast(uintptr_t eventCode);  // WM_POWERBROADCAST
@@ -77,10 +81,17 @@ private:
     void DrawLamp(int lamp, bool on);         // 0 Num, 1 Caps, 2 Scroll
     void ClearTestedFlags();
     void ShowCount();
+    void ReadToggles(bool (&state)[3]);
+    void StartOwnTimer(int id, int milliseconds);
+    void StopOwnTimer(int id);
+    // Ends the KR keys' timers, so that none draws on the picture of a new
+    // start or of a stop.
+    void StopKrTimers();
 
     KeyboardHost& host_;
     KeyboardTestFields fields_;
     int32_t testedCount_ = 0;
+    unsigned pendingTimers_ = 0;  // bit id: timer id started and not yet ended
 };
 
 }  // namespace keyboard_tester

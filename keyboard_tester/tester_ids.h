@@ -28,6 +28,10 @@ inline constexpr int kTraditionalCaptionOffset = 100;
 inline constexpr int kTimerHanja = 1;
 inline constexpr int kTimerHanYeong = 2;
 inline constexpr int kKrKeyReleaseMs = 150;
+// After a lock key's event the lamps are read again once the input has
+// settled: a reading inside the hook can precede the key's own effect.
+inline constexpr int kTimerLockLamps = 3;
+inline constexpr int kLockLampSettleMs = 50;
 
 // WM_POWERBROADCAST and WM_QUERYENDSESSION answers.
 inline constexpr uintptr_t kPbtApmQuerySuspend = 0;

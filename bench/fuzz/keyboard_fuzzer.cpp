@@ -61,7 +61,8 @@ uint32_t Normalize(uint32_t vk, uint32_t flags) {
 }
 
 int Find(uint32_t vk, uint32_t scan) {
-    for (int i = 0; i < keymap::kKeyCount; ++i) {
+    // Only keys: records 131 to 134 are lamp cells and Enter's second rectangle.
+    for (int i = 0; i <= keymap::kKeyLastKey; ++i) {
         const keymap::KeyRecord& r = keymap::KeyTable[i];
         if (r.vk == vk && (r.scan == scan || r.altScan == scan)) return i;
     }
@@ -218,12 +219,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             char want[64];
             std::snprintf(want, sizeof want, "VK: 0x%.02X  SC: 0x%.02X  Flags: 0x%.02X", vk, scan, flags);
-            // A layout switch exchanges the fields to the controls, which puts
-            // statusText back into the status line.
+            // Also after a layout switch, whose exchange to the controls
+            // writes the bound text into the status line.
             const bool switched = host.CountOf(HostOp::ExchangeToControls) > 0;
-            if (host.controls.statusEdit != want &&
-                !(switched && host.controls.statusEdit == tester.fields().statusText))
-                Violation("status line does not show the event", step);
+            if (host.controls.statusEdit != want) Violation("status line does not show the event", step);
             if (!switched && tester.fields().layoutIndex != layoutBefore)
                 Violation("layout changed without a switch", step);
             const bool keyEvent = v != Verdict::Chain;
@@ -254,7 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         } else if (op < 225) {
             tester.OnPaint();
         } else if (op < 235) {
-            tester.OnTimer(1 + (in.Byte() & 1));
+            tester.OnTimer(1 + in.Byte() % 3);
         } else if (op < 245) {
             static constexpr int kLocks[3] = {144, 20, 145};  // toggled elsewhere
             const int vk = kLocks[in.Byte() % 3];

@@ -2,9 +2,10 @@
 driven by injected (SendInput) and real X keys, read through its controls and
 the pixels of its keyboard picture."""
 
+import os
 import time
 
-from harness import SC_MINIMIZE, SC_RESTORE, Sheet
+from harness import REPO_ROOT, SC_MINIMIZE, SC_RESTORE, Sheet
 
 EXE = "Taplore.exe"
 TITLE = "Ostrel Taplore V1.4 by Brannoc"
@@ -317,3 +318,88 @@ def test_keys_reach_other_windows_when_the_tester_lets_go(t):
         x_key_at_sink("d")
         sink.wait_events(lambda ev: ("up", 0x44) in sink_keys(), what="D at the sink")
         assert ("down", 0x43) not in sink_keys()
+
+
+CAPS_LAMP = (732, 77, 15, 13)  # the Caps Lock lamp: idle band off, pressed band on
+
+
+def test_fast_lock_presses_put_back_and_shown_right(t):
+    # Presses through X, 5 ms apart: faster than the hook's own readings of
+    # the lock state can follow. The lamp must still end up true without a
+    # further key event, and Stop must put back only what really changed.
+    cases = [(2, "idle", []), (3, "pressed", [("down", CAPS_LOCK), ("up", CAPS_LOCK)])]
+    for presses, lamp, put_back in cases:
+        with t.step(f"{presses} Caps Lock presses 5 ms apart, then Stop"):
+            app = t.start(EXE, TITLE)
+            app.expect_key_look(US, CAPS_LAMP, "idle")  # Caps Lock off at the start
+            watch = t.watch_keys(30000)
+            app.x_focus()
+            t.xdotool("key", "--delay", "5", *["Caps_Lock"] * presses)
+            watch.wait_events(lambda ev: len([e for e in ev if e["vk"] == CAPS_LOCK]) >= 2 * presses,
+                              what="the Caps Lock presses through X")
+            app.expect_key_look(US, CAPS_LAMP, lamp)
+            app.click(STOP)
+            app.expect(STOP, enabled=False)
+            watch.settle()
+            assert synthetic(watch.events) == put_back, synthetic(watch.events)
+            app.close()
+            watch.close()
+            if presses % 2:
+                t.xdotool("key", "Caps_Lock")  # the X server's Caps Lock off again
+
+
+def test_what_the_hook_lets_through_to_another_window(t):
+    app = t.start(EXE, TITLE)
+    sink = t.key_sink(60000)  # opened second, so it lies over the tester's window
+    # Wine hands input to its foreground window: a click makes the sink that,
+    # once the tester's window is out of the way.
+    app.syscommand(SC_MINIMIZE)
+    app.expect_window(minimized=True)
+    t.mouse_move_to(260, 200)
+    t.xdotool("click", "1")
+
+    def sink_keys(since):
+        return [(e["event"], e["vk"]) for e in sink.events[since:] if e["event"] in ("down", "up")]
+
+    def send(key, last_status):
+        since = sink.settle()
+        t.keys(key)
+        app.expect_text(STATUS, last_status)  # the hook has seen the key's release
+        sink.settle()
+        return sink_keys(since)
+
+    caps, alt, a = (CAPS_LOCK, 0x3A), (0xA4, 0x38), KEY_A
+    running = [
+        ("Caps Lock: press and release", caps, [("down", CAPS_LOCK), ("up", CAPS_LOCK)]),
+        # A window's key messages name the Alt keys VK_MENU (0x12).
+        ("left Alt: the release only", alt, [("up", 0x12)]),
+        ("a letter: nothing", a, []),
+    ]
+    for what, key, reaching in running:
+        with t.step(f"while the test runs, {what}"):
+            assert send(key, status(key[0], key[1], INJECTED | UP)) == reaching
+    with t.step("after Stop the letter reaches the window"):
+        app.click(STOP)
+        app.expect(STOP, enabled=False)
+        since = sink.settle()
+        t.keys(a)
+        sink.wait_events(lambda ev: sink_keys(since) == [("down", a[0]), ("up", a[0])],
+                         what="A at the sink")
+    app.close()
+
+
+def test_key_sounds_with_an_output_device(t):
+    # An ALSA null sink gives Wine one sound output device on this machine:
+    # the sound thread opens it, and every key-down hands it a clip.
+    env = {"ALSA_CONFIG_PATH": os.path.join(REPO_ROOT, "bench", "alsa-null.conf")}
+    app = t.start(EXE, TITLE, env=env)
+    keys = [f"{vk:#x}:{scan:#x}" for vk, scan in ((0x41, 0x1E), (0x42, 0x30), (0x43, 0x2E), (0x44, 0x20))]
+    for sound, counted in ((1, "4"), (0, "4"), (1, "4")):
+        with t.step(f"a quick run of keys with the sound option {'on' if sound else 'off'}"):
+            if app.checked(SOUND) != sound:
+                app.click(SOUND)
+                app.expect(SOUND, checked=sound)
+            t.keys(*(keys * 20))
+            app.expect_text(STATUS, status(0x44, 0x20, INJECTED | UP))
+            app.expect_text(COUNT, counted)
+    app.close()

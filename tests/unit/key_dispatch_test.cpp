@@ -80,6 +80,7 @@ TEST_F(KeyDispatchTest, FindKeyIndexCases) {
         {65 + 0x10000, 30, 135},   // 32-bit compare: no aliasing of the 16-bit field
         {65, 30 + 0x10000, 135},
         {166, 106 + 0x10000, 135},
+        {0, 0, 135},      // code 0 of the lamp cells and Enter's second rectangle: no key
     };
     for (const Case& c : cases) {
         EXPECT_EQ(FindKeyIndex(c.vk, c.scan), c.index) << "vk " << c.vk << " scan " << c.scan;

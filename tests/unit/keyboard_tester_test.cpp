@@ -304,8 +304,10 @@ TEST_F(KeyboardTesterTest, StopRunsItsStepsInOrderAndKeepsTheCount) {
     host.ClearCalls();
 
     tester.StopTest();
-    EXPECT_OPS(host.Ops(), Seq({{HostOp::RemoveHook},
+    // The Caps Lock press left the lamps' timer running; Stop ends it.
+    EXPECT_OPS(host.Ops(), Seq({{HostOp::RemoveHook, HostOp::StopTimer},
                                 kOpenFrame, Blits(1), kCloseFrame,
+                                {HostOp::CatchUpInput}, kReadLocks,
                                 {HostOp::SendKeyEvent, HostOp::SendKeyEvent},
                                 kReadLocks, kOpenFrame, Blits(1), kCloseFrame,
                                 {HostOp::EnableStopButton}}));
@@ -391,15 +393,15 @@ TEST_F(KeyboardTesterTest, IsoKeyDownSwitchesToUkBeforeItIsPainted) {
     host.controls.statusEdit = "typed";
     Down(kIso);
     EXPECT_OPS(host.Ops(), Seq({{HostOp::SetStatusText, HostOp::PlayKeySound, HostOp::ExchangeToControls,
-                                 HostOp::DeletePicture, HostOp::ExchangeFromControls, HostOp::LoadPicture,
+                                 HostOp::ExchangeFromControls, HostOp::DeletePicture, HostOp::LoadPicture,
                                  HostOp::InvalidateWindow},
                                 kOpenFrame, Blits(1), {HostOp::SetCountText}, kCloseFrame}));
     EXPECT_EQ(host.CallsOf(HostOp::LoadPicture)[0].a, 130);
     EXPECT_EQ(host.Blits(), (std::vector<Blit>{{67, 215, 34, 34, Band::Pressed}}));
     EXPECT_EQ(f().layoutIndex, 1);
     EXPECT_EQ(host.controls.comboSelection, 1);
-    // The exchange to the controls puts the bound (empty) status text back.
-    EXPECT_EQ(host.controls.statusEdit, "");
+    // The exchange to the controls leaves the event's codes in the status line.
+    EXPECT_EQ(host.controls.statusEdit, "VK: 0xE2  SC: 0x56  Flags: 0x00");
 
     host.ClearCalls();
     Up(kIso);
@@ -444,7 +446,7 @@ TEST_F(KeyboardTesterTest, LockAndAltVerdicts) {
     // The key is painted, then the lamps are read and the changed one drawn.
     EXPECT_OPS(host.Ops(), Seq({{HostOp::SetStatusText, HostOp::PlayKeySound}, kOpenFrame, Blits(1),
                                 {HostOp::SetCountText}, kCloseFrame, kReadLocks, kOpenFrame, Blits(1),
-                                kCloseFrame}));
+                                kCloseFrame, {HostOp::StartTimer}}));
     EXPECT_EQ(host.Frames()[1].blits, std::vector<Blit>{LampBlit(1, true)});
     EXPECT_EQ(Up(kCaps), Verdict::Pass);
 
@@ -473,6 +475,51 @@ TEST_F(KeyboardTesterTest, AKeyHeldAtTheStartIsCountedAtItsRelease) {
     Init();
     Up(kB);
     EXPECT_EQ(host.countText, "1");
+}
+
+TEST_F(KeyboardTesterTest, CodeZeroIsNoKey) {
+    // Records 131 to 134 carry code 0 but are lamps and Enter's second
+    // rectangle: an event of code 0 and scan 0 is shown and nothing more.
+    Init();
+    for (uintptr_t kind : {256u, 257u}) {
+        host.ClearCalls();
+        EXPECT_EQ(tester.OnKeyboardHook(0, kind, 0, 0, 0), Verdict::Swallow);
+        EXPECT_OPS(host.Ops(), std::vector<HostOp>{HostOp::SetStatusText});
+        EXPECT_EQ(host.controls.statusEdit, "VK: 0x00  SC: 0x00  Flags: 0x00");
+    }
+    EXPECT_EQ(tester.testedCount(), 0);
+    EXPECT_EQ(TestedFlags(), 0);
+}
+
+TEST_F(KeyboardTesterTest, StatusLineShowsTheLastEventAfterALayoutSwitch) {
+    struct Case {
+        const char* name;
+        Key key;
+        bool down;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"KR key-up", kHanja, false, "VK: 0xE9  SC: 0x71  Flags: 0x80"},
+        {"KR key-down", kHanYeong, true, "VK: 0xFF  SC: 0x72  Flags: 0x00"},
+        {"UK key-down", kIso, true, "VK: 0xE2  SC: 0x56  Flags: 0x00"},
+    };
+    for (const Case& c : cases) {
+        Init();
+        tester.SwitchLayout(0);
+        Tap(kA);
+        host.ClearCalls();
+        if (c.down) {
+            Down(c.key);
+        } else {
+            Up(c.key);
+        }
+        ASSERT_GT(host.CountOf(HostOp::ExchangeToControls), 0u) << c.name;
+        EXPECT_EQ(host.controls.statusEdit, c.status) << c.name;
+        // A check box click reads the controls back and keeps it.
+        host.ExchangeFromControls();
+        host.ExchangeToControls();
+        EXPECT_EQ(host.controls.statusEdit, c.status) << c.name;
+    }
 }
 
 TEST_F(KeyboardTesterTest, EnterLightsBothRectanglesInEveryLayout) {
@@ -578,18 +625,34 @@ TEST_F(KeyboardTesterTest, KrKeyTurnsTestedWhenItsTimerFires) {
     EXPECT_EQ(host.Blits(), (std::vector<Blit>{{142, 250, 34, 34, Band::Tested}}));
     EXPECT_TRUE(host.timers.empty());
 
-    Up(kHanYeong);
-    EXPECT_EQ(host.timers, (std::map<int, int>{{2, 150}}));
-    tester.StopTest();  // the timer still draws its key afterwards
     host.ClearCalls();
-    tester.OnTimer(2);
-    EXPECT_EQ(host.Blits(), (std::vector<Blit>{{363, 250, 34, 34, Band::Tested}}));
-    EXPECT_EQ(KeyTable[125].tested, 0);
-
-    host.ClearCalls();
-    tester.OnTimer(3);  // not one of ours
+    tester.OnTimer(1);  // a second tick of the ended timer
+    tester.OnTimer(4);  // not one of ours
     tester.OnTimer(0);
     EXPECT_TRUE(host.calls().empty());
+}
+
+TEST_F(KeyboardTesterTest, StopAndRestartEndTheKrTimers) {
+    struct Case {
+        const char* name;
+        void (KeyboardTester::*end)();
+    };
+    for (const Case& c : {Case{"stop", &KeyboardTester::StopTest}, Case{"restart", &KeyboardTester::StartTest}}) {
+        Init();
+        f().autoLayout = 0;
+        tester.SwitchLayout(2);
+        Up(kHanja);
+        Up(kHanYeong);
+        ASSERT_EQ(host.timers, (std::map<int, int>{{1, 150}, {2, 150}})) << c.name;
+        (tester.*c.end)();
+        EXPECT_TRUE(host.timers.empty()) << c.name;
+        // A WM_TIMER queued before the timer ended draws nothing on the new picture.
+        host.ClearCalls();
+        tester.OnTimer(1);
+        tester.OnTimer(2);
+        EXPECT_TRUE(host.Blits().empty()) << c.name;
+        tester.StopTest();
+    }
 }
 
 // --- the paint handler
@@ -703,6 +766,52 @@ TEST_F(KeyboardTesterTest, RestartKeepsTheSnapshotOfTheFirstStart) {
     EXPECT_EQ(KeyEvents(), (std::vector<KeyEventCall>{{20, true, false}, {20, true, true}}));
 }
 
+// Caps Lock pressed twice in quick succession: the hook's readings of the
+// second press still find Caps Lock on, so the lamp's field is stale.
+class LaggingLocksTest : public KeyboardTesterTest {
+protected:
+    void PressCapsTwiceFast() {
+        Init();
+        host.applySyntheticLockPresses = true;
+        PressLock(kCaps, kVkCaps);
+        ASSERT_TRUE(f().capsLockShown);
+        host.SetTogglesLag(true);
+        PressLock(kCaps, kVkCaps);
+        ASSERT_TRUE(f().capsLockShown);  // stale: Caps Lock is off again
+        ASSERT_FALSE(host.Toggled(kVkCaps));
+        host.ClearCalls();
+    }
+};
+
+TEST_F(LaggingLocksTest, StopAndDestroyDecideFromAFreshReading) {
+    for (bool stop : {true, false}) {
+        PressCapsTwiceFast();
+        if (stop) {
+            tester.StopTest();
+        } else {
+            tester.OnDestroy();
+        }
+        // Nothing to put back: no synthetic Caps Lock press.
+        for (const KeyEventCall& e : KeyEvents()) EXPECT_NE(e.vk, kVkCaps) << (stop ? "stop" : "destroy");
+        EXPECT_FALSE(host.Toggled(kVkCaps));
+        EXPECT_FALSE(f().capsLockShown);
+        host.SetTogglesLag(false);
+    }
+}
+
+TEST_F(LaggingLocksTest, LampsAreReadAgainOnceTheInputSettles) {
+    PressCapsTwiceFast();
+    ASSERT_EQ(host.timers.count(3), 1u);
+    EXPECT_LE(host.timers[3], 100);
+    tester.OnTimer(3);  // no key event since
+    EXPECT_FALSE(f().capsLockShown);
+    EXPECT_EQ(host.Blits(), std::vector<Blit>{LampBlit(1, false)});
+    EXPECT_TRUE(host.timers.empty());
+    host.ClearCalls();
+    tester.OnTimer(3);  // ended: a late tick does nothing
+    EXPECT_TRUE(host.calls().empty());
+}
+
 TEST_F(KeyboardTesterTest, DestroyDuringATest) {
     Init();
     PressLock(kScrollLock, kVkScroll);
@@ -710,12 +819,14 @@ TEST_F(KeyboardTesterTest, DestroyDuringATest) {
     tester.OnDestroy();
     EXPECT_EQ(KeyEvents(), (std::vector<KeyEventCall>{
                                {145, true, false}, {145, true, true}, {160, false, true}, {162, false, true}}));
+    // The hook goes first: no event reaches the window as it goes, and the
+    // synthetic events below pass no hook of ours.
     EXPECT_OPS(host.Ops({HostOp::IsToggled, HostOp::AcquireWindowDC, HostOp::CreateMemoryDC,
                          HostOp::SelectPicture, HostOp::BlitFromSheet, HostOp::RestoreSelection,
                          HostOp::DeleteMemoryDC, HostOp::ReleaseWindowDC}),
-               (std::vector<HostOp>{HostOp::SendKeyEvent, HostOp::SendKeyEvent, HostOp::SendKeyEvent,
-                                    HostOp::SendKeyEvent, HostOp::DeletePicture, HostOp::RemoveHook}));
-    // The hook goes with the window, so no event can reach it afterwards.
+               (std::vector<HostOp>{HostOp::RemoveHook, HostOp::CatchUpInput, HostOp::SendKeyEvent,
+                                    HostOp::SendKeyEvent, HostOp::SendKeyEvent, HostOp::SendKeyEvent,
+                                    HostOp::DeletePicture}));
     EXPECT_FALSE(host.hookInstalled);
     EXPECT_TRUE(f().testRunning);
 }
@@ -741,7 +852,7 @@ TEST_F(KeyboardTesterTest, ComboSelectionLoadsThePictureAndGeometry) {
         host.controls.comboSelection = L;
         host.ClearCalls();
         tester.ApplySelectedLayout();
-        EXPECT_OPS(host.Ops(), (std::vector<HostOp>{HostOp::DeletePicture, HostOp::ExchangeFromControls,
+        EXPECT_OPS(host.Ops(), (std::vector<HostOp>{HostOp::ExchangeFromControls, HostOp::DeletePicture,
                                                     HostOp::LoadPicture, HostOp::InvalidateWindow}));
         EXPECT_EQ(host.loadedPictureId, sheets[L]);
         EXPECT_EQ(f().layoutIndex, L);
@@ -756,10 +867,32 @@ TEST_F(KeyboardTesterTest, PictureThatCannotBeDeletedIsReportedAndTheNewOneLoade
     host.pictureLoaded = false;  // the US picture never loaded
     host.controls.comboSelection = 1;
     tester.ApplySelectedLayout();
-    EXPECT_OPS(host.Ops(), (std::vector<HostOp>{HostOp::DeletePicture, HostOp::ShowDeletePictureFailure,
-                                                HostOp::ExchangeFromControls, HostOp::LoadPicture,
+    EXPECT_OPS(host.Ops(), (std::vector<HostOp>{HostOp::ExchangeFromControls, HostOp::DeletePicture,
+                                                HostOp::PostDeletePictureFailure, HostOp::LoadPicture,
                                                 HostOp::InvalidateWindow}));
     EXPECT_EQ(KeyTable[55].width, 34);  // the geometry is applied all the same
+}
+
+TEST_F(KeyboardTesterTest, NoBoxOpensInsideTheHook) {
+    // A picture that failed to load, then a key that switches the layout from
+    // inside the hook: the box is posted to the window, not opened there.
+    host.loadPictureSucceeds = false;
+    Init();
+    host.pictureLoaded = false;
+    EXPECT_EQ(Down(kIso), Verdict::Swallow);
+    EXPECT_EQ(host.CountOf(HostOp::PostDeletePictureFailure), 1u);
+    EXPECT_EQ(host.CountOf(HostOp::ShowHookFailure), 0u);
+    EXPECT_EQ(f().layoutIndex, 1);
+}
+
+TEST_F(KeyboardTesterTest, NoLayoutSelectedKeepsThePicture) {
+    Init();
+    host.controls.comboSelection = -1;
+    tester.ApplySelectedLayout();
+    EXPECT_OPS(host.Ops(), std::vector<HostOp>{HostOp::ExchangeFromControls});
+    EXPECT_TRUE(host.pictureLoaded);
+    EXPECT_EQ(host.loadedPictureId, 1000);
+    EXPECT_EQ(KeyTable[70].width, 195);  // the US geometry stays
 }
 
 // --- guards

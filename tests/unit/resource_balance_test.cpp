@@ -35,7 +35,8 @@ TEST(ResourceBalance, HundredThousandKeyEventsGiveBackEveryContext) {
     for (int n = 0; delivered < 100000; ++n) {
         // Mostly key events of keys in the table, the layout keys included;
         // now and then a repaint, a timer, a layout choice, a stop and a start.
-        const keymap::KeyRecord& r = keymap::InitialKeyRecord(static_cast<int>(rng() % keymap::kKeyCount));
+        // (Records 131 to 134 are lamps and Enter's second rectangle, no keys.)
+        const keymap::KeyRecord& r = keymap::InitialKeyRecord(static_cast<int>(rng() % (keymap::kKeyLastKey + 1)));
         const uint32_t vk = r.vk == 143 ? 13 : r.vk;
         const uint32_t flags = r.vk == 143 ? 1 : 0;
         const uintptr_t kind = (n & 1) ? 257 : 256;

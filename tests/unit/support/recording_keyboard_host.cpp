@@ -48,7 +48,7 @@ const char* HostOpName(HostOp op) {
         case HostOp::ExchangeToControls: return "ExchangeToControls";
         case HostOp::ExchangeFromControls: return "ExchangeFromControls";
         case HostOp::DeletePicture: return "DeletePicture";
-        case HostOp::ShowDeletePictureFailure: return "ShowDeletePictureFailure";
+        case HostOp::PostDeletePictureFailure: return "PostDeletePictureFailure";
         case HostOp::LoadPicture: return "LoadPicture";
         case HostOp::InvalidateWindow: return "InvalidateWindow";
         case HostOp::AcquireWindowDC: return "AcquireWindowDC";
@@ -61,6 +61,7 @@ const char* HostOpName(HostOp op) {
         case HostOp::RestoreSelection: return "RestoreSelection";
         case HostOp::BlitFromSheet: return "BlitFromSheet";
         case HostOp::IsToggled: return "IsToggled";
+        case HostOp::CatchUpInput: return "CatchUpInput";
         case HostOp::SendKeyEvent: return "SendKeyEvent";
         case HostOp::StartTimer: return "StartTimer";
         case HostOp::StopTimer: return "StopTimer";
@@ -231,8 +232,8 @@ bool RecordingKeyboardHost::DeletePicture() {
     return ok;
 }
 
-void RecordingKeyboardHost::ShowDeletePictureFailure() {
-    Record(HostCall(HostOp::ShowDeletePictureFailure));
+void RecordingKeyboardHost::PostDeletePictureFailure() {
+    Record(HostCall(HostOp::PostDeletePictureFailure));
 }
 
 bool RecordingKeyboardHost::LoadPicture(int resourceId) {
@@ -307,10 +308,20 @@ void RecordingKeyboardHost::BlitFromSheet(int left, int top, int width, int heig
     if (frameState_ != FrameState::Selected) violations_.push_back("BlitFromSheet outside a frame");
 }
 
+void RecordingKeyboardHost::SetTogglesLag(bool lag) {
+    togglesLag_ = lag;
+    seenToggles_ = toggles_;
+}
+
 bool RecordingKeyboardHost::IsToggled(int vk) {
-    const bool on = Toggled(vk);
+    const bool on = togglesLag_ ? seenToggles_[vk] : Toggled(vk);
     Record(WithFlag(HostCall(HostOp::IsToggled, vk), on));
     return on;
+}
+
+void RecordingKeyboardHost::CatchUpInput() {
+    Record(HostCall(HostOp::CatchUpInput));
+    seenToggles_ = toggles_;
 }
 
 void RecordingKeyboardHost::SendKeyEvent(int vk, bool extended, bool keyUp) {

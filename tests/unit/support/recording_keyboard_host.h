@@ -29,7 +29,7 @@ enum class HostOp {
     ExchangeToControls,
     ExchangeFromControls,
     DeletePicture,
-    ShowDeletePictureFailure,
+    PostDeletePictureFailure,
     LoadPicture,
     InvalidateWindow,
     AcquireWindowDC,
@@ -42,6 +42,7 @@ enum class HostOp {
     RestoreSelection,
     BlitFromSheet,
     IsToggled,
+    CatchUpInput,
     SendKeyEvent,
     StartTimer,
     StopTimer,
@@ -114,6 +115,10 @@ public:
     // When set, a synthetic key-down of a lock key flips its toggle, as the
     // system would once it processes the queued event.
     bool applySyntheticLockPresses = false;
+    // When set, IsToggled answers the states as they were at the last
+    // CatchUpInput (or when lagging began): input still waiting for the
+    // thread, as after lock presses in quick succession.
+    void SetTogglesLag(bool lag);
     // When clear, calls are checked and tallied but not kept (long runs).
     bool recordCalls = true;
 
@@ -162,7 +167,7 @@ public:
     void ExchangeToControls() override;
     void ExchangeFromControls() override;
     bool DeletePicture() override;
-    void ShowDeletePictureFailure() override;
+    void PostDeletePictureFailure() override;
     bool LoadPicture(int resourceId) override;
     void InvalidateWindow() override;
     void AcquireWindowDC() override;
@@ -175,6 +180,7 @@ public:
     void RestoreSelection() override;
     void BlitFromSheet(int left, int top, int width, int height, Band band) override;
     bool IsToggled(int vk) override;
+    void CatchUpInput() override;
     void SendKeyEvent(int vk, bool extended, bool keyUp) override;
     void StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
@@ -187,6 +193,8 @@ private:
 
     KeyboardTestFields* bound_ = nullptr;
     std::map<int, bool> toggles_;
+    bool togglesLag_ = false;
+    std::map<int, bool> seenToggles_;  // what IsToggled answers while lagging
     std::vector<HostCall> calls_;
     std::size_t callsMade_ = 0;  // also counts calls not kept
     ResourceTally tally_;
