@@ -7,7 +7,7 @@ set(TAPLORE_RC ${TAPLORE_RESOURCES}/taplore.rc)
 file(GLOB_RECURSE TAPLORE_ASSETS CONFIGURE_DEPENDS
      ${TAPLORE_RESOURCES}/taplore/*.bmp ${TAPLORE_RESOURCES}/taplore/*.wav ${TAPLORE_RESOURCES}/taplore/*.ico)
 set_source_files_properties(${TAPLORE_RC} PROPERTIES OBJECT_DEPENDS
-  "${TAPLORE_ASSETS};${TAPLORE_RESOURCES}/taplore.manifest;${TAPLORE_RESOURCES}/taplore_resource.h")
+  "${TAPLORE_ASSETS};${TAPLORE_RESOURCES}/taplore_resource.h")
 
 add_executable(Taplore WIN32 ${TAPLORE_WIN_SOURCES} ${TAPLORE_RC})
 target_include_directories(Taplore PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${TAPLORE_RESOURCES})

@@ -1,0 +1,203 @@
+#!/usr/bin/env python3
+"""Takes the README's screenshots: the real programs (win64 build) under wine64
+on a private Xvfb, one PNG per row of SHOTS, cropped to the window.
+
+    scripts/screenshots.sh [--out DIR] [FILTER...]     (builds, boots Wine, then this)
+    scripts/screenshots.py [--out DIR] [FILTER...]     (win64 built, prefix booted)
+
+DIR defaults to docs/. A FILTER keeps the rows whose file name contains it.
+Ends with "screenshots: N taken, N failed".
+
+A new window gets its picture by one more row in SHOTS: the file, the program,
+the title of its main window, and, for a window other than the main one, a
+function that opens it and returns its title (see `about_box`).
+"""
+
+import argparse
+import os
+import subprocess
+import sys
+import time
+import traceback
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+REPO_ROOT = os.path.dirname(HERE)
+sys.path.insert(0, os.path.join(REPO_ROOT, "tests", "e2e"))
+import harness  # noqa: E402
+
+# A common bench PC's screen; Trackmere opens maximised and fills it.
+SCREEN = "1024x768x24"
+
+TAPLORE = "Ostrel Taplore V1.4 by Brannoc"
+TRACKMERE = "Trackmere V0.1"
+
+
+def some_keys_tested(t, app):
+    """A few keys pressed and released (Esc, F1, W, A, S, D, Space, the
+    arrows), so that the picture shows tested keys and a count."""
+    t.keys("0x1B:0x01", "0x70:0x3B", "0x57:0x11", "0x41:0x1E", "0x53:0x1F", "0x44:0x20",
+           "0x20:0x39", "0x25:0x4B:e", "0x26:0x48:e", "0x27:0x4D:e", "0x28:0x50:e")
+    app.expect_text(1006, "11")
+    return app.title
+
+
+def a_short_run(t, app):
+    """Start, a little motion and two wheel notches up, so that the read-outs
+    and the path show something."""
+    app.x_focus()
+    app.expect_window(foreground=True)
+    t.mouse_move_to(600, 450)
+    time.sleep(0.3)
+    app.set_text(1013, "-")  # X sum: the new run's reset shows as "0"
+    app.click(1002)  # &Start
+    app.expect_text(1013, "0")
+    app.expect(1003, enabled=True)
+    for dx, dy in ((40, 10), (30, 30), (-20, 40), (-60, -10)):
+        t.mouse_move(dx, dy)
+        time.sleep(0.1)
+    t.wheel(2)
+    app.expect_text(1006, "2")
+    app.expect_text(1013, "-10")
+    return app.title
+
+
+def report_rate_window(t, app):
+    """The Report rate window (system menu) after 400 moves paced at 2 ms by
+    SendInput and two wheel notches. The main window is restored and the
+    pointer sits in the screen's far corner: each SendInput move warps the X
+    pointer, and a pointer crossing our windows gives Wine's own extra input."""
+    app.syscommand(0xF120)  # SC_RESTORE
+    app.idle()
+    t.mouse_move_to(1023, 767)
+    app.syscommand(0x0020)  # "&Report rate..."
+    t.wintest("wait", "Report rate", 10000, timeout=15)
+    t.wait_until(lambda: t.wintest("state", "Report rate", 1102)["text"]
+                 == "Reading raw input from every mouse.", "the reader to run", 20)
+    t.wintest("mouse", "move", 400, 2000, 3, 2, timeout=60)
+    t.wintest("mouse", "wheel", 2, 20000, 120, timeout=60)
+    t.wait_until(lambda: int(t.wintest("state", "Report rate", 1110)["text"] or 0) >= 402,
+                 "the reports to arrive", 30)
+    return "Report rate"
+
+
+def about_box(title):
+    """Opens the About box from the system menu (command 16); its title."""
+    def open_it(t, app):
+        app.syscommand(16)
+        return title
+    return open_it
+
+
+# (file under DIR, program, title of its main window, what to do before the
+# picture: None, or a function (t, app) that returns the title of the window
+# to take).
+SHOTS = [
+    ("taplore.png", "Taplore.exe", TAPLORE, some_keys_tested),
+    ("taplore-about.png", "Taplore.exe", TAPLORE, about_box("关于 Taplore")),
+    ("trackmere.png", "Trackmere.exe", TRACKMERE, a_short_run),
+    ("trackmere-about.png", "Trackmere.exe", TRACKMERE, about_box("About Trackmere")),
+    ("trackmere-report-rate.png", "Trackmere.exe", TRACKMERE, report_rate_window),
+]
+
+
+class Display:
+    """A private Xvfb of the size SCREEN; -displayfd picks a free display."""
+
+    def __init__(self):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN, "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number.decode().strip()}"
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(timeout=5)
+
+
+def take(t, out_dir, file, exe, title, prepare):
+    app = t.start(exe, title)
+    shown = prepare(t, app) if prepare else title
+    t.wintest("wait", shown, 10000, timeout=15)
+    t.wintest("idle", shown, 10000, timeout=15)
+    time.sleep(0.5)  # let Wine put the last paint on the X screen
+    x, y, w, h = t.wintest("window", shown)["rect"]
+    # Only what is on the screen: a window partly off it is clipped.
+    sw, sh = (int(v) for v in SCREEN.split("x")[:2])
+    x0, y0 = max(x, 0), max(y, 0)
+    w, h = min(x + w, sw) - x0, min(y + h, sh) - y0
+    path = os.path.join(out_dir, file)
+    # -strip leaves out the time stamps, so an unchanged picture gives the same file.
+    subprocess.run(["import", "-display", t.display, "-window", "root",
+                    "-crop", f"{w}x{h}+{x0}+{y0}", "+repage", "-strip", path],
+                   check=True, capture_output=True, timeout=30)
+    t.log(f"took {path} ({w}x{h})")
+    if shown != title:  # a modal window first, so the program can close
+        t.wintest("close", shown, check=False)
+        t.wintest("gone", shown, 5000, check=False, timeout=10)
+    return path
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("filters", nargs="*")
+    parser.add_argument("--out", default=os.path.join(REPO_ROOT, "docs"))
+    options = parser.parse_args()
+    out_dir = os.path.abspath(options.out)
+    os.makedirs(out_dir, exist_ok=True)
+    rows = [r for r in SHOTS if not options.filters or any(f in r[0] for f in options.filters)]
+
+    display = Display()
+    os.environ["DISPLAY"] = display.name
+    server = harness.WinTest()
+    taken = failed = 0
+    try:
+        server.call("ping", timeout=60)
+        for file, exe, title, prepare in rows:
+            name = "screenshot." + os.path.splitext(file)[0]
+            t = harness.Test(name, display.name, server, os.path.join(harness.OUT_DIR, name))
+            try:
+                path = take(t, out_dir, file, exe, title, prepare)
+                print(f"ok   {path}")
+                taken += 1
+            except Exception as e:  # noqa: BLE001 - one failed row must not stop the others
+                detail = str(e) if isinstance(e, harness.Failure) else traceback.format_exc()
+                print(f"FAIL {file}: {detail.rstrip()}\n  log: {t.log_path}")
+                failed += 1
+            problems = t.finish()
+            if problems:
+                print(f"FAIL {file}: {'; '.join(problems)}")
+                failed += 1
+            sys.stdout.flush()
+    finally:
+        server.stop()
+        try:
+            subprocess.run(["wineserver", "-w"], env=harness.wine_env(), timeout=15,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        except subprocess.TimeoutExpired:
+            subprocess.run(["wineserver", "-k"], env=harness.wine_env(), timeout=15,
+                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        display.stop()
+    print(f"screenshots: {taken} taken, {failed} failed")
+    return 1 if failed or not rows else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
