@@ -138,9 +138,18 @@ def main():
         if len(programs) == 2:
             rows.append(["Trackmere ÷ reference", "", ratio(values, "mouse_polls_per_s", "Trackmere", "reference"),
                          ratio(values, "mouse_cpu_percent", "Trackmere", "reference"), "", "", ""])
-        sections.append("### Mouse: 10-second run, 2,000 moves and 50 notches, under Wine\n\n" + table(
+        section = "### Mouse: 10-second run, 2,000 moves and 50 notches, under Wine\n\n" + table(
             ["program", "runs", "polls/s", "CPU % of one core", "lost X counts", "lost Y counts",
-             "lost wheel (reference: lZ units; Trackmere: notches)"], rows))
+             "lost wheel (reference: lZ units; Trackmere: notches)"], rows)
+        if len(programs) == 2:
+            polls = ratio(values, "mouse_polls_per_s", "Trackmere", "reference")
+            cpu = ratio(values, "mouse_cpu_percent", "Trackmere", "reference")
+            if polls != "–" and cpu != "–":
+                section += ("\n\nGoals: polls/s at least 0.95 times the reference's ({}: {}), "
+                            "CPU at most 1.5 times ({}: {}).").format(
+                    polls, "met" if float(polls) >= 0.95 else "not met",
+                    cpu, "met" if float(cpu) <= 1.5 else "not met")
+        sections.append(section)
 
     programs = [p for p in ("Taplore", "Trackmere", "swallow-reference", "reference")
                 if runs(values, "startup_shown_ms", p)]

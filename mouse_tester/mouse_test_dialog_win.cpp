@@ -18,6 +18,11 @@ static_assert(IDM_ABOUTBOX == dialogkit::kAboutCommandId);
 
 namespace {
 constexpr wchar_t kCaption[] = L"Trackmere V0.1";
+// While a run goes on, and until its last updates are on screen, a timer
+// carries out the sampling thread's queued control updates. 10 ms is the
+// shortest period the system keeps and quicker than the screen's refresh.
+constexpr UINT_PTR kApplyTimerId = 1;
+constexpr UINT kApplyPeriodMs = 10;
 #ifdef BUILD_BENCH_COUNTERS
 // Benchmark builds answer these with the sampling run's poll counters.
 constexpr UINT kQueryPolls = WM_APP + 1;
@@ -29,8 +34,9 @@ constexpr UINT kOpenRateAtStart = WM_APP + 20;
 
 MouseTestDialog::MouseTestDialog()
     : Dialog(IDD_TRACKMERE_DIALOG),
-      measurements(*this),
-      run(measurements, *this, *this),
+      updates(static_cast<MouseControls&>(*this), static_cast<TraceCanvas&>(*this)),
+      measurements(updates),
+      run(measurements, *this, *this, &updates),
       appIcon(LoadIconW(instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))) {}
 
 dialogkit::Reply MouseTestDialog::HandleMessage(const dialogkit::Message& m) {
@@ -46,6 +52,7 @@ dialogkit::Reply MouseTestDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RES, BN_CLICKED, &MouseTestDialog::OnResClicked),
         H::OnCommand(IDC_FIX, BN_CLICKED, &MouseTestDialog::FocusStart),
         H::OnCommand(IDC_DISTANCE, CBN_SELCHANGE, &MouseTestDialog::FocusStart),
+        H::OnMessage(WM_TIMER, &MouseTestDialog::OnTimer),
 #ifdef BUILD_BENCH_COUNTERS
         H::OnMessage(kQueryPolls, &MouseTestDialog::OnQueryPolls),
         H::OnMessage(kQueryGoodPolls, &MouseTestDialog::OnQueryGoodPolls),
@@ -141,6 +148,7 @@ dialogkit::Reply MouseTestDialog::OnMouseMove(const dialogkit::Message& m) {
 
 dialogkit::Reply MouseTestDialog::OnStart(const dialogkit::Message&) {
     run.OnStart();
+    if (run.Running()) SetTimer(hwnd(), kApplyTimerId, kApplyPeriodMs, nullptr);
     return dialogkit::kHandled;
 }
 
@@ -156,6 +164,15 @@ dialogkit::Reply MouseTestDialog::OnResClicked(const dialogkit::Message&) {
 
 dialogkit::Reply MouseTestDialog::FocusStart(const dialogkit::Message&) {
     Focus(IDC_START);
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply MouseTestDialog::OnTimer(const dialogkit::Message& m) {
+    if (m.wParam != kApplyTimerId) return dialogkit::kDefaultProcessing;
+    // Read first: a thread seen gone has queued all it ever will.
+    const bool running = run.Running();
+    run.ApplyUpdates();
+    if (!running) KillTimer(hwnd(), kApplyTimerId);
     return dialogkit::kHandled;
 }
 
@@ -197,6 +214,19 @@ void MouseTestDialog::Invalidate(int id) { InvalidateRect(Item(id), nullptr, TRU
 
 void MouseTestDialog::ExchangeFromControls() { UpdateData(true); }
 
+// -------------------------------------------------------------- TraceCanvas
+
+void MouseTestDialog::Open() { traceDc = GetDC(hwnd()); }
+
+void MouseTestDialog::MoveTo(int32_t x, int32_t y) { MoveToEx(traceDc, x, y, nullptr); }
+
+void MouseTestDialog::LineTo(int32_t x, int32_t y) { ::LineTo(traceDc, x, y); }
+
+void MouseTestDialog::Close() {
+    ReleaseDC(hwnd(), traceDc);
+    traceDc = nullptr;
+}
+
 // ------------------------------------------------------------------ RunHost
 
 void MouseTestDialog::RedrawWindow() {
@@ -204,9 +234,10 @@ void MouseTestDialog::RedrawWindow() {
 }
 
 void MouseTestDialog::WaitStep() {
-    // The sampling thread's control updates are messages sent to this thread;
-    // carry them out while waiting, but leave posted input in the queue so no
-    // other handler runs in the middle of this one.
+    // The sampling thread queues its updates and sends nothing here. Messages
+    // that other threads send are still carried out while waiting; posted
+    // input stays in the queue, so no other handler runs in the middle of
+    // this one.
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_SENDMESSAGE);
     MSG message;
     PeekMessageW(&message, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
@@ -229,9 +260,9 @@ void MouseTestDialog::ReportThreadFailure() {
 DWORD WINAPI MouseTestDialog::SamplingThreadEntry(LPVOID window) {
     auto* self = static_cast<MouseTestDialog*>(window);
     DirectInputMouse device;
-    WindowTraceCanvas canvas(self->hwnd());
     WinSamplingHost host;
-    return self->run.SamplingThreadProc(device, canvas, host);
+    // The trace goes through the queue too: the GUI thread draws it.
+    return self->run.SamplingThreadProc(device, self->updates, host);
 }
 
 }  // namespace mouse_tester

@@ -15,7 +15,7 @@
 
 namespace mouse_tester {
 
-class MouseTestDialog : public dialogkit::Dialog, private MouseControls, private RunHost {
+class MouseTestDialog : public dialogkit::Dialog, private MouseControls, private TraceCanvas, private RunHost {
 public:
     MouseTestDialog();
 
@@ -42,13 +42,14 @@ private:
     dialogkit::Reply OnStop(const dialogkit::Message& m);
     dialogkit::Reply OnResClicked(const dialogkit::Message& m);
     dialogkit::Reply FocusStart(const dialogkit::Message& m);
+    dialogkit::Reply OnTimer(const dialogkit::Message& m);
 #ifdef BUILD_BENCH_COUNTERS
     dialogkit::Reply OnQueryPolls(const dialogkit::Message& m);
     dialogkit::Reply OnQueryGoodPolls(const dialogkit::Message& m);
 #endif
 
-    // MouseControls: also called from the sampling thread, so each call is
-    // a synchronous send to this (the GUI) thread.
+    // MouseControls, on the GUI thread: called by the handlers, and by the
+    // update queue as it carries out the sampling thread's updates.
     void SetText(int id, const char* text) override;
     intptr_t Send(int id, uint32_t message, uintptr_t wParam, intptr_t lParam) override;
     void Show(int id, bool visible) override;
@@ -57,6 +58,15 @@ private:
     void SetVisibleStyle(int id, bool visible) override;
     void Invalidate(int id) override;
     void ExchangeFromControls() override;
+
+    // TraceCanvas, on the GUI thread as the queue carries out the sampling
+    // thread's trace: a device context held from a run's start to its end.
+    // The window does not clip its children, so the trace runs over the
+    // controls.
+    void Open() override;
+    void MoveTo(int32_t x, int32_t y) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void Close() override;
 
     // RunHost
     void RedrawWindow() override;
@@ -67,6 +77,7 @@ private:
 
     static DWORD WINAPI SamplingThreadEntry(LPVOID window);
 
+    ControlUpdateQueue updates;      // the sampling thread's control updates
     MouseMeasurements measurements;  // the measurement members and options
     SamplingRun run;
 
@@ -86,6 +97,7 @@ private:
     HICON appIcon;
     RateDialog rateWindow;
     RateOptions rateStart;
+    HDC traceDc = nullptr;
 };
 
 }  // namespace mouse_tester

@@ -13,8 +13,12 @@ void SamplingRun::OnStart() {
     while (stopRequested.load()) host_.WaitStep();
     for (int id : {IDC_RES, IDC_DISTANCE, IDC_INCHES, IDC_FIX}) controls_.Enable(id, false);
     controls_.Enable(IDC_STOP, true);
-    if (m_.options.clearOnStart) host_.RedrawWindow();
+    // The old run ends before the wipe, or it could draw on the wiped window.
     if (samplingThread.load() != nullptr) EndRun();
+    // A run that ended by itself may have left updates: they come before the
+    // next run's reset.
+    ApplyUpdates();
+    if (m_.options.clearOnStart) host_.RedrawWindow();
 
     // No sampling thread exists here, so the run's options can be replaced.
     m_.runOptions = m_.options;
@@ -45,6 +49,7 @@ void SamplingRun::EndRun() {
     stopRequested.store(1);
     while (samplingThread.load() != nullptr) host_.WaitStep();
     stopRequested.store(0);
+    ApplyUpdates();
 }
 
 uint32_t SamplingRun::SamplingThreadProc(MouseDevice& device, TraceCanvas& canvas, SamplingHost& host) {
@@ -65,28 +70,37 @@ void SamplingRun::SampleLoop(MouseDevice& device, TraceCanvas& canvas, SamplingH
     canvas.MoveTo(PointerX(pointer), PointerY(pointer));
     m_.ResetMeasurements();
     for (;;) {
-        pointer = lastPointerPos.load();
-        canvas.LineTo(PointerX(pointer), PointerY(pointer));
-        std::memset(&m_.sample, 0, sizeof m_.sample);
-        const int32_t result = device.GetDeviceState(sizeof m_.sample, &m_.sample);
-#ifdef BUILD_BENCH_COUNTERS
-        polls.fetch_add(1, std::memory_order_relaxed);
-        if (result >= 0) goodPolls.fetch_add(1, std::memory_order_relaxed);
-#endif
-        if (result >= 0) {
-            m_.MeasureMotion();
-            m_.MeasureWheel();
-            m_.MeasureButtons();
-        } else if (result == kDiErrInputLost || result == kDiErrNotAcquired) {
-            // The device was taken away with the foreground. Asking again on
-            // every such poll resumes the run once the window is in front.
-            device.Acquire();
+        // While the GUI thread has not caught up with the updates, the poll
+        // waits as a late one would: the device counts motion relative to the
+        // last read, and the next segment joins the pointer's positions.
+        if (updates_ == nullptr || updates_->HasRoomForPoll()) {
+            pointer = lastPointerPos.load();
+            canvas.LineTo(PointerX(pointer), PointerY(pointer));
+            Poll(device);
         }
         if (stopRequested.load()) break;
         host.Sleep(1);
     }
     stopRequested.store(0);
     canvas.Close();
+}
+
+void SamplingRun::Poll(MouseDevice& device) {
+    std::memset(&m_.sample, 0, sizeof m_.sample);
+    const int32_t result = device.GetDeviceState(sizeof m_.sample, &m_.sample);
+#ifdef BUILD_BENCH_COUNTERS
+    polls.fetch_add(1, std::memory_order_relaxed);
+    if (result >= 0) goodPolls.fetch_add(1, std::memory_order_relaxed);
+#endif
+    if (result >= 0) {
+        m_.MeasureMotion();
+        m_.MeasureWheel();
+        m_.MeasureButtons();
+    } else if (result == kDiErrInputLost || result == kDiErrNotAcquired) {
+        // The device was taken away with the foreground. Asking again on
+        // every such poll resumes the run once the window is in front.
+        device.Acquire();
+    }
 }
 
 }  // namespace mouse_tester

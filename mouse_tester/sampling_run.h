@@ -1,15 +1,18 @@
 // A measurement run: the GUI thread's Start, Stop and end of a run, and the
 // sampling thread that polls the mouse every millisecond, draws the pointer's
 // path and hands each good sample to the measurements. Portable; the device,
-// the trace canvas, sleeping and the thread come through the interfaces below.
+// the trace canvas, sleeping and the thread come through the interfaces below,
+// and the measurements' control updates through a ControlUpdateQueue.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "control_update_queue.h"
 #include "mouse_controls.h"
 #include "mouse_measurements.h"
 #include "mouse_state.h"
+#include "trace_canvas.h"
 
 namespace mouse_tester {
 
@@ -20,16 +23,6 @@ public:
     virtual int32_t Acquire() = 0;
     virtual int32_t GetDeviceState(uint32_t size, void* data) = 0;
     virtual int32_t Unacquire() = 0;
-};
-
-// The drawing context held on the main window's client area for a run.
-class TraceCanvas {
-public:
-    virtual ~TraceCanvas() = default;
-    virtual void Open() = 0;   // obtain the context
-    virtual void MoveTo(int32_t x, int32_t y) = 0;
-    virtual void LineTo(int32_t x, int32_t y) = 0;
-    virtual void Close() = 0;  // release it
 };
 
 // Services of the sampling thread.
@@ -48,8 +41,7 @@ public:
     virtual ~RunHost() = default;
     // Erases the whole window and repaints every control before returning.
     virtual void RedrawWindow() = 0;
-    // One step of a wait for the sampling thread: carries out the control
-    // updates the sampling thread is sending, for at most about 1 ms.
+    // One step of a wait for the sampling thread, at most about 1 ms.
     virtual void WaitStep() = 0;
     // Creates the sampling thread, running at once; null when it failed.
     virtual void* CreateSamplingThread() = 0;
@@ -72,15 +64,23 @@ constexpr int32_t PointerY(uint64_t packed) { return static_cast<int32_t>(static
 
 class SamplingRun {
 public:
-    SamplingRun(MouseMeasurements& measurements, MouseControls& controls, RunHost& host)
-        : m_(measurements), controls_(controls), host_(host) {}
+    // `controls`: the window's, on the GUI thread. `updates`: the queue through
+    // which the measurements' control updates reach them, or null when the
+    // measurements update the controls themselves.
+    SamplingRun(MouseMeasurements& measurements, MouseControls& controls, RunHost& host,
+                ControlUpdateQueue* updates = nullptr)
+        : m_(measurements), controls_(controls), host_(host), updates_(updates) {}
 
     // --- GUI thread
     void OnStart();
     void OnStop();
-    // Ends a running sampling thread, if any: asks it to stop and waits,
-    // carrying out its control updates, until it has gone.
+    // Ends a running sampling thread, if any: asks it to stop and waits until
+    // it has gone; then carries out the control updates it left.
     void EndRun();
+    // Carries out the control updates the sampling thread has queued so far.
+    void ApplyUpdates() {
+        if (updates_ != nullptr) updates_->Apply();
+    }
     // WM_MOUSEMOVE of the main window, client coordinates.
     void OnMouseMove(int16_t x, int16_t y) { lastPointerPos.store(PackPointer(x, y)); }
     bool Running() const { return samplingThread.load() != nullptr; }
@@ -102,10 +102,13 @@ public:
 private:
     // Controls of the Idle state after a Stop, or after a failed start.
     void EnableOptions();
+    // One read of the device and, when it succeeds, the measurements.
+    void Poll(MouseDevice& device);
 
     MouseMeasurements& m_;
     MouseControls& controls_;
     RunHost& host_;
+    ControlUpdateQueue* updates_;
 };
 
 }  // namespace mouse_tester

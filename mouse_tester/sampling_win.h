@@ -1,4 +1,4 @@
-// The sampling thread's drawing and services on Win32.
+// The sampling thread's services on Win32.
 #pragma once
 
 #include <windows.h>
@@ -6,24 +6,6 @@
 #include "sampling_run.h"
 
 namespace mouse_tester {
-
-// A device context on the main window's client area, held for a whole run.
-// The window does not clip its children, so the trace runs over the controls.
-class WindowTraceCanvas : public TraceCanvas {
-public:
-    explicit WindowTraceCanvas(HWND window) : window_(window) {}
-    void Open() override { dc_ = GetDC(window_); }
-    void MoveTo(int32_t x, int32_t y) override { MoveToEx(dc_, x, y, nullptr); }
-    void LineTo(int32_t x, int32_t y) override { ::LineTo(dc_, x, y); }
-    void Close() override {
-        ReleaseDC(window_, dc_);
-        dc_ = nullptr;
-    }
-
-private:
-    HWND window_;
-    HDC dc_ = nullptr;
-};
 
 class WinSamplingHost : public SamplingHost {
 public:

@@ -7,7 +7,9 @@ import os
 import shutil
 import time
 
-from harness import BIN_DIR, SC_MAXIMIZE, SC_RESTORE, WM_CLOSE
+from harness import BIN_DIR, SC_MAXIMIZE, SC_RESTORE, WM_CLOSE, Sheet
+
+WS_TABSTOP = 0x00010000
 
 EXE = "Trackmere.exe"
 TITLE = "Trackmere V0.1"
@@ -115,10 +117,15 @@ def test_res_with_a_distance_gives_cpi_and_angle(t):
         for id in (FIX, DISTANCE, INCHES):
             app.expect(id, enabled=True)
         app.expect_focus(START)
-    with t.step("a new distance moves the focus to Start"):
-        app.set_focus(CLEAR)
-        app.choose(DISTANCE, "2")
-        app.expect_focus(START)
+    for name, act in [("a click on Fix", lambda: app.click(FIX)),
+                      ("a new distance", lambda: app.choose(DISTANCE, "2"))]:
+        with t.step(f"{name} moves the focus to Start"):
+            app.set_focus(CLEAR)
+            app.expect_focus(CLEAR)
+            act()
+            app.expect_focus(START)
+    if app.checked(FIX) != 1:
+        app.click(FIX)  # checked again, so that Start puts the pointer in place
     with t.step("Start with RES and Fix puts the pointer at (110, 120)"):
         start_run(t, app)
         location = t.xdotool("getmouselocation", "--shell")
@@ -327,7 +334,8 @@ def test_directinput_set_up_failure_disables_start(t):
     folder = os.path.join(BIN_DIR, "..", "failing-dinput8")
     exe = os.path.abspath(os.path.join(folder, EXE))
     shutil.copyfile(os.path.join(BIN_DIR, EXE), exe)
-    for step, text in [(1, "Call DirectInputCreate() Fail"), (2, "Call CreateDevice() Fail")]:
+    for step, text in [(1, "Call DirectInputCreate() Fail"), (2, "Call CreateDevice() Fail"),
+                       (3, "Call SetDataFormat() Fail"), (4, "Call SetCooperativeLevel() Fail")]:
         with t.step(f"step {step} refused"):
             env = {"WINEDLLOVERRIDES": "mscoree,mshtml=;dinput8=n", "FAILING_DINPUT8_STEP": str(step)}
             app = t.start(exe, "Trackmere", env=env)  # the message box comes first
@@ -343,3 +351,218 @@ def test_directinput_set_up_failure_disables_start(t):
             app.expect_focus(EXIT)
             app.expect(RES, enabled=True)
             app.close()
+
+
+
+# The widest text each read-out shows in ordinary use.
+WIDEST = [
+    (SUM_X, "-99999"), (SUM_Y, "-99999"), (MAX_X, "-99999"), (MAX_Y, "-99999"),
+    (CPI, "99999"), (ANGLE, "360"), (UP_TEXT, "99999"), (DOWN_TEXT, "99999"), (BALANCE_TEXT, "-9999"),
+]
+
+
+def ink_columns(t, rect):
+    """Columns of a label's rectangle that hold any pixel other than its
+    background (its most common colour)."""
+    x, y, w, h = rect
+    rows = t.screen(x, y, w, h)
+    counts = {}
+    for row in rows:
+        for px in row:
+            counts[px] = counts.get(px, 0) + 1
+    background = max(counts, key=counts.get)
+    return [col for col in range(w) if any(row[col] != background for row in rows)]
+
+
+def test_read_outs_hold_their_widest_values(t):
+    """A centred label clips a text wider than itself on both sides, so that
+    "-1600" loses its minus sign: each read-out drawn with its widest value
+    keeps a clear column at both edges, in the control's own font."""
+    app = t.start(EXE, TITLE)
+    app.click(RES)  # shows the resolution and angle
+    for id, text in WIDEST:
+        app.set_text(id, text)
+    app.idle()
+    clipped = []
+    for id, text in WIDEST:
+        rect = app.state(id)["rect"]
+        ink = ink_columns(t, rect)
+        t.log(f"{id} {text!r}: ink in columns {ink[:1]}..{ink[-1:]} of {rect[2]}")
+        if not ink or ink[0] == 0 or ink[-1] == rect[2] - 1:
+            clipped.append(f"{id} {text!r} (ink {ink[:1]}..{ink[-1:]} of {rect[2]} px)")
+    t.screenshot("widest")
+    assert not clipped, "clipped: " + "; ".join(clipped)
+
+
+def test_tab_passes_over_the_balance_slider(t):
+    """The slider only shows the balance: a keyboard user who could tab to it
+    could move its thumb away from the number above it."""
+    app = t.start(EXE, TITLE)
+    assert not app.state(SLIDER)["style"] & WS_TABSTOP
+    app.expect_focus(START)
+    visited = []
+    for _ in range(6):
+        app.x_key("Tab")
+        app.idle()
+        visited.append(app.focus())
+        if visited[-1] == START:
+            break
+    # the enabled, visible tab stops in template order, round to Start again
+    assert visited == [EXIT, RES, CLEAR, START], visited
+
+
+def button_image(bitmap):
+    return Sheet(f"resources/trackmere/button_{bitmap}.bmp", bands={"shown": 0})
+
+
+# The released picture of each cell, in cell order (L, M, R, 4, 5, 6, 7, 8).
+RELEASED_BITMAPS = [141, 142, 143, 140, 144, 145, 146, 147]
+
+
+def expect_cell_shows(t, app, control, bitmap):
+    image = button_image(bitmap)
+    w, h = image.bitmap.width, image.bitmap.height
+
+    def shown():
+        x, y, _, _ = app.state(control)["rect"]
+        return image.mismatches(t.screen(x, y, w, h), (0, 0, w, h), "shown")
+    t.wait_until(lambda: shown()[0] == 0, f"control {control} showing bitmap {bitmap}",
+                 detail=lambda: "%d px differ, e.g. %s" % shown())
+
+
+def test_each_cell_shows_its_own_picture(t):
+    """A swapped line in the resource file would put another button's picture
+    in a cell: the screen is compared with the bitmaps."""
+    app = start(t)
+    for cell, bitmap in enumerate(RELEASED_BITMAPS):
+        with t.step(f"cell {cell} released"):
+            expect_cell_shows(t, app, RELEASED[cell], bitmap)
+    start_run(t, app)
+    # X buttons 8 and 9 are the mouse's buttons 4 and 5 (rgbButtons 3 and 4)
+    for x_button, cell in [(8, 3), (9, 4)]:
+        with t.step(f"X button {x_button} held"):
+            t.xdotool("mousedown", str(x_button))
+            try:
+                app.expect(PRESSED[cell], visible=True)
+                expect_cell_shows(t, app, PRESSED[cell], 131 + cell)
+            finally:
+                t.xdotool("mouseup", str(x_button))
+            app.expect(RELEASED[cell], visible=True)
+            expect_cell_shows(t, app, RELEASED[cell], RELEASED_BITMAPS[cell])
+
+
+def most_common(pixels):
+    counts = {}
+    for px in pixels:
+        counts[px] = counts.get(px, 0) + 1
+    return max(counts, key=counts.get)
+
+
+def changed_rows(before, after):
+    return {y for y in range(len(before)) if before[y] != after[y]}
+
+
+def test_about_item_on_the_system_menu(t):
+    """The system menu ends with a separator, "&Report rate..." and
+    "&About Trackmere...", and choosing the last item opens the About box. A
+    menu of another process cannot be read under Wine, so the items are found
+    by their highlight: the rows that change as the selection moves up one
+    item at a time, from the first item round to the last and on up. A
+    separator is a line in the gap between two items."""
+    app = start(t)
+    x0, y0, _, _ = app.window()["rect"]
+    area = (max(x0, 0), max(y0, 0), 400, 400)
+    app.x_key("alt+space")
+    time.sleep(0.3)  # the menu is a window of its own, drawn in its own time
+    shots = [t.x_screen(*area)]  # the first item lit, then the last, and so on up
+    for _ in range(3):
+        app.x_key("Up")
+        time.sleep(0.3)
+        shots.append(t.x_screen(*area))
+    t.screenshot("system_menu")
+    items, seen = [], set()  # rows of the last item, the one above it, the one above that
+    for before, after in zip(shots, shots[1:]):
+        rows = sorted(changed_rows(before, after) - seen)
+        if not items:  # Wine opens the menu with its first item lit: the last item is the lowest band
+            rows = [y for y in rows if all(z in rows for z in range(y, rows[-1] + 1))]
+        assert rows and rows[-1] - rows[0] + 1 == len(rows), f"the newly lit item spans rows {rows}"
+        items.append((rows[0], rows[-1]))
+        seen |= set(rows)
+    for (first, last), shot, text in zip(items, shots[1:], ["About Trackmere...", "Report rate..."]):
+        with t.step(f"the item {text!r}"):
+            rows = shot[first:last + 1]
+            others = shots[0][first:last + 1]
+            columns = [x for x in range(area[2]) if any(a[x] != b[x] for a, b in zip(rows, others))]
+            highlight = most_common([px for row in rows for px in row[columns[0]:columns[-1] + 1]])
+            ink = [x for x in range(columns[0] + 1, columns[-1]) if any(row[x] != highlight for row in rows)]
+            width = ink[-1] - ink[0] + 1 if ink else 0
+            want = t.wintest("menutext", text)["width"]
+            t.log(f"item in rows {first}..{last}: text {width} px wide, {text!r} {want} px in the menu font")
+            assert abs(width - want) <= 3, f"the item's text is {width} px wide, {text!r} {want} px"
+    with t.step("a separator above the two"):
+        assert items[0][0] == items[1][1] + 1, f"rows {items[:2]}: the two items are not neighbours"
+        gap = shots[0][items[2][1] + 1:items[1][0]]
+        assert gap, "the items follow the one above them directly"
+        background = most_common([px for row in gap for px in row[columns[0]:columns[-1] + 1]])
+        assert any(sum(px != background for px in row[columns[0]:columns[-1] + 1]) > len(columns) // 2
+                   for row in gap), "no line in the gap"
+    with t.step("chosen from the menu"):
+        app.x_key("Down", "Down", "Return")
+        assert t.wintest("wait", "About Trackmere", 5000)["ok"]
+        assert t.wintest("state", "About Trackmere", 1021)["text"] == "Trackmere V0.1"
+        t.wintest("close", "About Trackmere")
+        t.wintest("gone", "About Trackmere", 5000)
+
+
+def test_large_negative_sums_show_whole(t):
+    """A run that goes five digits to the left and up: every read-out shows
+    its whole number, minus sign and all. The pointer is carried back with
+    jumps (SetCursorPos), which DirectInput does not count."""
+    app = start(t)
+    app.click(RES)
+    start_run(t, app)
+    sweeps, dx, dy = 10, -1400, -1000
+    for sweep in range(sweeps):
+        t.wintest("cursor", 1500, 1100)
+        t.mouse_move(dx, dy)
+        app.expect_text(SUM_X, str((sweep + 1) * dx))
+    t.wheel(3)
+    t.wheel(-12)
+    expect_counts(app, sweeps * dx, sweeps * dy, sweeps * dx, sweeps * dy)
+    for id, text in [(CPI, "17204"), (ANGLE, "145"), (UP_TEXT, "3"), (DOWN_TEXT, "12"), (BALANCE_TEXT, "-9")]:
+        app.expect_text(id, text)
+    app.click(STOP)
+    t.mouse_move_to(*RESTING)
+    app.idle()
+    t.screenshot("negative_sums")
+    for id in (SUM_X, SUM_Y, MAX_X, MAX_Y, CPI):
+        rect = app.state(id)["rect"]
+        ink = ink_columns(t, rect)
+        assert ink and ink[0] > 0 and ink[-1] < rect[2] - 1, f"{id} {app.text(id)!r} clipped: ink {ink}"
+
+
+def test_a_burst_shows_every_count(t):
+    """Motion and wheel notches as fast as X delivers them: the window ends
+    on exactly what was sent, gauges and slider included, and a button held
+    at the end shows pressed."""
+    app = start(t)
+    start_run(t, app)
+    burst = []
+    for i in range(300):
+        burst += ["mousemove_relative", "--", "2", "1"]
+        if i % 6 == 0:
+            burst += ["click", "4" if i < 180 else "5"]  # 30 up, then 20 down
+    t.xdotool(*burst)
+    t.xdotool("mousedown", "1")
+    try:
+        expect_counts(app, 600, 300, 600, 300)
+        for id, text in [(UP_TEXT, "30"), (DOWN_TEXT, "20"), (BALANCE_TEXT, "10")]:
+            app.expect_text(id, text)
+        app.expect(UP_GAUGE, position=30)
+        app.expect(DOWN_GAUGE, position=20)
+        app.expect(SLIDER, position=40)
+        app.expect(PRESSED[0], visible=True)
+        app.expect(RELEASED[0], visible=False)
+    finally:
+        t.xdotool("mouseup", "1")
+    app.expect(RELEASED[0], visible=True)

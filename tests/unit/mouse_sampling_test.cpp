@@ -213,26 +213,32 @@ TEST_F(SamplingTest, StartWaitsForAnUnacknowledgedStopBeforeTouchingAnyControl) 
     };
     run.OnStart();
     EXPECT_EQ(log.Take(), Join({{"exchange", "wait", "wait"}, kRunningControls,
-                                {"redraw", "wait", "create thread", "priority highest"}}));
+                                {"wait", "redraw", "create thread", "priority highest"}}));
     EXPECT_EQ(run.stopRequested.load(), 0);
     EXPECT_EQ(run.samplingThread.load(), RecordingRunHost::kFakeThread);
 }
 
-TEST_F(SamplingTest, StartDuringARunEndsTheOldThreadFirst) {
-    run.samplingThread.store(RecordingRunHost::kFakeThread);
-    bool askedToStop = false;
-    runHost.onWait = [&] {
-        askedToStop = run.stopRequested.load() == 1;
-        run.stopRequested.store(0);
-        run.samplingThread.store(nullptr);
-    };
-    runHost.createThread = [&]() -> void* {
-        EXPECT_EQ(run.samplingThread.load(), nullptr) << "a second thread while the first lives";
-        return RecordingRunHost::kFakeThread;
-    };
-    run.OnStart();
-    EXPECT_TRUE(askedToStop);
-    EXPECT_EQ(log.Take(), Join({{"exchange"}, kRunningControls, {"redraw", "wait", "create thread", "priority highest"}}));
+TEST_F(SamplingTest, StartDuringARunEndsTheOldThreadBeforeTheWipe) {
+    for (int clear : {1, 0}) {
+        run.samplingThread.store(RecordingRunHost::kFakeThread);
+        m.options.clearOnStart = clear;
+        bool askedToStop = false;
+        runHost.onWait = [&] {
+            askedToStop = run.stopRequested.load() == 1;
+            run.stopRequested.store(0);
+            run.samplingThread.store(nullptr);
+        };
+        runHost.createThread = [&]() -> void* {
+            EXPECT_EQ(run.samplingThread.load(), nullptr) << "a second thread while the first lives";
+            return RecordingRunHost::kFakeThread;
+        };
+        run.OnStart();
+        EXPECT_TRUE(askedToStop);
+        // The old thread could draw on a window wiped before it has gone.
+        EXPECT_EQ(log.Take(), Join({{"exchange"}, kRunningControls, {"wait"}, clear ? Lines{"redraw"} : Lines{},
+                                    {"create thread", "priority highest"}}))
+            << "Clear " << clear;
+    }
 }
 
 TEST_F(SamplingTest, StopAsksWithoutWaitingAndEnablesTheOptionsByRes) {

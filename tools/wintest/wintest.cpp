@@ -32,6 +32,11 @@
 //                                   with FLAGS of e (extended), d (down only),
 //                                   u (up only); without d or u: down and up
 //   pixels X Y W H                  the screen's pixels as hex "rrggbb..." by rows
+//   cursor X Y                      SetCursorPos: the pointer jumps, which Wine's
+//                                   DirectInput does not count as motion
+//   menutext TEXT                   TEXT's width and height in the system's menu
+//                                   font (a menu of another process cannot be
+//                                   read under Wine; its pixels can)
 //   hook MS                         install a WH_KEYBOARD_LL hook for MS ms and
 //                                   print every event it sees
 //   sink MS [TITLE]                 show a window for MS ms and print the keys,
@@ -604,6 +609,29 @@ std::string CmdPixels(const Args& a) {
   return Json().Field("rgb", Quote(hex)).Text();
 }
 
+std::string CmdCursor(const Args& a) {
+  if (!SetCursorPos(static_cast<int>(NumberOr(a, 1, 0)), static_cast<int>(NumberOr(a, 2, 0))))
+    return Error("SetCursorPos failed");
+  return Json().Text();
+}
+
+std::string CmdMenuText(const Args& a) {
+  const std::wstring text = a.size() > 1 ? a[1] : L"";
+  NONCLIENTMETRICSW metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (!SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    return Error("no menu font");
+  HFONT font = CreateFontIndirectW(&metrics.lfMenuFont);
+  HDC dc = GetDC(nullptr);
+  HGDIOBJ old = SelectObject(dc, font);
+  SIZE size{};
+  GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+  SelectObject(dc, old);
+  ReleaseDC(nullptr, dc);
+  DeleteObject(font);
+  return Json().Int("width", size.cx).Int("height", size.cy).Text();
+}
+
 // Pumps messages until the deadline passes or WM_QUIT arrives.
 void PumpFor(DWORD ms) {
   DWORD start = GetTickCount();
@@ -1004,6 +1032,8 @@ std::string Run(const Args& a) {
   if (c == L"activate") return CmdActivate(a);
   if (c == L"keys") return CmdKeys(a);
   if (c == L"pixels") return CmdPixels(a);
+  if (c == L"menutext") return CmdMenuText(a);
+  if (c == L"cursor") return CmdCursor(a);
   if (c == L"hook") return CmdHook(a);
   if (c == L"sink") return CmdSink(a);
   if (c == L"dimouse") return CmdDiMouse(a);
