@@ -34,7 +34,9 @@ class KeyTiming;
 
 class KeyboardTester {
 public:
-    explicit KeyboardTester(KeyboardHost& host) : host_(host) {}
+    // The status text's room is taken here, once, so that the hook's copy of
+    // each event's codes never allocates.
+    explicit KeyboardTester(KeyboardHost& host) : host_(host) { fields_.statusText.reserve(sizeof(StatusText::text)); }
 
     // Key timing: fed every key event, cleared by each start and restart,
     // and asked which keys get the chatter frame. Optional.
