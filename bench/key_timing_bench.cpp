@@ -9,50 +9,12 @@
 
 #include "key_table.h"
 #include "key_timing.h"
-#include "keyboard_host.h"
 #include "keyboard_tester.h"
+#include "null_keyboard_host.h"
 
 namespace {
 
 using namespace keyboard_tester;
-
-class SilentHost : public KeyboardHost {
-public:
-    bool InstallHook() override { return installed_ = true; }
-    void RemoveHook() override { installed_ = false; }
-    bool HookInstalled() const override { return installed_; }
-    void ShowHookFailure() override {}
-    void PlayKeySound(int) override {}
-    void SetStatusText(const char* text) override { benchmark::DoNotOptimize(text); }
-    void SetCountText(const char* text) override { benchmark::DoNotOptimize(text); }
-    void EnableStopButton(bool) override {}
-    void SetCaptionFromString(int, int) override {}
-    uint32_t SystemDefaultLcid() override { return 2052; }
-    void ExchangeToControls() override {}
-    void ExchangeFromControls() override {}
-    bool DeletePicture() override { return true; }
-    void PostDeletePictureFailure() override {}
-    bool LoadPicture(int) override { return true; }
-    void InvalidateWindow() override {}
-    void AcquireWindowDC() override {}
-    void ReleaseWindowDC() override {}
-    void BeginPaint() override {}
-    void EndPaint() override {}
-    void CreateMemoryDC() override {}
-    void DeleteMemoryDC() override {}
-    void SelectPicture() override {}
-    void RestoreSelection() override {}
-    void BlitFromSheet(int left, int top, int, int, Band) override { benchmark::DoNotOptimize(left + top); }
-    bool IsToggled(int) override { return false; }
-    void CatchUpInput() override {}
-    void SendKeyEvent(int, bool, bool) override {}
-    void StartTimer(int, int) override {}
-    void StopTimer(int) override {}
-    void FrameKey(int left, int top, int, int) override { benchmark::DoNotOptimize(left + top); }
-
-private:
-    bool installed_ = false;
-};
 
 struct Key {
     uint32_t vk, scan, flags;
@@ -64,7 +26,7 @@ constexpr int64_t kStep = 40 * kFrequency / 1000;
 
 // A whole hook call; `timed`: with key timing attached.
 void HookCall(benchmark::State& state, Key key, bool timed) {
-    SilentHost host;
+    bench::NullKeyboardHost host;
     KeyboardTester tester(host);
     static KeyTiming timing(kFrequency);  // large: not on the stack
     timing.Reset(false);

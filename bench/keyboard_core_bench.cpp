@@ -9,49 +9,12 @@
 
 #include "key_dispatch.h"
 #include "key_table.h"
-#include "keyboard_host.h"
 #include "keyboard_tester.h"
+#include "null_keyboard_host.h"
 
 namespace {
 
 using namespace keyboard_tester;
-
-class NullHost : public KeyboardHost {
-public:
-    bool InstallHook() override { return installed_ = true; }
-    void RemoveHook() override { installed_ = false; }
-    bool HookInstalled() const override { return installed_; }
-    void ShowHookFailure() override {}
-    void PlayKeySound(int) override {}
-    void SetStatusText(const char* text) override { benchmark::DoNotOptimize(text); }
-    void SetCountText(const char* text) override { benchmark::DoNotOptimize(text); }
-    void EnableStopButton(bool) override {}
-    void SetCaptionFromString(int, int) override {}
-    uint32_t SystemDefaultLcid() override { return 2052; }
-    void ExchangeToControls() override {}
-    void ExchangeFromControls() override {}
-    bool DeletePicture() override { return true; }
-    void PostDeletePictureFailure() override {}
-    bool LoadPicture(int) override { return true; }
-    void InvalidateWindow() override {}
-    void AcquireWindowDC() override {}
-    void ReleaseWindowDC() override {}
-    void BeginPaint() override {}
-    void EndPaint() override {}
-    void CreateMemoryDC() override {}
-    void DeleteMemoryDC() override {}
-    void SelectPicture() override {}
-    void RestoreSelection() override {}
-    void BlitFromSheet(int left, int top, int, int, Band) override { benchmark::DoNotOptimize(left + top); }
-    bool IsToggled(int) override { return false; }
-    void CatchUpInput() override {}
-    void SendKeyEvent(int, bool, bool) override {}
-    void StartTimer(int, int) override {}
-    void StopTimer(int) override {}
-
-private:
-    bool installed_ = false;
-};
 
 struct Key {
     uint32_t vk, scan, flags;
@@ -85,7 +48,7 @@ void Decide(benchmark::State& state, Key key) {
 // Alternating key-down and key-up, as a key is typed: status text, sound id,
 // search, paint bookkeeping (tested flag, count text) and the verdict.
 void WholeHookCall(benchmark::State& state, Key key) {
-    NullHost host;
+    bench::NullKeyboardHost host;
     KeyboardTester tester(host);
     tester.Initialize(1);
     uintptr_t kinds[2] = {kWmKeyDown, kWmKeyUp};

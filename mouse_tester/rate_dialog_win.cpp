@@ -33,6 +33,20 @@ void ShowMessage(HWND owner, const std::wstring& text) {
     MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
+// The common file box's fields for a CSV log: `path` (MAX_PATH characters)
+// is where the box starts and what it fills in.
+OPENFILENAMEW CsvLogBox(HWND owner, wchar_t* path, const wchar_t* title, DWORD flags) {
+    OPENFILENAMEW box{};
+    box.lStructSize = sizeof box;
+    box.hwndOwner = owner;
+    box.lpstrFilter = kCsvFilter;
+    box.lpstrFile = path;
+    box.nMaxFile = MAX_PATH;
+    box.lpstrTitle = title;
+    box.Flags = flags;
+    return box;
+}
+
 // The whole of `text` to `path`; false when the file cannot be written.
 bool WriteFileText(const std::wstring& path, const std::string& text) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -188,15 +202,9 @@ dialogkit::Reply RateDialog::OnCopy(const dialogkit::Message&) {
 dialogkit::Reply RateDialog::OnSave(const dialogkit::Message&) {
     if (!analysis) return dialogkit::kHandled;
     wchar_t path[MAX_PATH] = L"report-rate.csv";
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = hwnd();
-    dialog.lpstrFilter = kCsvFilter;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrTitle = L"Save CSV log";
+    OPENFILENAMEW dialog =
+        CsvLogBox(hwnd(), path, L"Save CSV log", OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
     dialog.lpstrDefExt = L"csv";
-    dialog.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     if (!GetSaveFileNameW(&dialog)) return dialogkit::kHandled;
     const std::vector<RawReport> reports = analysis->RecentReports(SelectedDevice());
     if (WriteFileText(path, FormatCsvLog(SelectedName(), Cpi(), reports, analysis->frequency()))) {
@@ -209,14 +217,8 @@ dialogkit::Reply RateDialog::OnSave(const dialogkit::Message&) {
 
 dialogkit::Reply RateDialog::OnOpenLog(const dialogkit::Message&) {
     wchar_t path[MAX_PATH] = L"";
-    OPENFILENAMEW dialog{};
-    dialog.lStructSize = sizeof dialog;
-    dialog.hwndOwner = hwnd();
-    dialog.lpstrFilter = kCsvFilter;
-    dialog.lpstrFile = path;
-    dialog.nMaxFile = MAX_PATH;
-    dialog.lpstrTitle = L"Open CSV log";
-    dialog.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    OPENFILENAMEW dialog =
+        CsvLogBox(hwnd(), path, L"Open CSV log", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
     if (!GetOpenFileNameW(&dialog)) return dialogkit::kHandled;
     if (!LoadLog(path)) ShowMessage(hwnd(), std::wstring(L"Cannot read the log ") + path + L".");
     return dialogkit::kHandled;

@@ -117,38 +117,6 @@ SHOTS = [
 ]
 
 
-class Display:
-    """A private Xvfb of the size SCREEN; -displayfd picks a free display."""
-
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", SCREEN, "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        if not number.strip():
-            self.stop()
-            raise RuntimeError("Xvfb did not start")
-        self.name = f":{number.decode().strip()}"
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(timeout=5)
-
-
 def take(t, out_dir, file, exe, title, prepare):
     app = t.start(exe, title)
     shown = prepare(t, app) if prepare else title
@@ -181,7 +149,7 @@ def main():
     os.makedirs(out_dir, exist_ok=True)
     rows = [r for r in SHOTS if not options.filters or any(f in r[0] for f in options.filters)]
 
-    display = Display()
+    display = harness.Display(SCREEN)
     os.environ["DISPLAY"] = display.name
     server = harness.WinTest()
     taken = failed = 0
@@ -205,12 +173,8 @@ def main():
             sys.stdout.flush()
     finally:
         server.stop()
-        try:
-            subprocess.run(["wineserver", "-w"], env=harness.wine_env(), timeout=15,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        except subprocess.TimeoutExpired:
-            subprocess.run(["wineserver", "-k"], env=harness.wine_env(), timeout=15,
-                           stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        if not harness.wineserver("-w", timeout=15):
+            harness.wineserver("-k", timeout=15)
         display.stop()
     print(f"screenshots: {taken} taken, {failed} failed")
     return 1 if failed or not rows else 0

@@ -67,6 +67,50 @@ def exe_path(exe):
     return exe if os.path.isabs(exe) else os.path.join(BIN_DIR, exe)
 
 
+def wineserver(*args, timeout=20):
+    """Runs `wineserver ARGS` for the prefix; False if it is still running
+    after `timeout` seconds."""
+    try:
+        subprocess.run(["wineserver", *args], env=wine_env(), timeout=timeout,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return True
+    except subprocess.TimeoutExpired:
+        return False
+
+
+class Display:
+    """A private Xvfb of the given size ("1600x1200x24"); -displayfd lets the
+    server pick a free display."""
+
+    def __init__(self, screen):
+        read_fd, write_fd = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", screen, "-nolisten", "tcp"],
+            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(write_fd)
+        number = b""
+        deadline = time.monotonic() + 20
+        while not number.endswith(b"\n") and time.monotonic() < deadline:
+            chunk = os.read(read_fd, 16)
+            if not chunk:
+                break
+            number += chunk
+        os.close(read_fd)
+        if not number.strip():
+            self.stop()
+            raise RuntimeError("Xvfb did not start")
+        self.name = f":{number.decode().strip()}"
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.terminate()
+            try:
+                self.proc.wait(timeout=5)
+            except subprocess.TimeoutExpired:
+                self.proc.kill()
+                self.proc.wait(timeout=5)
+
+
 def _fmt(arg):
     if isinstance(arg, bool):
         return "1" if arg else "0"

@@ -15,7 +15,6 @@ import importlib.util
 import inspect
 import os
 import signal
-import subprocess
 import sys
 import time
 import traceback
@@ -25,6 +24,7 @@ sys.path.insert(0, HERE)
 import harness  # noqa: E402
 
 TEST_TIMEOUT = 120  # seconds for one whole test
+SCREEN = "1600x1200x24"  # the private Xvfb's screen
 
 
 class TestTimeout(Exception):
@@ -49,48 +49,6 @@ def discover(filters):
             if not filters or any(flt in name for flt in filters):
                 tests.append((name, f))
     return tests
-
-
-class Display:
-    """A private Xvfb; -displayfd lets the server pick a free display."""
-
-    def __init__(self):
-        read_fd, write_fd = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_fd), "-screen", "0", "1600x1200x24",
-             "-nolisten", "tcp"],
-            pass_fds=(write_fd,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write_fd)
-        number = b""
-        deadline = time.monotonic() + 20
-        while not number.endswith(b"\n") and time.monotonic() < deadline:
-            chunk = os.read(read_fd, 16)
-            if not chunk:
-                break
-            number += chunk
-        os.close(read_fd)
-        if not number.strip():
-            self.stop()
-            raise RuntimeError("Xvfb did not start")
-        self.name = f":{number.decode().strip()}"
-
-    def stop(self):
-        if self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(timeout=5)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait(timeout=5)
-
-
-def wineserver(*args, timeout=20):
-    try:
-        subprocess.run(["wineserver", *args], env=harness.wine_env(), timeout=timeout,
-                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        return True
-    except subprocess.TimeoutExpired:
-        return False
 
 
 def run_one(name, function, display, server, timeout):
@@ -125,7 +83,7 @@ def run_one(name, function, display, server, timeout):
     if any("survived" in p for p in problems):
         # Last resort: end every process of the prefix; the server restarts.
         server.stop()
-        wineserver("-k")
+        harness.wineserver("-k")
     if problems and not error:
         error = "; ".join(problems)
     seconds = time.monotonic() - started
@@ -161,7 +119,7 @@ def main():
         return 1 if options.filters else 0
 
     started = time.monotonic()
-    display = Display()
+    display = harness.Display(SCREEN)
     os.environ["DISPLAY"] = display.name
     server = harness.WinTest()
     passed = failed = 0
@@ -174,8 +132,8 @@ def main():
                 failed += 1
     finally:
         server.stop()
-        if not wineserver("-w", timeout=15):
-            wineserver("-k")
+        if not harness.wineserver("-w", timeout=15):
+            harness.wineserver("-k")
         display.stop()
     print(f"e2e: suite took {time.monotonic() - started:.1f} s")
     print(f"e2e: {passed} passed, {failed} failed")
