@@ -62,7 +62,7 @@ RawInputLayout BufferLayout() {
 // The reader process's loop.
 class Sink {
 public:
-    explicit Sink(SharedReports& shared) : shared_(shared), buffer_(kBufferWords) {}
+    explicit Sink(SharedReports& shared) : shared_(shared), buffer_(kBufferWords), layout_(BufferLayout()) {}
 
     // Reads until `stop` or `parent` is signalled.
     int Run(HANDLE stop, HANDLE parent) {
@@ -110,7 +110,6 @@ public:
 
 private:
     void ReadBuffer() {
-        const RawInputLayout layout = BufferLayout();
         for (;;) {
             UINT bytes = static_cast<UINT>(buffer_.size() * sizeof(uint64_t));
             const UINT count =
@@ -121,7 +120,7 @@ private:
             LARGE_INTEGER now;
             QueryPerformanceCounter(&now);
             ParseRawInputBuffer(reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size() * sizeof(uint64_t),
-                                count, layout, now.QuadPart, [this](const RawReport& r) { Hand(r); });
+                                count, layout_, now.QuadPart, [this](const RawReport& r) { Hand(r); });
         }
     }
 
@@ -146,6 +145,7 @@ private:
 
     SharedReports& shared_;
     std::vector<uint64_t> buffer_;  // for GetRawInputBuffer, allocated once
+    const RawInputLayout layout_;   // the buffer's block layout, asked of the system once
 };
 
 std::vector<std::wstring> Arguments(const wchar_t* commandLine) {
