@@ -16,11 +16,9 @@ namespace {
 
 using namespace keyboard_tester;
 
-struct Key {
-    uint32_t vk, scan, flags;
-};
-constexpr Key kTypical{0x41, 0x1E, 0};  // A, key index 42
-constexpr Key kLate{0x13, 0x45, 0};     // Pause, key index 123
+using bench::Key;
+using bench::kLate;
+using bench::kTypical;
 constexpr int64_t kFrequency = 10'000'000;
 constexpr int64_t kStep = 40 * kFrequency / 1000;
 

@@ -16,11 +16,9 @@ namespace {
 
 using namespace keyboard_tester;
 
-struct Key {
-    uint32_t vk, scan, flags;
-};
-constexpr Key kTypical{0x41, 0x1E, 0};    // A, key index 42
-constexpr Key kLate{0x13, 0x45, 0};       // Pause, key index 123
+using bench::Key;
+using bench::kLate;
+using bench::kTypical;
 constexpr Key kMissing{0x97, 0x7F, 0};    // in no record: index 135
 
 void NormalizeAndFind(benchmark::State& state, Key key) {

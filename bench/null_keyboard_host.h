@@ -10,6 +10,13 @@
 
 namespace bench {
 
+// One key event's codes, and the two keys both keyboard benchmarks send.
+struct Key {
+    uint32_t vk, scan, flags;
+};
+constexpr Key kTypical{0x41, 0x1E, 0};  // A, key index 42
+constexpr Key kLate{0x13, 0x45, 0};     // Pause, key index 123
+
 class NullKeyboardHost : public keyboard_tester::KeyboardHost {
 public:
     bool InstallHook() override { return installed_ = true; }
