@@ -11,12 +11,10 @@ set_source_files_properties(${TAPLORE_RC} PROPERTIES OBJECT_DEPENDS
 
 add_executable(Taplore WIN32 ${TAPLORE_WIN_SOURCES} ${TAPLORE_RC})
 target_include_directories(Taplore PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${TAPLORE_RESOURCES})
-target_link_libraries(Taplore PRIVATE keyboard_tester_core dialogkit comctl32 winmm gdi32 user32)
+target_link_libraries(Taplore PRIVATE keyboard_tester_core key_timing_win dialogkit comctl32 winmm gdi32 user32)
 target_link_options(Taplore PRIVATE -municode)
 set_target_properties(Taplore PROPERTIES OUTPUT_NAME Taplore)
 if(BUILD_BENCH_COUNTERS)
   target_compile_definitions(Taplore PRIVATE BUILD_BENCH_COUNTERS)
 endif()
 project_warnings(Taplore)
-# Key timing: the common Save dialog and the command line's /report.
-target_link_libraries(Taplore PRIVATE comdlg32 shell32)

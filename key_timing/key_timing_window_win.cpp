@@ -9,7 +9,7 @@
 #include "key_names.h"
 #include "key_report.h"
 #include "key_report_win.h"
-#include "keyboard_tester.h"
+#include "timing_captions.h"
 #include "taplore_resource.h"
 
 namespace keyboard_tester {
@@ -27,7 +27,7 @@ constexpr COLORREF kChatterFrameColor = RGB(255, 0, 0);
 constexpr int kChatterFrameWidth = 2;
 
 // Caption strings of the window's controls, Simplified Chinese ids; the
-// Traditional ones lie kTraditionalCaptionOffset above.
+// Traditional ones lie kTimingTraditionalOffset above.
 struct Caption {
     int controlId;
     int stringId;
@@ -96,7 +96,7 @@ void KeyTimingWindow::DoDataExchange(dialogkit::DataExchange& dx) {
 bool KeyTimingWindow::OnInitDialog() {
     thresholdText_ = Number(static_cast<uint64_t>(timing_.thresholdMs()));
     Dialog::OnInitDialog();
-    captionOffset_ = KeyboardTester::CaptionStringOffset(GetSystemDefaultLCID());
+    captionOffset_ = TimingCaptionOffset(GetSystemDefaultLCID());
     Localize();
     spin_.Send(UDM_SETRANGE32, kMinChatterThresholdMs, kMaxChatterThresholdMs);
     spin_.Send(UDM_SETPOS32, 0, timing_.thresholdMs());
