@@ -302,4 +302,14 @@ std::string FormatDiagnosticLines(const DiagnosticFigures& f) {
     return s;
 }
 
+std::vector<std::string> BrokenRules(const DiagnosticFigures& f, const DiagnosticRules& rules) {
+    std::vector<std::string> broken;
+    if (rules.holes && f.holesPercent > kHoleRulePercent) broken.push_back(Fixed(f.holesPercent, 2) + " % holes");
+    if (rules.skippedPolls && f.skippedPolls > 0) broken.push_back(Count(f.skippedPolls, "skipped poll", "skipped polls"));
+    if (rules.motionOnClick && f.allClicks.withMotion > 0) {
+        broken.push_back(Count(f.allClicks.withMotion, "click", "clicks") + " with motion");
+    }
+    return broken;
+}
+
 }  // namespace mouse_tester

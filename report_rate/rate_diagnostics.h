@@ -60,7 +60,7 @@ inline constexpr double kClickQuietMs = 200.0;
 inline constexpr double kClickWatchMs = 50.0;
 inline constexpr size_t kMaxPassesKept = 64;
 inline constexpr double kMmPerInch = 25.4;
-// Verdict rule: holes above this share of the judged intervals.
+// The verdict rule for holes: above this share of the judged intervals.
 inline constexpr double kHoleRulePercent = 1.0;
 
 // What the capture knows about a report's interval.
@@ -94,9 +94,20 @@ struct DiagnosticFigures {
     uint64_t passes = 0;             // all since the passes were cleared
     std::vector<double> passCpi;     // the last kMaxPassesKept, oldest first; empty without a distance
     double meanCpi = 0, sdPercent = 0, rangePercent = 0;  // 0 without a distance
-    // Verdict rule inputs.
-    bool holesAboveRule() const { return holesPercent > kHoleRulePercent; }
 };
+
+// Which diagnostics a bench verdict fails on. Defaults: holes above 1 % and
+// any skipped poll fail (both are the sensor's or its firmware's faults);
+// motion on click does not, since a hand on the mouse moves it too.
+struct DiagnosticRules {
+    bool holes = true;
+    bool skippedPolls = true;
+    bool motionOnClick = false;
+};
+
+// The rules that the figures break, each as words for a verdict's reasons:
+// "1.20 % holes", "3 skipped polls", "2 clicks with motion". Empty: none.
+std::vector<std::string> BrokenRules(const DiagnosticFigures& f, const DiagnosticRules& rules);
 
 class RateDiagnostics {
 public:

@@ -474,6 +474,31 @@ TEST(RateDiagnostics, SummaryLinesReadAsDocumented) {
     }
 }
 
+TEST(RateDiagnostics, VerdictRulesNameWhatFails) {
+    DiagnosticFigures atLimit;
+    atLimit.holesPercent = 1.0;
+    DiagnosticFigures bad;
+    bad.holesPercent = 1.004;
+    bad.skippedPolls = 1;
+    bad.allClicks.withMotion = 2;
+    const DiagnosticRules all{true, true, true};
+    const struct {
+        const char* name;
+        const DiagnosticFigures& f;
+        DiagnosticRules rules;
+        std::vector<std::string> broken;
+    } cases[] = {
+        {"1 % of holes passes", atLimit, all, {}},
+        {"all three", bad, all, {"1.00 % holes", "1 skipped poll", "2 clicks with motion"}},
+        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"1.00 % holes", "1 skipped poll"}},
+        {"all switched off", bad, DiagnosticRules{false, false, false}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BrokenRules(c.f, c.rules), c.broken);
+    }
+}
+
 // ------------------------------------------------------------ made-up logs
 
 std::string ReadFile(const std::string& path) {
