@@ -1,0 +1,532 @@
+// The sensor and switch diagnostics fed with made-up report streams that show
+// each fault and its absence: holes and early reports, skipped polls, angle
+// snapping, motion on click, resolution passes; the summary lines; and the
+// two made-up logs of the end-to-end tests read through the CSV reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "rate_diagnostics.h"
+#include "rate_log.h"
+
+namespace mouse_tester {
+namespace {
+
+struct Row {
+    double ms;
+    int32_t x = 0, y = 0;
+    uint16_t flags = 0;
+    ReportMarks marks{};
+};
+using Rows = std::vector<Row>;
+
+DiagnosticFigures Diagnose(const Rows& rows, int nominalHz = 0, double inches = 0) {
+    RateDiagnostics d;
+    d.SetNominalHz(nominalHz);
+    d.SetPassDistanceInches(inches);
+    for (const Row& row : rows) {
+        RawReport r;
+        r.x = row.x;
+        r.y = row.y;
+        r.buttonFlags = row.flags;
+        d.Add(r, row.ms, row.marks);
+    }
+    return d.Figures();
+}
+
+// `n` reports every `periodMs` after the last row (or from 0), each moving (x, y).
+void Steady(Rows& rows, int n, double periodMs, int32_t x = 10, int32_t y = 0) {
+    const double start = rows.empty() ? -periodMs : rows.back().ms;
+    for (int i = 1; i <= n; ++i) rows.push_back({start + i * periodMs, x, y});
+}
+
+// Drops the rows from `fromMs` up to but not including `toMs`.
+void Drop(Rows& rows, double fromMs, double toMs) {
+    std::erase_if(rows, [&](const Row& r) { return r.ms >= fromMs - 1e-9 && r.ms < toMs - 1e-9; });
+}
+
+Row& At(Rows& rows, double ms) {
+    for (Row& r : rows) {
+        if (std::fabs(r.ms - ms) < 1e-9) return r;
+    }
+    ADD_FAILURE() << "no row at " << ms;
+    return rows.front();
+}
+
+// 1000 reports at 1 kHz, 10 counts to the right each: t = 0 .. 999 ms. The
+// reports from 101 ms on have judged intervals (after the 100 ms lead-in).
+Rows Steady1k() {
+    Rows rows;
+    Steady(rows, 1000, 1.0);
+    return rows;
+}
+constexpr uint64_t kJudged1k = 899;
+
+// ------------------------------------------------------------ intervals
+
+TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
+    const struct {
+        const char* name;
+        std::function<Rows()> make;
+        int nominalHz;
+        uint64_t judged, holes, early, leftOut;
+        double longestMs;
+    } cases[] = {
+        {"steady 1 kHz", Steady1k, 0, kJudged1k, 0, 0, 0, 0},
+        {"a 5 ms hole",
+         [] {
+             Rows r = Steady1k();
+             Drop(r, 501, 505);
+             return r;
+         },
+         0, kJudged1k - 4, 1, 0, 0, 5.0},
+        // 1.5 x nominal is not yet a hole; just over it is.
+        {"1.5 ms is no hole, 1.51 ms is; 0.5 ms is not early, 0.49 ms is",
+         [] {
+             Rows r = Steady1k();
+             At(r, 300).ms = 300.5;
+             At(r, 600).ms = 600.51;
+             return r;
+         },
+         0, kJudged1k, 1, 1, 0, 1.51},
+        {"an early report",
+         [] {
+             Rows r = Steady1k();
+             r.insert(r.begin() + 501, Row{500.3, 10, 0});  // 0.3 ms, then 0.7 ms: one early
+             return r;
+         },
+         0, kJudged1k + 1, 0, 1, 0, 0},
+        {"a hole in the lead-in is not judged",
+         [] {
+             Rows r = Steady1k();
+             Drop(r, 51, 56);
+             return r;
+         },
+         0, kJudged1k, 0, 0, 0, 0},
+        // 150 ms without a report is a pause: a new lead-in follows.
+        {"a pause is no hole",
+         [] {
+             Rows r = Steady1k();
+             for (Row& row : r) row.ms += row.ms >= 500 ? 150 : 0;
+             return r;
+         },
+         0, kJudged1k - 101, 0, 0, 0, 0},
+        {"an estimated interval is left out",
+         [] {
+             Rows r = Steady1k();
+             Drop(r, 501, 505);
+             At(r, 505).marks.estimated = true;
+             At(r, 700).marks.estimated = true;
+             return r;
+         },
+         0, kJudged1k - 6, 0, 0, 2, 0},
+        {"an interval across lost reports is left out",
+         [] {
+             Rows r = Steady1k();
+             Drop(r, 501, 505);
+             At(r, 505).marks.afterLost = true;
+             return r;
+         },
+         0, kJudged1k - 5, 0, 0, 1, 0},
+        {"8 kHz jitter of 0.110 and 0.140 ms is neither",
+         [] {
+             Rows r;
+             for (int i = 0; i < 4000; ++i) r.push_back({i * 0.125 + (i % 2 ? -0.015 : 0), 1, 0});
+             r.erase(r.begin() + 3000);  // one missing: 0.250 ms
+             return r;
+         },
+         0, 4000 - 801 - 1, 1, 0, 0, 0.25},
+        // The caller's nominal rate: at 250 Hz (4 ms) every 1 ms interval is early.
+        {"the caller's nominal rate is used", Steady1k, 250, kJudged1k, 0, kJudged1k, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiagnosticFigures f = Diagnose(c.make(), c.nominalHz);
+        EXPECT_EQ(f.judged, c.judged);
+        EXPECT_EQ(f.holes, c.holes);
+        EXPECT_EQ(f.early, c.early);
+        EXPECT_EQ(f.leftOut, c.leftOut);
+        EXPECT_NEAR(f.longestHoleMs, c.longestMs, 1e-9);
+        EXPECT_NEAR(f.holesPercent, 100.0 * c.holes / std::max<uint64_t>(c.judged, 1), 1e-9);
+    }
+}
+
+// ------------------------------------------------------------ skipped polls
+
+TEST(RateDiagnostics, SkippedPollIsAMissingReportMadeUpInTheNext) {
+    // The report at `ms` is dropped and its counts arrive with the next one.
+    auto skip = [](Rows& r, double ms) {
+        Row& next = At(r, ms + 1);
+        const Row& gone = At(r, ms);
+        next.x += gone.x;
+        next.y += gone.y;
+        Drop(r, ms, ms + 1);
+    };
+    const struct {
+        const char* name;
+        std::function<Rows()> make;
+        uint64_t skipped, holes;
+    } cases[] = {
+        {"steady motion", Steady1k, 0, 0},
+        {"one skipped poll",
+         [&] {
+             Rows r = Steady1k();
+             skip(r, 500);
+             return r;
+         },
+         1, 1},
+        {"three, downward on y",
+         [&] {
+             Rows r;
+             Steady(r, 1000, 1.0, 1, -7);
+             for (double ms : {300.0, 500.0, 800.0}) skip(r, ms);
+             return r;
+         },
+         3, 3},
+        {"a hole whose counts are lost is not one",
+         [] {
+             Rows r = Steady1k();
+             Drop(r, 500, 501);
+             return r;
+         },
+         0, 1},
+        {"doubled counts at the nominal interval are not one",
+         [] {
+             Rows r = Steady1k();
+             At(r, 500).x = 20;
+             return r;
+         },
+         0, 0},
+        {"unsteady motion around it is not steady",
+         [&] {
+             Rows r = Steady1k();
+             skip(r, 500);
+             At(r, 498).x = 0;
+             return r;
+         },
+         0, 1},
+        {"a reversal around it is not steady",
+         [&] {
+             Rows r = Steady1k();
+             skip(r, 500);
+             At(r, 503).x = -10;
+             return r;
+         },
+         0, 1},
+        // 1.8 x the median of the 8 around: 17 counts against 10 is not enough.
+        {"counts below 1.8 x the median",
+         [&] {
+             Rows r = Steady1k();
+             skip(r, 500);
+             At(r, 501).x = 17;
+             return r;
+         },
+         0, 1},
+        {"a 3 ms interval is not about twice nominal",
+         [&] {
+             Rows r = Steady1k();
+             skip(r, 500);
+             Drop(r, 499, 500);
+             At(r, 501).x = 30;
+             return r;
+         },
+         0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiagnosticFigures f = Diagnose(c.make());
+        EXPECT_EQ(f.skippedPolls, c.skipped);
+        EXPECT_EQ(f.holes, c.holes);
+    }
+}
+
+// ------------------------------------------------------------ angle snapping
+
+enum class Snap { None, Steps, Flat };
+
+// A stroke of `reports` reports at 1 kHz, `counts` per report along x (or y),
+// drawn at `degrees` off that axis, after a 300 ms pause. Snap::Steps holds
+// the other axis at 0 and lets its motion out every tenth report; Snap::Flat
+// drops it altogether.
+void AddStroke(Rows& rows, double degrees, Snap snap, bool alongY = false, int reports = 40, int counts = 10) {
+    const double start = rows.empty() ? 0 : rows.back().ms + 300;
+    const double slope = std::tan(degrees * 3.14159265358979323846 / 180.0);
+    int64_t sentAlong = 0, sentAcross = 0;
+    for (int i = 1; i <= reports; ++i) {
+        const int64_t along = std::llround(static_cast<double>(counts) * i) - sentAlong;
+        int64_t across = std::llround(static_cast<double>(counts) * i * slope) - sentAcross;
+        if ((snap == Snap::Steps && i % 10 != 0 && i != reports) || snap == Snap::Flat) across = 0;
+        sentAlong += along;
+        sentAcross += across;
+        const auto a = static_cast<int32_t>(along), b = static_cast<int32_t>(across);
+        rows.push_back({start + i, alongY ? b : a, alongY ? -a : b});
+    }
+}
+
+TEST(RateDiagnostics, AngleSnappingComparesTheStrokesAngleWithItsReports) {
+    auto strokes = [](int n, double degrees, Snap snap, int snapped = 0, bool alongY = false, int reports = 40,
+                      int counts = 10) {
+        Rows r;
+        for (int i = 0; i < n; ++i) AddStroke(r, degrees, i < snapped ? Snap::Steps : snap, alongY, reports, counts);
+        return r;
+    };
+    const struct {
+        const char* name;
+        Rows rows;
+        uint64_t judged, snapped;
+        SnappingVerdict verdict;
+    } cases[] = {
+        {"true 3 degree strokes", strokes(6, 3, Snap::None), 6, 0, SnappingVerdict::NoSign},
+        {"the same strokes snapped in steps", strokes(6, 3, Snap::Steps), 6, 6, SnappingVerdict::Likely},
+        {"the same strokes snapped flat", strokes(6, 3, Snap::Flat), 6, 6, SnappingVerdict::Likely},
+        {"true 10 degree strokes upward", strokes(6, 10, Snap::None, 0, true), 6, 0, SnappingVerdict::NoSign},
+        {"slow true 3 degree strokes", strokes(6, 3, Snap::None, 0, false, 400, 1), 6, 0, SnappingVerdict::NoSign},
+        {"four strokes are not enough", strokes(4, 3, Snap::Steps), 4, 4, SnappingVerdict::NotEnoughStrokes},
+        {"strokes under 200 counts are not judged", strokes(6, 3, Snap::Steps, 0, false, 19), 0, 0,
+         SnappingVerdict::NotEnoughStrokes},
+        {"strokes 30 degrees off the axis are not judged", strokes(6, 30, Snap::Steps), 0, 0,
+         SnappingVerdict::NotEnoughStrokes},
+        {"two of six snapped is likely", strokes(6, 3, Snap::None, 2), 6, 2, SnappingVerdict::Likely},
+        {"one of six snapped is no sign", strokes(6, 3, Snap::None, 1), 6, 1, SnappingVerdict::NoSign},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiagnosticFigures f = Diagnose(c.rows);
+        EXPECT_EQ(f.strokes, c.judged);
+        EXPECT_EQ(f.snappedStrokes, c.snapped);
+        EXPECT_EQ(f.snapping, c.verdict);
+    }
+}
+
+// ------------------------------------------------------------ motion on click
+
+TEST(RateDiagnostics, MotionOnClickIsWatchedAfterAQuietSpell) {
+    constexpr uint16_t kDown = kRiLeftDown, kUp = kRiLeftUp;
+    // 200 ms of motion, the last at 199 ms; then the rows of each case.
+    auto after = [](Rows tail) {
+        Rows r;
+        Steady(r, 200, 1.0, 1, 0);
+        r.insert(r.end(), tail.begin(), tail.end());
+        return r;
+    };
+    const struct {
+        const char* name;
+        Rows rows;
+        int button;
+        uint64_t watched, withMotion;
+        int64_t largest;
+    } cases[] = {
+        {"a still click", after({{400, 0, 0, kDown}, {480, 0, 0, kUp}}), 0, 2, 0, 0},
+                // The release comes 60 ms after motion: not watched.
+        {"motion 10 ms after the press", after({{400, 0, 0, kDown}, {410, 2, -1}, {420, 0, 1}, {480, 0, 0, kUp}}), 0, 1, 1,
+         4},
+        {"motion in the press's own report", after({{400, 3, 0, kDown}}), 0, 1, 1, 3},
+        {"motion 50 ms after is still in", after({{400, 0, 0, kDown}, {450, 1, 0}}), 0, 1, 1, 1},
+        {"motion 51 ms after is not", after({{400, 0, 0, kDown}, {451, 1, 0}}), 0, 1, 0, 0},
+        {"a press 150 ms after motion is not watched", after({{349, 0, 0, kDown}, {355, 5, 0}}), 0, 0, 0, 0},
+        {"the release within the press's window", after({{400, 0, 0, kDown}, {420, 0, 0, kUp}, {460, 0, 3}}), 0, 2, 1,
+         3},
+        {"press and release in one report", after({{400, 0, 0, kDown | kUp}, {401, 1, 1}}), 0, 2, 2, 2},
+        {"the right button kept apart", after({{400, 0, 0, kRiRightDown}, {405, 6, 0}}), 1, 1, 1, 6},
+        // Nothing is known of the time before the first report.
+        {"a press in the first report", {{0, 0, 0, kDown}, {300, 0, 0, kUp}, {310, 2, 0}}, 0, 1, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiagnosticFigures f = Diagnose(c.rows);
+        const ClickFigures& b = f.clicks[static_cast<size_t>(c.button)];
+        EXPECT_EQ(b.watched, c.watched);
+        EXPECT_EQ(b.withMotion, c.withMotion);
+        EXPECT_EQ(b.largestCounts, c.largest);
+        EXPECT_EQ(f.allClicks.watched, c.watched);
+    }
+}
+
+// ------------------------------------------------------------ resolution passes
+
+TEST(RateDiagnostics, ResolutionPassesGiveTheCpiAndItsSpread) {
+    constexpr double kInches = 100 / kMmPerInch;
+    // A pass of `counts` along x in 100 reports, back and forth, after a pause.
+    auto passes = [](std::vector<int> counts) {
+        Rows r;
+        int sign = 1;
+        for (int c : counts) {
+            const double start = r.empty() ? 0 : r.back().ms + 500;
+            for (int i = 0; i < 100; ++i) r.push_back({start + i, sign * (c / 100 + (i < c % 100 ? 1 : 0)), i % 7 == 0});
+            sign = -sign;
+        }
+        return r;
+    };
+    const struct {
+        const char* name;
+        Rows rows;
+        double inches;
+        const char* line;
+        size_t listed;
+    } cases[] = {
+        // 800 CPI over 100 mm is 3150 counts.
+        {"four passes at 800 CPI", passes({3150, 3118, 3181, 3134}), kInches,
+         "Resolution passes: 4, mean 799 CPI, sd 0.85 %, range 2.00 %", 4},
+        {"one pass", passes({3150}), kInches, "Resolution passes: 1, mean 800 CPI, sd 0.00 %, range 0.00 %", 1},
+        {"short strokes are no passes", passes({3150, 150, 3150}), kInches,
+         "Resolution passes: 2, mean 800 CPI, sd 0.00 %, range 0.00 %", 2},
+        {"no distance", passes({3150, 3118}), 0, "Resolution passes: none", 0},
+        {"no passes", Rows{}, kInches, "Resolution passes: none", 0},
+        {"the list keeps the last 64", passes(std::vector<int>(70, 400)), 1.0,
+         "Resolution passes: 70, mean 400 CPI, sd 0.00 %, range 0.00 %", 64},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiagnosticFigures f = Diagnose(c.rows, 0, c.inches);
+        const std::string lines = FormatDiagnosticLines(f);
+        EXPECT_NE(lines.find(std::string("\r\n") + c.line + "\r\n"), std::string::npos) << lines;
+        EXPECT_EQ(f.passCpi.size(), c.listed);
+    }
+    // The list holds each pass's CPI in order; clearing starts a new set.
+    RateDiagnostics d;
+    d.SetPassDistanceInches(2.0);
+    double t = 0;
+    for (int counts : {1000, 1600, 1602, 1598}) {
+        if (counts == 1600) d.ClearPasses();
+        RawReport r;
+        r.x = counts / 2;
+        d.Add(r, t += 500);
+        d.Add(r, t += 1);
+    }
+    const DiagnosticFigures f = d.Figures();
+    EXPECT_EQ(f.passCpi, (std::vector<double>{800, 801, 799}));
+    EXPECT_EQ(f.passes, 3u);
+    EXPECT_NEAR(f.meanCpi, 800, 1e-9);
+}
+
+// ------------------------------------------------------------ summary lines
+
+TEST(RateDiagnostics, SummaryLinesReadAsDocumented) {
+    DiagnosticFigures full;
+    full.holes = 31;
+    full.holesPercent = 31 * 100.0 / 5961;
+    full.longestHoleMs = 5;
+    full.early = 10;
+    full.earlyPercent = 10 * 100.0 / 5961;
+    full.skippedPolls = 30;
+    full.strokes = 12;
+    full.snapping = SnappingVerdict::NoSign;
+    full.allClicks = {10, 3, 3};
+    full.passes = 4;
+    full.passCpi = {790, 800, 805, 797};
+    full.meanCpi = 798;
+    full.sdPercent = 1.2;
+    full.rangePercent = 2.9;
+    DiagnosticFigures ones;
+    ones.holes = 1;
+    ones.holesPercent = 100;
+    ones.longestHoleMs = 2.5;
+    ones.leftOut = 1;
+    ones.strokes = 1;
+    ones.allClicks = {1, 1, 1};
+    DiagnosticFigures many = ones;
+    many.leftOut = 7;
+    many.snapping = SnappingVerdict::Likely;
+    many.strokes = 9;
+    const struct {
+        const char* name;
+        const DiagnosticFigures& f;
+        const char* text;
+    } cases[] = {
+        {"all present", full,
+         "Holes: 31 (0.52 %), longest 5.000 ms\r\n"
+         "Early reports: 10 (0.17 %)\r\n"
+         "Skipped polls: 30\r\n"
+         "Angle snapping: no sign of snapping (12 strokes)\r\n"
+         "Motion on click: 3 of 10 button events, largest 3 counts\r\n"
+         "Resolution passes: 4, mean 798 CPI, sd 1.20 %, range 2.90 %\r\n"},
+        {"nothing", DiagnosticFigures{},
+         "Holes: 0 (0.00 %), longest 0.000 ms\r\n"
+         "Early reports: 0 (0.00 %)\r\n"
+         "Skipped polls: 0\r\n"
+         "Angle snapping: not enough strokes (0 strokes)\r\n"
+         "Motion on click: no button events\r\n"
+         "Resolution passes: none\r\n"},
+        {"singular words", ones,
+         "Holes: 1 (100.00 %), longest 2.500 ms, 1 interval left out\r\n"
+         "Early reports: 0 (0.00 %)\r\n"
+         "Skipped polls: 0\r\n"
+         "Angle snapping: not enough strokes (1 stroke)\r\n"
+         "Motion on click: 1 of 1 button event, largest 1 count\r\n"
+         "Resolution passes: none\r\n"},
+        {"intervals left out, snapping likely", many,
+         "Holes: 1 (100.00 %), longest 2.500 ms, 7 intervals left out\r\n"
+         "Early reports: 0 (0.00 %)\r\n"
+         "Skipped polls: 0\r\n"
+         "Angle snapping: snapping likely (9 strokes)\r\n"
+         "Motion on click: 1 of 1 button event, largest 1 count\r\n"
+         "Resolution passes: none\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(FormatDiagnosticLines(c.f), c.text);
+    }
+}
+
+TEST(RateDiagnostics, VerdictRulesNameWhatFails) {
+    DiagnosticFigures atLimit;
+    atLimit.holesPercent = 1.0;
+    DiagnosticFigures bad;
+    bad.holesPercent = 1.004;
+    bad.skippedPolls = 1;
+    bad.allClicks.withMotion = 2;
+    const DiagnosticRules all{true, true, true};
+    const struct {
+        const char* name;
+        const DiagnosticFigures& f;
+        DiagnosticRules rules;
+        std::vector<std::string> broken;
+    } cases[] = {
+        {"1 % of holes passes", atLimit, all, {}},
+        {"all three", bad, all, {"1.00 % holes", "1 skipped poll", "2 clicks with motion"}},
+        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"1.00 % holes", "1 skipped poll"}},
+        {"all switched off", bad, DiagnosticRules{false, false, false}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(BrokenRules(c.f, c.rules), c.broken);
+    }
+}
+
+// ------------------------------------------------------------ made-up logs
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The logs that tests/e2e/diagnostic_logs.py writes, read as /load reads
+// them, give the lines written beside them.
+TEST(RateDiagnostics, MadeUpLogsGiveTheirExpectedLines) {
+    for (const char* name : {"faulty", "clean"}) {
+        SCOPED_TRACE(name);
+        const std::string base = std::string(PROJECT_SOURCE_DIR) + "/tests/e2e/logs/diagnostics-" + name;
+        const std::string csv = ReadFile(base + ".csv");
+        ASSERT_FALSE(csv.empty());
+        RateDiagnostics d;
+        int64_t first = -1;
+        CsvLogReader reader([&](const RawReport& r) {
+            if (first < 0) first = r.ticks;
+            d.Add(r, static_cast<double>(r.ticks - first) * 1000.0 / kLogFrequency);
+        });
+        reader.Feed(csv.data(), csv.size());
+        EXPECT_EQ(reader.Finish().badLines, 0u);
+        EXPECT_EQ(FormatDiagnosticLines(d.Figures()), ReadFile(base + ".expected.txt"));
+    }
+}
+
+}  // namespace
+}  // namespace mouse_tester
