@@ -35,6 +35,9 @@ LedgerIo LedgerFileWin::Open() {
 LedgerIo LedgerFileWin::Lock() {
     // Two stations that find a new file empty at the same moment would both
     // write a header: the lock makes the size check and the write one step.
+    // It also keeps the appends themselves apart where the append-only handle
+    // is not atomic: under Wine two processes appending 1,000 rows each at
+    // once lost a row without it.
     // LOCKFILE_FAIL_IMMEDIATELY: a range held by another station fails at once
     // with ERROR_LOCK_VIOLATION, retried after a pause, rather than blocking
     // this thread for as long as the other holds it. Byte-range locks are

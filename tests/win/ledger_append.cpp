@@ -4,12 +4,17 @@
 // 30 s) until the file GATE exists, so that two of it start appending at the
 // same moment. Prints "written N busy-retries R failed F" and exits 0 when
 // every row was written, 2 otherwise.
+//
+// ledger_append.exe LEDGER hold GATE: opens the ledger as a spreadsheet does
+// (others may read, not write), prints "holding" and keeps it open until the
+// file GATE exists (at most 30 s).
 #include <windows.h>
 #include <shellapi.h>
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
+#include <vector>
 
 #include "ledger_file_win.h"
 #include "unit_id.h"
@@ -18,42 +23,57 @@ namespace {
 
 constexpr DWORD kGateWaitMs = 30000;
 
-bool WaitForGate(const wchar_t* gate) {
+bool WaitForGate(const std::wstring& gate) {
     const ULONGLONG deadline = GetTickCount64() + kGateWaitMs;
-    while (GetFileAttributesW(gate) == INVALID_FILE_ATTRIBUTES) {
+    while (GetFileAttributesW(gate.c_str()) == INVALID_FILE_ATTRIBUTES) {
         if (GetTickCount64() > deadline) return false;
         Sleep(1);
     }
     return true;
 }
 
-std::string Narrow(const wchar_t* text) {
+std::string Narrow(const std::wstring& text) {
     std::string narrow;
-    for (; *text != L'\0'; ++text) narrow += static_cast<char>(*text < 0x80 ? *text : '?');
+    for (wchar_t c : text) narrow += static_cast<char>(c < 0x80 ? c : '?');
     return narrow;
+}
+
+int Hold(const std::wstring& ledger, const std::wstring& gate) {
+    const HANDLE file = CreateFileW(ledger.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return 3;
+    std::printf("holding\n");
+    std::fflush(stdout);
+    const bool opened = WaitForGate(gate);
+    CloseHandle(file);
+    return opened ? 0 : 3;
 }
 
 }  // namespace
 
 int main() {
+    std::vector<std::wstring> args;
     int argc = 0;
-    wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc);
-    if (argv == nullptr || argc < 4) {
-        std::fprintf(stderr, "usage: ledger_append LEDGER ROWS TAG [GATE]\n");
+    if (wchar_t** argv = CommandLineToArgvW(GetCommandLineW(), &argc)) {
+        args.assign(argv, argv + argc);
+        LocalFree(argv);
+    }
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: ledger_append LEDGER ROWS TAG [GATE] | LEDGER hold GATE\n");
         return 3;
     }
-    const std::wstring ledger = argv[1];
-    const int rows = static_cast<int>(std::wcstol(argv[2], nullptr, 10));
-    const std::string tag = Narrow(argv[3]);
-    if (argc >= 5) {
+    const std::wstring& ledger = args[1];
+    if (args[2] == L"hold") return Hold(ledger, args[3]);
+    const int rows = static_cast<int>(std::wcstol(args[2].c_str(), nullptr, 10));
+    const std::string tag = Narrow(args[3]);
+    if (args.size() >= 5) {
         std::printf("ready\n");
         std::fflush(stdout);
-        if (!WaitForGate(argv[4])) {
+        if (!WaitForGate(args[4])) {
             std::fprintf(stderr, "no gate\n");
             return 3;
         }
     }
-    LocalFree(argv);
 
     unit_verdict::LedgerWriter writer;
     int written = 0, failed = 0, retries = 0;
