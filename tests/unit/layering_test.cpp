@@ -62,6 +62,7 @@ const Rule kRules[] = {
     {"mouse_tester", {"keyboard_tester", "key_timing"}},
     {"keymap", {"keyboard_tester", "key_timing", "mouse_tester", "report_rate", "dialogkit"}},
     {"dialogkit", {"keyboard_tester", "key_timing", "mouse_tester", "report_rate"}},
+    {"unit_verdict", {"keyboard_tester", "key_timing", "mouse_tester", "report_rate", "keymap"}},
 };
 
 TEST(Layering, NoFolderIncludesAFileOfAFolderAboveOrBesideIt) {
@@ -81,7 +82,7 @@ TEST(Layering, NoFolderIncludesAFileOfAFolderAboveOrBesideIt) {
 
 TEST(Layering, PortableFilesIncludeNoPlatformHeader) {
     static const std::regex kWindows(R"(^\s*#\s*include\s*<(windows|windowsx|commctrl|commdlg|shellapi|dinput)\.h>)");
-    for (const char* folder : {"keymap", "keyboard_tester", "key_timing", "mouse_tester", "report_rate"}) {
+    for (const char* folder : {"keymap", "keyboard_tester", "key_timing", "mouse_tester", "report_rate", "unit_verdict"}) {
         for (const auto& entry : fs::directory_iterator(kTree / folder)) {
             const std::string name = entry.path().filename().string();
             if (!IsSource(entry.path()) || name.find("_win.") != std::string::npos) continue;

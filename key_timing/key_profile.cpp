@@ -1,0 +1,171 @@
+#include "key_profile.h"
+
+#include <bit>
+
+#include "bench_options.h"
+#include "key_names.h"
+#include "key_table.h"
+#include "keyboard_layout.h"
+
+namespace keyboard_tester {
+
+namespace {
+
+constexpr int kFirstMediaKey = 101, kLastMediaKey = 118;        // Browser Back .. Volume Up
+constexpr int kFirstKeypadKey = 84, kLastKeypadKey = 100;       // Num Lock .. Numpad Enter
+constexpr std::size_t kShownNameBytes = 40;                     // of a bad name in an error
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (Lower(a[i]) != Lower(b[i])) return false;
+    }
+    return true;
+}
+
+// Key record of an English key name; keypad 5's second code folds into keypad
+// 5. -1 when no key has that name.
+int KeyOfName(std::string_view name) {
+    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
+        if (SameName(name, keymap::KeyName(key))) return key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key;
+    }
+    return -1;
+}
+
+std::string_view Trim(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\r'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+// A bad name as an error message shows it: short, without control bytes.
+std::string Shown(std::string_view name) {
+    std::string shown;
+    for (char c : name.substr(0, kShownNameBytes)) shown += static_cast<unsigned char>(c) < 0x20 ? '?' : c;
+    if (name.size() > kShownNameBytes) shown += "...";
+    return shown;
+}
+
+}  // namespace
+
+bool IsMediaRowKey(int keyIndex) { return keyIndex >= kFirstMediaKey && keyIndex <= kLastMediaKey; }
+
+bool IsNumericKeypadKey(int keyIndex) {
+    return (keyIndex >= kFirstKeypadKey && keyIndex <= kLastKeypadKey) || keyIndex == keymap::kKeyKeypad5Clear;
+}
+
+KeySet ProfileKeys(KeyProfileKind kind, int32_t layout) {
+    KeySet keys;
+    if (kind == KeyProfileKind::kCustom) return keys;
+    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
+        if (key == keymap::kKeyKeypad5Clear || !keymap::LayoutShowsKey(layout, key)) continue;
+        if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) continue;
+        if (kind == KeyProfileKind::kTenkeyless && IsNumericKeypadKey(key)) continue;
+        keys.Set(key);
+    }
+    return keys;
+}
+
+int KeyCount(const KeySet& keys) {
+    int count = 0;
+    for (uint64_t word : keys.bits) count += std::popcount(word);
+    return count;
+}
+
+const char* ProfileName(KeyProfileKind kind) {
+    switch (kind) {
+        case KeyProfileKind::kFull: return "Full size";
+        case KeyProfileKind::kMedia: return "Full size with media keys";
+        case KeyProfileKind::kTenkeyless: return "Tenkeyless";
+        case KeyProfileKind::kCustom: return "Custom";
+    }
+    return "?";
+}
+
+CustomProfile ParseCustomProfile(std::string_view text) {
+    CustomProfile profile;
+    if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
+        profile.error = "the file is UTF-16 text; save it as UTF-8";
+        return profile;
+    }
+    if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
+    int lineNumber = 0;
+    while (!text.empty()) {
+        ++lineNumber;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        line = Trim(line.substr(0, line.find('#')));
+        if (line.empty()) continue;
+        const int key = KeyOfName(line);
+        if (key < 0) {
+            profile.error = "line " + std::to_string(lineNumber) + ": unknown key name \"" + Shown(line) + "\"";
+            profile.errorLine = lineNumber;
+            return profile;
+        }
+        profile.keys.Set(key);
+    }
+    profile.count = KeyCount(profile.keys);
+    if (profile.count == 0) profile.error = "the file names no key";
+    return profile;
+}
+
+std::string LearnedProfileText(const KeySet& tested) {
+    KeySet keys = tested;
+    if (keys.Has(keymap::kKeyKeypad5Clear)) {
+        keys.Clear(keymap::kKeyKeypad5Clear);
+        keys.Set(keymap::kKeyKeypad5);
+    }
+    std::string text = "# Taplore key profile: the keys tested on one unit, one name a line\r\n";
+    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
+        if (keys.Has(key)) text += std::string(keymap::KeyName(key)) + "\r\n";
+    }
+    return text;
+}
+
+KeysOption ParseKeysOption(const std::vector<std::wstring>& args) {
+    KeysOption option;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!unit_verdict::IsSwitch(args[i], L"keys")) continue;
+        option.given = true;
+        if (i + 1 >= args.size() || args[i + 1].empty()) {
+            option.error = args[i] + L" needs full, media, tkl or a profile file.";
+            continue;
+        }
+        const std::wstring& value = args[++i];
+        if (unit_verdict::IsWord(value, L"full")) {
+            option.kind = KeyProfileKind::kFull;
+        } else if (unit_verdict::IsWord(value, L"media")) {
+            option.kind = KeyProfileKind::kMedia;
+        } else if (unit_verdict::IsWord(value, L"tkl")) {
+            option.kind = KeyProfileKind::kTenkeyless;
+        } else {
+            option.kind = KeyProfileKind::kCustom;
+            option.path = value;
+        }
+    }
+    return option;
+}
+
+unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t phantomReleases) {
+    unit_verdict::Verdict verdict;
+    verdict.Count(static_cast<uint64_t>(untestedKeys), "key untested", "keys untested")
+        .Count(static_cast<uint64_t>(chatteringKeys), "key chatters", "keys chatter")
+        .Count(phantomReleases, "phantom release", "phantom releases");
+    return verdict;
+}
+
+std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,
+                                                       uint64_t phantomReleases) {
+    return {
+        {"Keys tested", std::to_string(testedKeys)},
+        {"Keys in profile", std::to_string(profileKeys)},
+        {"Chattering keys", std::to_string(chatteringKeys)},
+        {"Phantom releases", std::to_string(phantomReleases)},
+    };
+}
+
+}  // namespace keyboard_tester

@@ -1,0 +1,125 @@
+#include "mouse_verdict.h"
+
+#include <cmath>
+#include <cwchar>
+
+#include "bench_options.h"
+#include "rate_analysis.h"
+
+namespace mouse_tester {
+
+namespace {
+
+std::string Hz(double hz) { return std::to_string(std::lround(hz)) + " Hz"; }
+
+// A whole number from `text`, or -1 when it is not one (or too large).
+int WholeNumber(const std::wstring& text) {
+    if (text.empty() || text.size() > 6) return -1;
+    int value = 0;
+    for (wchar_t c : text) {
+        if (c < L'0' || c > L'9') return -1;
+        value = value * 10 + (c - L'0');
+    }
+    return value;
+}
+
+bool IsNominalRate(int hz) {
+    for (int nominal : kNominalRates) {
+        if (hz == nominal) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings) {
+    unit_verdict::Verdict verdict;
+    uint64_t unpressed = 0, bouncing = 0;
+    for (int b = 0; b < kVerdictButtons; ++b) {
+        if (b < settings.buttons && in.presses[static_cast<std::size_t>(b)] == 0) ++unpressed;
+        if (in.bounces[static_cast<std::size_t>(b)] != 0) ++bouncing;
+    }
+    verdict.Count(unpressed, "button untested", "buttons untested").Count(bouncing, "button bounces", "buttons bounce");
+    if (settings.wheel) {
+        if (in.wheelUp == 0) verdict.Add("wheel up untested");
+        if (in.wheelDown == 0) verdict.Add("wheel down untested");
+        verdict.Count(in.reversals, "wheel reversal", "wheel reversals");
+    }
+    if (in.travelX < kMinAxisTravel) verdict.Add("x axis unmoved");
+    if (in.travelY < kMinAxisTravel) verdict.Add("y axis unmoved");
+    if (settings.expectedHz > 0) {
+        const double expected = settings.expectedHz;
+        if (in.intervals == 0) {
+            verdict.Add("rate not measured");
+        } else {
+            if (in.nominalHz != settings.expectedHz) {
+                verdict.Add("nominal rate " + Hz(in.nominalHz) + " not " + Hz(expected));
+            }
+            if (std::fabs(in.sessionHz - expected) > kRateTolerance * expected) {
+                verdict.Add("session rate " + Hz(in.sessionHz) + " off by more than 5 %");
+            }
+        }
+    }
+    verdict.Count(in.lostReports, "report lost", "reports lost");
+    return verdict;
+}
+
+bool MouseUnitTested(const MouseVerdictInputs& in) {
+    if (in.reports != 0 || in.wheelUp != 0 || in.wheelDown != 0) return true;
+    for (uint64_t presses : in.presses) {
+        if (presses != 0) return true;
+    }
+    return false;
+}
+
+std::string VerdictSettingsText(const MouseVerdictSettings& settings) {
+    std::string text = std::to_string(settings.buttons) + " buttons; " + (settings.wheel ? "wheel" : "no wheel");
+    if (settings.expectedHz > 0) text += "; " + Hz(settings.expectedHz);
+    return text;
+}
+
+std::vector<unit_verdict::LedgerCount> MouseLedgerCounts(const MouseVerdictInputs& in) {
+    uint64_t presses = 0, bounces = 0;
+    for (int b = 0; b < kVerdictButtons; ++b) {
+        presses += in.presses[static_cast<std::size_t>(b)];
+        bounces += in.bounces[static_cast<std::size_t>(b)];
+    }
+    return {
+        {"Reports", std::to_string(in.reports)},
+        {"Rate Hz", std::to_string(std::lround(in.sessionHz))},
+        {"Nominal Hz", std::to_string(in.nominalHz)},
+        {"Presses", std::to_string(presses)},
+        {"Bounces", std::to_string(bounces)},
+        {"Wheel up", std::to_string(in.wheelUp)},
+        {"Wheel down", std::to_string(in.wheelDown)},
+        {"Reversals", std::to_string(in.reversals)},
+        {"Travel x", std::to_string(in.travelX)},
+        {"Travel y", std::to_string(in.travelY)},
+        {"Lost reports", std::to_string(in.lostReports)},
+    };
+}
+
+MouseVerdictOptions ParseMouseVerdictOptions(const std::vector<std::wstring>& args) {
+    MouseVerdictOptions options;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (unit_verdict::IsSwitch(args[i], L"nowheel")) {
+            options.settings.wheel = false;
+            continue;
+        }
+        const bool buttons = unit_verdict::IsSwitch(args[i], L"buttons");
+        if (!buttons && !unit_verdict::IsSwitch(args[i], L"expect-rate")) continue;
+        const int value = i + 1 < args.size() ? WholeNumber(args[i + 1]) : -1;
+        if (buttons && (value == 2 || value == 3 || value == 5)) {
+            options.settings.buttons = value;
+        } else if (!buttons && IsNominalRate(value)) {
+            options.settings.expectedHz = value;
+        } else {
+            options.error = args[i] + (buttons ? L" takes 2, 3 or 5." : L" takes 125, 250, 500, 1000, 2000, 4000 or 8000.");
+            if (value < 0) continue;  // the next argument is not a number: leave it to the other switches
+        }
+        ++i;
+    }
+    return options;
+}
+
+}  // namespace mouse_tester

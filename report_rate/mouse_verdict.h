@@ -1,0 +1,80 @@
+// Trackmere's verdict on a mouse, from the figures of one session, and its
+// bench switches. Portable; it takes the few figures it needs, not the whole
+// analysis.
+//
+// PASS when all of these hold, else FAIL with the reasons in this order:
+// - Buttons: each of the first N buttons (Left, Right, Middle, X1, X2; N is
+//   2, 3 or 5) pressed at least once ("K buttons untested"), and no button
+//   bounced, one outside the N too ("K buttons bounce").
+// - Wheel (unless switched off): at least one notch up ("wheel up untested")
+//   and one down ("wheel down untested"), and no reversal ("K wheel
+//   reversals").
+// - Motion: at least kMinAxisTravel counts of travel on each axis ("x axis
+//   unmoved", "y axis unmoved").
+// - Rate (only when an expected rate is given): a rate was measured ("rate not
+//   measured"), the nominal rate equals it ("nominal rate 500 Hz not 1000
+//   Hz") and the session rate is within 5 % of it ("session rate 937 Hz off
+//   by more than 5 %").
+// - Capture: no report lost ("K reports lost").
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ledger.h"
+#include "verdict.h"
+
+namespace mouse_tester {
+
+inline constexpr int kVerdictButtons = 5;  // Left, Right, Middle, X1, X2
+inline constexpr int kDefaultVerdictButtons = 5;
+// Counts of travel each axis needs: 100 counts are 3.2 mm at 800 CPI, more
+// than a hand resting on the mouse makes, less than any deliberate stroke.
+inline constexpr uint64_t kMinAxisTravel = 100;
+inline constexpr double kRateTolerance = 0.05;
+
+struct MouseVerdictInputs {
+    std::array<uint64_t, kVerdictButtons> presses{};
+    std::array<uint64_t, kVerdictButtons> bounces{};
+    uint64_t wheelUp = 0, wheelDown = 0, reversals = 0;
+    // Counts moved along each axis, whichever way.
+    uint64_t travelX = 0, travelY = 0;
+    uint64_t reports = 0;
+    uint64_t intervals = 0;  // intervals in the rate statistics; 0: no rate measured
+    double sessionHz = 0;
+    int nominalHz = 0;
+    uint64_t lostReports = 0;
+};
+
+struct MouseVerdictSettings {
+    int buttons = kDefaultVerdictButtons;  // 2, 3 or 5
+    bool wheel = true;                     // false: a mouse without a wheel
+    int expectedHz = 0;                    // 0: the rate is not checked
+};
+
+unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings);
+
+// Whether the session tested anything at all (a unit that did not writes no
+// ledger row).
+bool MouseUnitTested(const MouseVerdictInputs& in);
+
+// The ledger's "Profile or buttons" field, e.g. "5 buttons; wheel; 1000 Hz"
+// or "2 buttons; no wheel".
+std::string VerdictSettingsText(const MouseVerdictSettings& settings);
+
+// Trackmere's counts in the ledger, after the common columns: Reports, Rate Hz,
+// Nominal Hz, Presses, Bounces, Wheel up, Wheel down, Reversals, Travel x,
+// Travel y, Lost reports.
+std::vector<unit_verdict::LedgerCount> MouseLedgerCounts(const MouseVerdictInputs& in);
+
+// /buttons N (2, 3 or 5), /nowheel, /expect-rate HZ (a nominal rate: 125,
+// 250, 500, 1000, 2000, 4000 or 8000).
+struct MouseVerdictOptions {
+    MouseVerdictSettings settings;
+    std::wstring error;
+};
+MouseVerdictOptions ParseMouseVerdictOptions(const std::vector<std::wstring>& args);
+
+}  // namespace mouse_tester

@@ -1,0 +1,158 @@
+"""The unit ledger shared by several stations: rows appended whole, one
+header, a file held by another program retried and then reported, by the
+programs' own ledger writer (tests/win/ledger_append.cpp)."""
+
+import csv
+import io
+import os
+import queue
+import signal
+import subprocess
+import threading
+
+from harness import BIN_DIR, WINE64, Failure, wine_env
+
+APPENDER = os.path.join(BIN_DIR, "ledger_append.exe")
+HEADER = ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons", "Verdict",
+          "Reasons", "Keys tested", "Keys in profile"]
+ROWS = 1000
+READY_TIMEOUT = 30
+RUN_TIMEOUT = 90
+
+
+def windows_path(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def start_appender(t, *args):
+    """ledger_append.exe ARGS (paths as Windows paths); returns the process and
+    a queue of its output lines."""
+    if not os.path.isfile(APPENDER):
+        raise Failure(f"{APPENDER} is not built (win64 preset)")
+    args = [windows_path(a) if a.startswith("/") else a for a in args]
+    t.log(f"start ledger_append {' '.join(args)}")
+    proc = subprocess.Popen([WINE64, APPENDER, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=wine_env(),
+                            start_new_session=True)
+    lines = queue.Queue()
+
+    def read():
+        for line in proc.stdout:
+            lines.put(line.decode(errors="replace").strip())
+        lines.put("")  # the end of its output
+
+    threading.Thread(target=read, daemon=True).start()
+    return proc, lines
+
+
+def first_line(proc, lines, want):
+    try:
+        line = lines.get(timeout=READY_TIMEOUT)
+    except queue.Empty:
+        raise Failure(f"ledger_append (pid {proc.pid}) did not say {want!r} within {READY_TIMEOUT} s")
+    if line != want:
+        raise Failure(f"ledger_append said {line!r}, not {want!r}")
+
+
+def finish(t, proc, lines):
+    """Waits for the process to end; returns its exit code, summary and errors."""
+    try:
+        proc.wait(timeout=RUN_TIMEOUT)
+    except subprocess.TimeoutExpired:
+        raise Failure(f"ledger_append (pid {proc.pid}) still runs after {RUN_TIMEOUT} s")
+    try:
+        summary = lines.get(timeout=5)
+    except queue.Empty:
+        summary = ""
+    errors = proc.stderr.read().decode(errors="replace")
+    t.log(f"ledger_append pid {proc.pid}: exit {proc.returncode}, {summary}; {errors[:500]!r}")
+    return proc.returncode, summary, errors
+
+
+def fresh(*paths):
+    for path in paths:
+        if os.path.exists(path):
+            os.remove(path)
+
+
+def end(proc):
+    if proc.poll() is None:
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        proc.wait(timeout=5)
+
+
+def test_two_stations_append_1000_rows_each(t):
+    ledger = os.path.join(t.dir, "shared ledger.csv")
+    gate = os.path.join(t.dir, "go")
+    fresh(ledger, gate)
+    procs = []
+    try:
+        for tag in ("A", "B"):
+            procs.append(start_appender(t, ledger, str(ROWS), tag, gate))
+        for proc, lines in procs:
+            first_line(proc, lines, "ready")
+        open(gate, "w").close()  # both start appending now
+        for proc, lines in procs:
+            code, summary, _ = finish(t, proc, lines)
+            if code != 0:
+                raise Failure(f"an appender ended with exit code {code}: {summary}")
+    finally:
+        for proc, _ in procs:
+            end(proc)
+
+    data = open(ledger, "rb").read()
+    lines = data.split(b"\r\n")
+    if lines[-1] != b"":
+        raise Failure(f"the ledger does not end in CR LF: {lines[-1][:80]!r}")
+    if any(b"\n" in line or b"\r" in line for line in lines):
+        raise Failure("a line of the ledger has a bare CR or LF: a row was torn")
+    table = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
+    if table[0] != HEADER:
+        raise Failure(f"first line is not the header: {table[0]}")
+    rows = table[1:]
+    headers = sum(1 for row in rows if row == HEADER)
+    bad = [row for row in rows if len(row) != len(HEADER) or row[1] != "Taplore"]
+    units_in_order = [row[3] for row in rows if len(row) == len(HEADER)]
+    units = sorted(units_in_order)
+    expected = sorted(f"{tag}-{i}" for tag in "AB" for i in range(1, ROWS + 1))
+    # How far the two runs overlapped: changes between A's and B's rows.
+    tags = [unit[:1] for unit in units_in_order]
+    switches = sum(1 for a, b in zip(tags, tags[1:]) if a != b)
+    t.log(f"{len(rows)} rows, {headers} extra headers, {len(bad)} malformed, {switches} switches between stations")
+    if headers or bad:
+        raise Failure(f"{headers} extra headers, {len(bad)} malformed rows (first: {bad[:1]})")
+    if units != expected:
+        missing = sorted(set(expected) - set(units))[:5]
+        raise Failure(f"{len(rows)} rows, not {2 * ROWS} whole rows, one per unit; missing e.g. {missing}")
+
+
+def test_a_file_held_by_another_program_is_retried_then_reported(t):
+    ledger = os.path.join(t.dir, "held ledger.csv")
+    gate = os.path.join(t.dir, "let go")
+    fresh(ledger, gate)
+    procs = []
+    try:
+        procs.append(start_appender(t, ledger, "hold", gate))
+        first_line(*procs[0], "holding")
+        procs.append(start_appender(t, ledger, "1", "C"))
+        code, summary, errors = finish(t, *procs[1])
+        if code != 2 or "failed 1" not in summary:
+            raise Failure(f"a held ledger gave exit code {code} ({summary}), not 2 and one failed row")
+        if "in use by another program (error 32)" not in errors:
+            raise Failure(f"the failure does not say that the file is in use: {errors!r}")
+        if os.path.getsize(ledger) != 0:
+            raise Failure("something was written into the held ledger")
+        open(gate, "w").close()
+        finish(t, *procs[0])
+        procs.append(start_appender(t, ledger, "1", "D"))
+        code, summary, _ = finish(t, *procs[2])
+        if code != 0:
+            raise Failure(f"the ledger let go of: exit code {code} ({summary})")
+    finally:
+        for proc, _ in procs:
+            end(proc)
+    rows = list(csv.reader(io.StringIO(open(ledger, encoding="utf-8", newline="").read(), newline="")))
+    if len(rows) != 2 or rows[0] != HEADER or rows[1][3] != "D-1":
+        raise Failure(f"the ledger holds {rows}, not the header and D-1")

@@ -1,0 +1,139 @@
+// Trackmere's verdict on a mouse: each rule at its edges, the reasons' order
+// and words, the settings' effect, and the bench switches that set them.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "mouse_verdict.h"
+
+namespace mouse_tester {
+namespace {
+
+// A mouse that passes every rule at 1000 Hz with 5 buttons and a wheel.
+MouseVerdictInputs Clean() {
+    MouseVerdictInputs in;
+    in.presses = {2, 1, 1, 1, 1};
+    in.wheelUp = 3;
+    in.wheelDown = 1;
+    in.travelX = 1520;
+    in.travelY = 400;
+    in.reports = 8000;
+    in.intervals = 7990;
+    in.sessionHz = 1000.4;
+    in.nominalHz = 1000;
+    return in;
+}
+
+TEST(MouseVerdict, EachRuleAtItsEdges) {
+    const MouseVerdictSettings full{5, true, 1000};
+    const struct {
+        const char* what;
+        void (*change)(MouseVerdictInputs&);
+        MouseVerdictSettings settings;
+        const char* text;
+    } cases[] = {
+        {"clean", [](MouseVerdictInputs&) {}, full, "PASS"},
+        {"X2 never pressed", [](MouseVerdictInputs& in) { in.presses[4] = 0; }, full, "FAIL (1 button untested)"},
+        {"only two asked for", [](MouseVerdictInputs& in) { in.presses = {1, 1, 0, 0, 0}; }, {2, true, 1000}, "PASS"},
+        {"three asked for", [](MouseVerdictInputs& in) { in.presses = {1, 0, 0, 0, 0}; }, {3, true, 1000},
+         "FAIL (2 buttons untested)"},
+        {"one bounce", [](MouseVerdictInputs& in) { in.bounces[0] = 1; }, full, "FAIL (1 button bounces)"},
+        {"a bounce outside the count still fails", [](MouseVerdictInputs& in) { in.bounces[4] = 2; },
+         {2, true, 1000}, "FAIL (1 button bounces)"},
+        {"two bouncing", [](MouseVerdictInputs& in) { in.bounces = {1, 3, 0, 0, 0}; }, full,
+         "FAIL (2 buttons bounce)"},
+        {"no wheel down", [](MouseVerdictInputs& in) { in.wheelDown = 0; }, full, "FAIL (wheel down untested)"},
+        {"wheel never turned", [](MouseVerdictInputs& in) { in.wheelUp = in.wheelDown = 0; }, full,
+         "FAIL (wheel up untested, wheel down untested)"},
+        {"one reversal", [](MouseVerdictInputs& in) { in.reversals = 1; }, full, "FAIL (1 wheel reversal)"},
+        {"wheel off", [](MouseVerdictInputs& in) { in.wheelUp = in.wheelDown = 0, in.reversals = 4; },
+         {5, false, 1000}, "PASS"},
+        {"y at the threshold", [](MouseVerdictInputs& in) { in.travelY = kMinAxisTravel; }, full, "PASS"},
+        {"y just below", [](MouseVerdictInputs& in) { in.travelY = kMinAxisTravel - 1; }, full,
+         "FAIL (y axis unmoved)"},
+        {"not moved", [](MouseVerdictInputs& in) { in.travelX = in.travelY = 0; }, full,
+         "FAIL (x axis unmoved, y axis unmoved)"},
+        {"500 Hz mouse", [](MouseVerdictInputs& in) { in.nominalHz = 500, in.sessionHz = 499.8; }, full,
+         "FAIL (nominal rate 500 Hz not 1000 Hz, session rate 500 Hz off by more than 5 %)"},
+        {"session 5 % low", [](MouseVerdictInputs& in) { in.sessionHz = 950.0; }, full, "PASS"},
+        {"session 5 % high", [](MouseVerdictInputs& in) { in.sessionHz = 1050.0; }, full, "PASS"},
+        {"session beyond 5 %", [](MouseVerdictInputs& in) { in.sessionHz = 949.4; }, full,
+         "FAIL (session rate 949 Hz off by more than 5 %)"},
+        {"no rate measured", [](MouseVerdictInputs& in) { in.intervals = 0, in.sessionHz = 0, in.nominalHz = 0; },
+         full, "FAIL (rate not measured)"},
+        {"no expected rate", [](MouseVerdictInputs& in) { in.intervals = 0, in.nominalHz = 125; }, {5, true, 0},
+         "PASS"},
+        {"a report lost", [](MouseVerdictInputs& in) { in.lostReports = 1; }, full, "FAIL (1 report lost)"},
+        {"everything at once",
+         [](MouseVerdictInputs& in) {
+             in = MouseVerdictInputs{};
+             in.bounces[1] = 1;
+             in.reversals = 2;
+             in.lostReports = 40;
+         },
+         full,
+         "FAIL (5 buttons untested, 1 button bounces, wheel up untested, wheel down untested, 2 wheel reversals, "
+         "x axis unmoved, y axis unmoved, rate not measured, 40 reports lost)"},
+    };
+    for (const auto& c : cases) {
+        MouseVerdictInputs in = Clean();
+        c.change(in);
+        EXPECT_EQ(MouseVerdict(in, c.settings).Text(), c.text) << c.what;
+    }
+}
+
+TEST(MouseVerdict, WhatTheLedgerGetsOfAUnit) {
+    EXPECT_FALSE(MouseUnitTested(MouseVerdictInputs{}));
+    MouseVerdictInputs pressedOnly;
+    pressedOnly.presses[3] = 1;
+    EXPECT_TRUE(MouseUnitTested(pressedOnly));
+    EXPECT_TRUE(MouseUnitTested(Clean()));
+
+    EXPECT_EQ(VerdictSettingsText({5, true, 1000}), "5 buttons; wheel; 1000 Hz");
+    EXPECT_EQ(VerdictSettingsText({2, false, 0}), "2 buttons; no wheel");
+
+    MouseVerdictInputs in = Clean();
+    in.bounces = {1, 0, 0, 0, 2};
+    in.lostReports = 7;
+    std::string names, values;
+    for (const unit_verdict::LedgerCount& count : MouseLedgerCounts(in)) {
+        names += count.name + ",";
+        values += count.value + ",";
+    }
+    EXPECT_EQ(names, "Reports,Rate Hz,Nominal Hz,Presses,Bounces,Wheel up,Wheel down,Reversals,Travel x,Travel y,"
+                     "Lost reports,");
+    EXPECT_EQ(values, "8000,1000,1000,6,3,3,1,0,1520,400,7,");
+}
+
+TEST(MouseVerdictOptions, ButtonsWheelAndExpectedRate) {
+    const struct {
+        std::vector<std::wstring> args;
+        int buttons;
+        bool wheel;
+        int expectedHz;
+        const wchar_t* error;
+    } cases[] = {
+        {{}, 5, true, 0, L""},
+        {{L"/buttons", L"3", L"/nowheel", L"/expect-rate", L"1000"}, 3, false, 1000, L""},
+        {{L"-BUTTONS", L"2", L"/Expect-Rate", L"8000", L"/rate", L"s.txt"}, 2, true, 8000, L""},
+        {{L"/buttons", L"4"}, 5, true, 0, L"/buttons takes 2, 3 or 5."},
+        {{L"/buttons", L"/nowheel"}, 5, false, 0, L"/buttons takes 2, 3 or 5."},  // the next switch still counts
+        {{L"/expect-rate", L"999"}, 5, true, 0, L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000."},
+        {{L"/expect-rate", L"1e3"}, 5, true, 0, L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000."},
+        {{L"/expect-rate", L"99999999999"}, 5, true, 0,
+         L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000."},
+        {{L"/expect-rate"}, 5, true, 0, L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000."},
+    };
+    for (const auto& c : cases) {
+        const MouseVerdictOptions options = ParseMouseVerdictOptions(c.args);
+        const std::size_t n = c.args.size();
+        EXPECT_EQ(options.settings.buttons, c.buttons) << n;
+        EXPECT_EQ(options.settings.wheel, c.wheel) << n;
+        EXPECT_EQ(options.settings.expectedHz, c.expectedHz) << n;
+        EXPECT_EQ(options.error, c.error) << n;
+    }
+}
+
+}  // namespace
+}  // namespace mouse_tester

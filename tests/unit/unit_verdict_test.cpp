@@ -1,0 +1,326 @@
+// What both tools' bench features share: the verdict's wording, the unit ID,
+// the exit codes, the ledger's rows and its append policy (against a recording
+// host with a clock of its own), the bench switches and the caption rule.
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "bench_captions.h"
+#include "bench_options.h"
+#include "exit_code.h"
+#include "ledger.h"
+#include "unit_id.h"
+#include "verdict.h"
+
+namespace unit_verdict {
+namespace {
+
+struct CountedCase {
+    std::vector<uint64_t> counts;  // untested keys, chattering keys, phantom releases
+    const char* line;
+};
+
+TEST(Verdict, WordsTheReasonsThatApplyInOrder) {
+    const CountedCase cases[] = {
+        {{0, 0, 0}, "Verdict: PASS"},
+        {{1, 0, 0}, "Verdict: FAIL (1 key untested)"},
+        {{115, 2, 2}, "Verdict: FAIL (115 keys untested, 2 keys chatter, 2 phantom releases)"},
+        {{0, 1, 1}, "Verdict: FAIL (1 key chatters, 1 phantom release)"},
+        {{0, 0, 7}, "Verdict: FAIL (7 phantom releases)"},
+    };
+    for (const CountedCase& c : cases) {
+        Verdict verdict;
+        verdict.Count(c.counts[0], "key untested", "keys untested")
+            .Count(c.counts[1], "key chatters", "keys chatter")
+            .Count(c.counts[2], "phantom release", "phantom releases");
+        EXPECT_EQ(verdict.Line(), c.line);
+        EXPECT_EQ(verdict.Word(), verdict.passed() ? "PASS" : "FAIL") << c.line;
+    }
+    Verdict worded;
+    worded.Add("wheel up untested").Count(3, "report lost", "reports lost");
+    EXPECT_EQ(worded.Text(), "FAIL (wheel up untested, 3 reports lost)");
+    EXPECT_EQ(worded.ReasonsText(), "wheel up untested, 3 reports lost");
+}
+
+TEST(UnitId, KeepsWhatIsTypedOrScannedAndNothingElse) {
+    const std::string longId(80, 'X');
+    const struct {
+        std::string typed;
+        std::string id;
+    } cases[] = {
+        {"SN-0042", "SN-0042"},
+        {"  SN-0042\t\r\n", "SN-0042"},                       // a scanner's suffix
+        {"SN 42 A", "SN 42 A"},                                // inner spaces stay
+        {"S\x1bN\x7f" "42", "SN42"},                           // C0 and DEL
+        {"\xC2\x85SN\xC2\x9B" "42", "SN42"},                   // C1 controls (NEL, CSI)
+        {"\xE3\x80\x80\xC2\xA0SN-1\xE3\x80\x80", "SN-1"},     // ideographic and no-break spaces
+        {"\xE5\x8F\xB0\xE5\x8C\x97-7", "\xE5\x8F\xB0\xE5\x8C\x97-7"},  // CJK kept whole
+        {"SN\xFF\xC0\xAF" "1", "SN1"},                         // not UTF-8, an overlong '/'
+        {"SN\xED\xA0\x80" "1", "SN1"},                         // an encoded surrogate
+        {"SN\xE5\x8F", "SN"},                                  // cut inside a character
+        {longId, std::string(kMaxUnitIdChars, 'X')},
+        {std::string(63, 'X') + " Y", std::string(63, 'X')},   // the cut ends in a space
+        {std::string(64, '\xE5') , ""},                         // nothing valid left
+        {" \t\r\n", ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(CleanUnitId(c.typed), c.id) << c.typed;
+    // The limit counts characters, not bytes.
+    std::string wide;
+    for (int i = 0; i < 70; ++i) wide += "\xE5\x8F\xB0";
+    EXPECT_EQ(CleanUnitId(wide).size(), 3 * kMaxUnitIdChars);
+}
+
+TEST(ExitCode, AWriteFailureWinsThenTheLastTestedUnitDecides) {
+    EXPECT_EQ(BenchExitCode(true, false), ExitCode::kPassed);
+    EXPECT_EQ(BenchExitCode(false, false), ExitCode::kFailed);
+    EXPECT_EQ(BenchExitCode(true, true), ExitCode::kWriteFailed);
+    EXPECT_EQ(BenchExitCode(false, true), ExitCode::kWriteFailed);
+
+    const struct {
+        std::vector<std::pair<bool, bool>> units;  // (anything tested, passed), in order
+        bool writeFailed;
+        ExitCode code;
+    } runs[] = {
+        {{}, false, ExitCode::kFailed},                          // nothing tested at all
+        {{{true, true}}, false, ExitCode::kPassed},
+        {{{true, true}, {true, false}}, false, ExitCode::kFailed},
+        {{{true, false}, {true, true}}, false, ExitCode::kPassed},
+        {{{true, true}, {false, false}}, false, ExitCode::kPassed},  // "Next unit", then closed untouched
+        {{{true, true}}, true, ExitCode::kWriteFailed},
+    };
+    for (const auto& run : runs) {
+        BenchOutcome outcome;
+        for (auto [tested, passed] : run.units) outcome.UnitEnded(tested, passed);
+        if (run.writeFailed) outcome.WriteFailed();
+        EXPECT_EQ(outcome.Code(), run.code) << run.units.size() << " units";
+    }
+}
+
+UnitRecord Record(std::string unit, std::vector<uint64_t> untested = {}) {
+    UnitRecord record;
+    record.time = {2026, 12, 16, 9, 5, 7};
+    record.tool = "Taplore";
+    record.toolVersion = "1.4.0.0";
+    record.unit = std::move(unit);
+    record.layoutOrDevice = "US";
+    record.profileOrButtons = "Tenkeyless";
+    for (uint64_t count : untested) record.verdict.Count(count, "key untested", "keys untested");
+    record.verdict.Count(0, "key chatters", "keys chatter");
+    record.counts = {{"Keys tested", "87"}, {"Keys in profile", "87"}};
+    record.anythingTested = true;
+    return record;
+}
+
+TEST(Ledger, HeaderAndRowsAreCsvWithCrLf) {
+    EXPECT_EQ(LedgerHeader(Record("")),
+              "Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,Keys tested,"
+              "Keys in profile\r\n");
+    const struct {
+        std::string unit;
+        std::vector<uint64_t> untested;
+        const char* row;
+    } cases[] = {
+        {"SN-1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN-1,US,Tenkeyless,PASS,,87,87\r\n"},
+        {"", {2}, "2026-12-16 09:05:07,Taplore,1.4.0.0,,US,Tenkeyless,FAIL,2 keys untested,87,87\r\n"},
+        {"A,B", {1, 3},
+         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"A,B\",US,Tenkeyless,FAIL,\"1 key untested, 3 keys untested\",87,87\r\n"},
+        {"12\" panel", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,\"12\"\" panel\",US,Tenkeyless,PASS,,87,87\r\n"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(LedgerRow(Record(c.unit, c.untested)), c.row) << c.unit;
+    const struct {
+        const char* text;
+        const char* field;
+    } fields[] = {{"plain", "plain"}, {"", ""}, {"a\"b", "\"a\"\"b\""}, {"a\rb", "\"a\rb\""}, {"a\nb", "\"a\nb\""},
+                  {"a;b 'c'", "a;b 'c'"}};
+    for (const auto& f : fields) EXPECT_EQ(CsvField(f.text), f.field) << f.text;
+}
+
+// A ledger file and the calls made on it. Each call may be scripted to come
+// out busy or failed; by default it is done. Pauses move the host's clock.
+class RecordingLedgerHost : public LedgerHost {
+public:
+    std::string file;
+    std::vector<std::string> calls;
+    std::map<std::string, std::deque<LedgerIo>> script;  // call name -> its next outcomes
+    LedgerIo openAfterScript = LedgerIo::kDone;
+    int64_t nowMs = 1000;
+    int64_t sleptMs = 0;
+    int openHandles = 0;
+
+    LedgerIo Open() override {
+        const LedgerIo io = Next("Open");
+        if (io == LedgerIo::kDone) ++openHandles;
+        return io;
+    }
+    LedgerIo Lock() override { return Next("Lock"); }
+    LedgerIo IsEmpty(bool& empty) override {
+        empty = file.empty();
+        return Next("IsEmpty");
+    }
+    LedgerIo Write(std::string_view bytes) override {
+        const LedgerIo io = Next("Write");
+        if (io == LedgerIo::kDone) file += bytes;
+        return io;
+    }
+    void Close() override {
+        calls.push_back("Close");
+        --openHandles;
+    }
+    int64_t NowMs() override { return nowMs; }
+    void SleepMs(int ms) override {
+        nowMs += ms;
+        sleptMs += ms;
+    }
+    uint32_t LastError() const override { return 32; }  // ERROR_SHARING_VIOLATION
+
+    int Count(const std::string& call) const {
+        int n = 0;
+        for (const std::string& c : calls) n += c == call;
+        return n;
+    }
+
+private:
+    LedgerIo Next(const std::string& call) {
+        calls.push_back(call);
+        std::deque<LedgerIo>& outcomes = script[call];
+        if (outcomes.empty()) return call == "Open" ? openAfterScript : LedgerIo::kDone;
+        const LedgerIo io = outcomes.front();
+        outcomes.pop_front();
+        return io;
+    }
+};
+
+TEST(LedgerWriter, WritesTheHeaderOnlyIntoAnEmptyFileAndEachRowInOneWrite) {
+    RecordingLedgerHost host;
+    LedgerWriter writer;
+    const AppendResult first = writer.Append(host, Record("SN-1"));
+    const AppendResult second = writer.Append(host, Record("SN-2", {3}));
+    EXPECT_EQ(first.status, AppendStatus::kWritten);
+    EXPECT_TRUE(first.wroteHeader);
+    EXPECT_FALSE(second.wroteHeader);
+    EXPECT_EQ(host.file, LedgerHeader(Record("")) + LedgerRow(Record("SN-1")) + LedgerRow(Record("SN-2", {3})));
+    EXPECT_EQ(host.calls, (std::vector<std::string>{"Open", "Lock", "IsEmpty", "Write", "Close", "Open", "Lock",
+                                                    "IsEmpty", "Write", "Close"}));
+
+    // Another station's file that already has its header gets no second one.
+    RecordingLedgerHost shared;
+    shared.file = LedgerHeader(Record("")) + LedgerRow(Record("other station"));
+    const std::string before = shared.file;
+    LedgerWriter station;
+    EXPECT_FALSE(station.Append(shared, Record("SN-3")).wroteHeader);
+    EXPECT_EQ(shared.file, before + LedgerRow(Record("SN-3")));
+}
+
+TEST(LedgerWriter, AUnitInWhichNothingWasTestedWritesNoRow) {
+    RecordingLedgerHost host;
+    LedgerWriter writer;
+    UnitRecord untouched = Record("SN-9");
+    untouched.anythingTested = false;
+    EXPECT_EQ(writer.Append(host, untouched).status, AppendStatus::kSkipped);
+    EXPECT_TRUE(host.calls.empty());
+    EXPECT_EQ(writer.pendingRows(), 0);
+}
+
+TEST(LedgerWriter, RetriesABusyFileForABoundedTimeAndKeepsWhatItCouldNotWrite) {
+    const LedgerRetry retry{2000, 50};
+    const struct {
+        const char* what;
+        std::map<std::string, std::deque<LedgerIo>> script;
+        LedgerIo openAfterScript;
+        AppendStatus status;
+        int attempts;
+    } cases[] = {
+        {"busy open, then free", {{"Open", {LedgerIo::kBusy, LedgerIo::kBusy}}}, LedgerIo::kDone,
+         AppendStatus::kWritten, 3},
+        {"lock held by another station", {{"Lock", {LedgerIo::kBusy}}}, LedgerIo::kDone, AppendStatus::kWritten, 2},
+        {"write refused by a lock", {{"Write", {LedgerIo::kBusy}}}, LedgerIo::kDone, AppendStatus::kWritten, 2},
+        {"busy for good", {}, LedgerIo::kBusy, AppendStatus::kBusy, 41},
+        {"not writable", {{"Open", {LedgerIo::kFailed}}}, LedgerIo::kDone, AppendStatus::kFailed, 1},
+        {"write fails", {{"Write", {LedgerIo::kFailed}}}, LedgerIo::kDone, AppendStatus::kFailed, 1},
+    };
+    for (const auto& c : cases) {
+        RecordingLedgerHost host;
+        host.script = c.script;
+        host.openAfterScript = c.openAfterScript;
+        LedgerWriter writer(retry);
+        const AppendResult result = writer.Append(host, Record("SN-1"));
+        EXPECT_EQ(result.status, c.status) << c.what;
+        EXPECT_EQ(result.attempts, c.attempts) << c.what;
+        EXPECT_LE(host.sleptMs, retry.totalMs) << c.what;
+        EXPECT_EQ(host.openHandles, 0) << c.what << ": every opened file is closed";
+        EXPECT_EQ(host.Count("Open"), c.attempts) << c.what;
+        if (c.status == AppendStatus::kWritten) {
+            EXPECT_EQ(host.file, LedgerHeader(Record("")) + LedgerRow(Record("SN-1"))) << c.what;
+            EXPECT_EQ(writer.pendingRows(), 0) << c.what;
+        } else {
+            EXPECT_EQ(host.file, "") << c.what;
+            EXPECT_EQ(result.error, 32u) << c.what;
+            EXPECT_EQ(writer.pendingRows(), 1) << c.what;
+            EXPECT_NE(AppendFailureText(result, writer.pendingRows()).find("1 row waits"), std::string::npos);
+        }
+    }
+}
+
+TEST(LedgerWriter, ARowThatWaitedGoesInWithTheNextInOneWrite) {
+    RecordingLedgerHost host;
+    host.openAfterScript = LedgerIo::kBusy;
+    LedgerWriter writer;
+    EXPECT_EQ(writer.Append(host, Record("SN-1")).status, AppendStatus::kBusy);
+    host.openAfterScript = LedgerIo::kDone;
+    host.calls.clear();
+    const AppendResult result = writer.Append(host, Record("SN-2"));
+    EXPECT_EQ(result.status, AppendStatus::kWritten);
+    EXPECT_EQ(result.rowsWritten, 2);
+    EXPECT_EQ(host.Count("Write"), 1);
+    EXPECT_EQ(host.file, LedgerHeader(Record("")) + LedgerRow(Record("SN-1")) + LedgerRow(Record("SN-2")));
+    EXPECT_EQ(writer.Flush(host).status, AppendStatus::kSkipped);  // nothing left to write
+}
+
+TEST(BenchOptions, UnitAndLedgerSwitches) {
+    const struct {
+        std::vector<std::wstring> args;
+        const wchar_t* unit;
+        const wchar_t* ledger;
+        const wchar_t* error;
+    } cases[] = {
+        {{L"/unit", L"SN-1", L"/ledger", L"C:\\bench\\ledger.csv"}, L"SN-1", L"C:\\bench\\ledger.csv", L""},
+        {{L"-LEDGER", L"l.csv", L"/report", L"r.txt"}, L"", L"l.csv", L""},
+        {{L"/unit"}, L"", L"", L"/unit needs an ID."},
+        {{L"/ledger", L""}, L"", L"", L"/ledger needs a path."},
+        {{L"/units", L"x", L"unit", L"y"}, L"", L"", L""},
+    };
+    for (const auto& c : cases) {
+        const BenchOptions options = ParseBenchOptions(c.args);
+        EXPECT_EQ(options.unitId, c.unit) << c.args[0];
+        EXPECT_EQ(options.ledgerPath, c.ledger) << c.args[0];
+        EXPECT_EQ(options.error, c.error) << c.args[0];
+    }
+}
+
+TEST(BenchCaptions, EnglishUnlessChineseInTheLocalesScript) {
+    const struct {
+        uint32_t lcid;
+        CaptionLanguage language;
+    } cases[] = {
+        {1033, CaptionLanguage::kEnglish},             // en-US
+        {2057, CaptionLanguage::kEnglish},             // en-GB
+        {1041, CaptionLanguage::kEnglish},             // ja-JP
+        {1042, CaptionLanguage::kEnglish},             // ko-KR
+        {1028, CaptionLanguage::kTraditionalChinese},  // zh-TW
+        {3076, CaptionLanguage::kTraditionalChinese},  // zh-HK
+        {5124, CaptionLanguage::kTraditionalChinese},  // zh-MO
+        {0x7C04, CaptionLanguage::kTraditionalChinese},  // zh-Hant
+        {0x30404, CaptionLanguage::kTraditionalChinese},  // zh-TW, Bopomofo sort
+        {2052, CaptionLanguage::kSimplifiedChinese},   // zh-CN
+        {4100, CaptionLanguage::kSimplifiedChinese},   // zh-SG
+        {0x0004, CaptionLanguage::kSimplifiedChinese},   // zh-Hans
+        {0x20804, CaptionLanguage::kSimplifiedChinese},  // zh-CN, stroke sort
+    };
+    for (const auto& c : cases) EXPECT_EQ(BenchCaptionLanguage(c.lcid), c.language) << c.lcid;
+}
+
+}  // namespace
+}  // namespace unit_verdict
