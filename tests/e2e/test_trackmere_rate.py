@@ -32,7 +32,9 @@ SUMMARY = re.compile(
     r"Interval ms: mean (?P<mean>[\d.]+), median [\d.]+, min [\d.]+, max [\d.]+, sd [\d.]+, p1 [\d.]+, p99 [\d.]+\r\n"
     r"Motion: x (?P<x>-?\d+), y (?P<y>-?\d+)\r\n"
     r"Buttons: Left (?P<left>\d+) press(es)?, (?P<bounces>\d+) bounces?[^\r\n]*; Right \d+ [^\r\n]*X2 [^\r\n]*\r\n"
-    r"Wheel: (?P<up>\d+) up, (?P<down>\d+) down, (?P<reversals>\d+) reversals?[^\r\n]*\r\n$")
+    r"Wheel: (?P<up>\d+) up, (?P<down>\d+) down, (?P<reversals>\d+) reversals?[^\r\n]*\r\n"
+    r"Capture: (?P<lost>\d+) reports? lost, (?P<batched>\d+\.\d\d) % read in batches"
+    r"(?P<estimated> \(interval figures estimated\))?\r\n$")
 
 
 def win_path(path):
