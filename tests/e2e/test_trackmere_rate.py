@@ -160,6 +160,36 @@ def test_a_fast_second_press_is_a_bounce(t):
     rate.expect_text(LEFT_BOUNCES, "1")
 
 
+def test_a_new_threshold_recounts_the_presses_so_far(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    mouse(t, "press", 1, 40, 60)  # released, pressed again 60 ms later
+    rate.expect_text(LEFT_PRESSES, "2")
+    rate.expect_text(LEFT_BOUNCES, "0")
+    with t.step("Enter completes a typed threshold, which recounts; the window stays"):
+        rate.set_focus(THRESHOLD)
+        rate.x_key("ctrl+a", "1", "0", "0", "Return")
+        rate.expect_text(LEFT_BOUNCES, "1")
+        rate.expect_text(THRESHOLD, "100")
+    gap = float(rate.text(LEFT_GAP))
+    below = int(gap)  # the gap is not below its own whole milliseconds
+    with t.step("leaving the box completes it"):
+        rate.set_focus(THRESHOLD)
+        rate.x_key("ctrl+a", *str(below))
+        rate.set_focus(DEVICE)
+        rate.expect_text(LEFT_BOUNCES, "0")
+    with t.step("the spin control completes it"):
+        rate.set_focus(THRESHOLD)
+        rate.x_key("Up")
+        rate.expect_text(THRESHOLD, str(below + 1))
+        rate.expect_text(LEFT_BOUNCES, "1")
+    with t.step("a value out of range leaves the threshold as it was"):
+        rate.x_key("ctrl+a", "0", "Return")
+        rate.expect_text(THRESHOLD, str(below + 1))
+        rate.expect_text(LEFT_BOUNCES, "1")
+    assert app.running()
+
+
 def test_wheel_parts_add_up_to_notches(t):
     app = t.start("Trackmere.exe", TITLE)
     rate = open_rate(t, app)
