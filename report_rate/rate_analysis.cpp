@@ -57,42 +57,86 @@ double IntervalHistogram::Percentile(double p) const {
 // ------------------------------------------------------------ one stream
 
 void RateStream::Clear() {
-    const double threshold = bounceThresholdMs_;
+    const int threshold = bounceThresholdMs_;
     IntervalHistogram histogram = std::move(histogram_);
     histogram.Clear();
+    std::vector<PendingButtons> readButtons = std::move(readButtons_);
+    readButtons.clear();
     *this = RateStream();
     histogram_ = std::move(histogram);
+    readButtons_ = std::move(readButtons);
     bounceThresholdMs_ = threshold;
 }
 
 void RateStream::Add(const RawReport& report, double ms) {
     ++reports_;
-    if (!started_ || ms - lastMs_ > kPauseMs) {
-        // The first report, or the first after a pause: motion starts here.
-        motionStartMs_ = ms;
-    } else if (lastMs_ - motionStartMs_ >= kLeadInMs) {
-        AddInterval(ms - lastMs_);
+    if (!readOpen_ || ms != readMs_ || readCount_ >= kMaxBatch) {
+        CloseRead();
+        readOpen_ = true;
+        readMs_ = ms;
+        readCount_ = 0;
     }
-    started_ = true;
-    lastMs_ = ms;
+    if (lossPending_) {
+        readAfterLoss_ = true;
+        lossPending_ = false;
+    }
+    constexpr uint16_t kButtonBits = (1u << (2 * kRateButtonCount)) - 1;
+    if (report.buttonFlags & kButtonBits) readButtons_.push_back({readCount_, report.buttonFlags});
+    ++readCount_;
 
     if (!report.absolute) {
         sumX_ += report.x;
         sumY_ += report.y;
     }
-    for (int i = 0; i < kRateButtonCount; ++i) {
-        const bool down = (report.buttonFlags & (1u << (2 * i))) != 0;
-        const bool up = (report.buttonFlags & (1u << (2 * i + 1))) != 0;
-        if (down && up && buttons_[static_cast<size_t>(i)].down) {
-            // Released and pressed again within one report: no gap between.
-            Button(i, false, ms);
-            Button(i, true, ms);
-        } else {
-            if (down) Button(i, true, ms);
-            if (up) Button(i, false, ms);
+    if (report.buttonFlags & kRiWheel) Wheel(report.buttonData, ms);
+}
+
+double RateStream::TypicalReadMs() const {
+    if (readMeanCount_ < 3) return 0;
+    const size_t n = std::min<size_t>(readMeanCount_, kTypicalReads);
+    std::array<double, kTypicalReads> means = readMeans_;
+    std::nth_element(means.begin(), means.begin() + n / 2, means.begin() + n);
+    return means[n / 2];
+}
+
+void RateStream::CloseRead() {
+    if (!readOpen_) return;
+    readOpen_ = false;
+    const uint32_t n = readCount_;
+    // The read's reports are spread evenly over `span`, ending at its stamp.
+    double span = 0;
+    if (started_) {
+        const double sinceLastRead = readMs_ - lastMs_;
+        span = sinceLastRead;
+        if (n > 1) {
+            // After an idle pause the time since the last read is not the
+            // batch's span: n typical read intervals at most.
+            const double typical = TypicalReadMs();
+            if (typical > 0) span = std::min(span, n * typical);
+        }
+        if (!readAfterLoss_ && sinceLastRead <= kPauseMs) {
+            readMeans_[readMeanCount_++ % kTypicalReads] = sinceLastRead / n;
         }
     }
-    if (report.buttonFlags & kRiWheel) Wheel(report.buttonData, ms);
+    if (n > 1) batched_ += n;
+    const double step = span / n;
+    size_t nextButtons = 0;
+    for (uint32_t i = 0; i < n; ++i) {
+        const double ms = readMs_ - (n - 1 - i) * step;
+        if (!started_ || ms - lastMs_ > kPauseMs) {
+            // The first report, or the first after a pause: motion starts here.
+            motionStartMs_ = ms;
+        } else if (lastMs_ - motionStartMs_ >= kLeadInMs && !readAfterLoss_) {
+            AddInterval(ms - lastMs_);
+        }
+        started_ = true;
+        lastMs_ = ms;
+        for (; nextButtons < readButtons_.size() && readButtons_[nextButtons].index == i; ++nextButtons) {
+            Buttons(readButtons_[nextButtons].flags, ms);
+        }
+    }
+    readButtons_.clear();
+    readAfterLoss_ = false;
 }
 
 void RateStream::AddInterval(double ms) {
@@ -109,17 +153,30 @@ void RateStream::AddInterval(double ms) {
     histogram_.Add(ms);
 }
 
+void RateStream::Buttons(uint16_t flags, double ms) {
+    for (int i = 0; i < kRateButtonCount; ++i) {
+        const bool down = (flags & (1u << (2 * i))) != 0;
+        const bool up = (flags & (1u << (2 * i + 1))) != 0;
+        if (down && up && buttons_[static_cast<size_t>(i)].down) {
+            // Released and pressed again within one report: no gap between.
+            Button(i, false, ms);
+            Button(i, true, ms);
+        } else {
+            if (down) Button(i, true, ms);
+            if (up) Button(i, false, ms);
+        }
+    }
+}
+
 void RateStream::Button(int index, bool down, double ms) {
     ButtonState& button = buttons_[static_cast<size_t>(index)];
     if (down) {
-        ++button.figures.presses;
+        ++button.presses;
         if (button.released) {
-            const double gap = ms - button.releaseMs;
-            if (gap < bounceThresholdMs_) {
-                if (button.figures.bounces == 0 || gap < button.figures.shortestGapMs) {
-                    button.figures.shortestGapMs = gap;
-                }
-                ++button.figures.bounces;
+            const double gap = std::max(0.0, ms - button.releaseMs);
+            if (gap < kGapBuckets) {
+                ++button.gapBuckets[static_cast<size_t>(gap)];
+                if (button.shortestGapMs < 0 || gap < button.shortestGapMs) button.shortestGapMs = gap;
             }
         }
         button.down = true;
@@ -152,6 +209,12 @@ void RateStream::Wheel(int amount, double ms) {
 }
 
 RateFigures RateStream::Figures() const {
+    if (readOpen_) {
+        // The open read may still grow; its figures are those of a copy.
+        RateStream closed(*this);
+        closed.CloseRead();
+        return closed.Figures();
+    }
     RateFigures f;
     f.reports = reports_;
     f.intervals = n_;
@@ -171,10 +234,23 @@ RateFigures RateStream::Figures() const {
     }
     f.sumX = sumX_;
     f.sumY = sumY_;
-    for (int i = 0; i < kRateButtonCount; ++i) f.buttons[static_cast<size_t>(i)] = buttons_[static_cast<size_t>(i)].figures;
+    for (int i = 0; i < kRateButtonCount; ++i) {
+        const ButtonState& button = buttons_[static_cast<size_t>(i)];
+        ButtonFigures& b = f.buttons[static_cast<size_t>(i)];
+        b.presses = button.presses;
+        for (int ms = 0; ms < bounceThresholdMs_ && ms < kGapBuckets; ++ms) b.bounces += button.gapBuckets[static_cast<size_t>(ms)];
+        // The shortest gap of all is a bounce's whenever there is one.
+        if (b.bounces > 0) b.shortestGapMs = button.shortestGapMs;
+    }
     f.wheelUp = wheelUp_;
     f.wheelDown = wheelDown_;
     f.reversals = reversals_;
+    f.batched = batched_;
+    if (reports_ > 0) {
+        const double share = static_cast<double>(batched_) / static_cast<double>(reports_);
+        f.batchedPercent = 100.0 * share;
+        f.estimated = share >= kEstimatedBatchedShare;
+    }
     return f;
 }
 
@@ -209,6 +285,7 @@ RateAnalysis::RateAnalysis(int64_t frequency, size_t ringCapacity)
 
 void RateAnalysis::Reset() {
     devices_.clear();
+    lost_ = 0;
     all_.Clear();
     ring_.Clear();
     started_ = false;
@@ -248,6 +325,12 @@ void RateAnalysis::Add(const RawReport& report) {
         started_ = true;
         originTicks_ = report.ticks;
     }
+    if (report.lostBefore > 0) {
+        // Of no known device: every stream's next interval spans them.
+        lost_ += report.lostBefore;
+        all_.MarkLoss();
+        for (Device& device : devices_) device.stream.MarkLoss();
+    }
     const int slot = SlotOf(report.device);
     const double ms = MsOf(report.ticks);
     devices_[static_cast<size_t>(slot)].stream.Add(report, ms);
@@ -266,6 +349,7 @@ const IntervalHistogram& RateAnalysis::Histogram(int device) const { return Stre
 
 RateFigures RateAnalysis::Figures(int device, int64_t nowTicks) const {
     RateFigures f = StreamOf(device).Figures();
+    f.lost = lost_;
     const bool all = device < 0 || device >= deviceCount();
     uint64_t live = 0;
     for (size_t i = ring_.size(); i-- > 0;) {
@@ -319,4 +403,19 @@ std::vector<RawReport> RateAnalysis::RecentReports(int device) const {
     return reports;
 }
 
+// ------------------------------------------------------------ threshold box
+
+bool BounceThresholdEntry::Complete(const std::string& text) {
+    // Digits only (the box takes no others), at most three.
+    if (text.empty() || text.size() > 3 ||
+        !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+        return false;
+    }
+    const int ms = std::stoi(text);
+    if (ms < kMinBounceMs || ms > kMaxBounceMs || ms == ms_) return false;
+    ms_ = ms;
+    return true;
+}
+
 }  // namespace mouse_tester
+

@@ -5,6 +5,15 @@
 // counter of known frequency). Memory stays bounded however long it runs:
 // statistics are streaming (running moments and a fixed log-scale histogram)
 // and the reports themselves live in a ring of fixed capacity.
+//
+// Batched reads: the reader stamps every report of one read with one counter
+// value, so reports of a stream that share a stamp were read together. Their
+// intervals are estimated by spreading them evenly over the time since the
+// stream's previous read, but over no more than n times the stream's typical
+// read interval (the median of its last reads' mean intervals), so that a
+// batch after a short idle pause keeps the pause as one long interval. The
+// spread times are used for the interval figures and the button gaps; the
+// ring keeps the stamps as they were read.
 #pragma once
 
 #include <array>
@@ -16,16 +25,20 @@
 
 namespace mouse_tester {
 
-// One mouse report as the raw-input reader stamps it.
+// One mouse report as the raw-input reader stamps it. It crosses from the
+// reader process to the window through shared memory: fixed layout, the same
+// at both pointer sizes.
 struct RawReport {
-    int64_t ticks = 0;        // counter value when the report was read
+    int64_t ticks = 0;        // counter value when the report was read; one value for a whole read
     uint64_t device = 0;      // the device's handle value; 0 for input without a device
     int32_t x = 0;            // lLastX, positive to the right
     int32_t y = 0;            // lLastY, positive towards the user
     uint16_t buttonFlags = 0; // usButtonFlags
     int16_t buttonData = 0;   // usButtonData: the wheel amount, 120 per notch
     bool absolute = false;    // MOUSE_MOVE_ABSOLUTE: x and y are positions, not motion
+    uint32_t lostBefore = 0;  // reports the reader could not queue just before this one
 };
+static_assert(sizeof(RawReport) == 40 && offsetof(RawReport, lostBefore) == 32, "shared between processes");
 
 // usButtonFlags bits.
 inline constexpr uint16_t kRiLeftDown = 0x0001, kRiLeftUp = 0x0002;
@@ -48,6 +61,14 @@ inline constexpr int kMinBounceMs = 1, kMaxBounceMs = 200, kDefaultBounceMs = 30
 inline constexpr double kRingSeconds = 60.0;
 inline constexpr size_t kDefaultRingCapacity = size_t{1} << 19;  // 65 s at 8 kHz
 inline constexpr int kMaxDevices = 16;  // the 16th slot takes every further device
+// Interval figures are estimates once this share of a stream's reports was
+// read in batches.
+inline constexpr double kEstimatedBatchedShare = 0.10;
+// The typical read interval is the median of this many reads' mean intervals.
+inline constexpr int kTypicalReads = 15;
+// More reports than one read can hold with the same stamp (only a log can
+// have them) are taken as several reads.
+inline constexpr uint32_t kMaxBatch = 4096;
 
 // The nearest nominal rate to `hz`; a rate midway between two goes to the
 // lower one. 0 for a rate of 0 or less.
@@ -95,40 +116,72 @@ struct RateFigures {
     int64_t sumX = 0, sumY = 0;
     std::array<ButtonFigures, kRateButtonCount> buttons{};
     uint64_t wheelUp = 0, wheelDown = 0, reversals = 0;
+    uint64_t batched = 0;        // reports read two or more at a time (their intervals are spread)
+    double batchedPercent = 0;   // of the reports
+    bool estimated = false;      // batched share at least kEstimatedBatchedShare
+    uint64_t lost = 0;           // reports the reader lost in the session, every device
 };
 
 // The analysis of one stream of reports (one device, or all together).
 class RateStream {
 public:
     void Add(const RawReport& report, double ms);  // `ms` = the report's time in ms
+    // Reports were lost before the next one: the intervals of the read that
+    // takes it are left out.
+    void MarkLoss() { lossPending_ = true; }
     void Clear();
-    // Everything but the live rate, which needs the ring.
+    // Everything but the live rate and the lost count, which the analysis
+    // knows; the read still open is counted as if it were complete.
     RateFigures Figures() const;
+    // The histogram of the completed reads.
     const IntervalHistogram& histogram() const { return histogram_; }
-    void set_bounceThresholdMs(double ms) { bounceThresholdMs_ = ms; }
+    // Bounces are counted from the kept gaps: a new threshold recounts.
+    void set_bounceThresholdMs(int ms) { bounceThresholdMs_ = ms; }
 
 private:
+    void CloseRead();
+    double TypicalReadMs() const;  // 0 while not known
     void AddInterval(double ms);
+    void Buttons(uint16_t flags, double ms);
     void Button(int index, bool down, double ms);
     void Wheel(int amount, double ms);
 
     uint64_t reports_ = 0;
-    bool started_ = false;
-    double lastMs_ = 0;
+    bool started_ = false;  // a read has been completed
+    double lastMs_ = 0;     // the last completed report's (spread) time
     double motionStartMs_ = 0;
+    // The open read: reports of one stamp, completed when another stamp comes.
+    struct PendingButtons {
+        uint32_t index;  // in the read
+        uint16_t flags;
+    };
+    bool readOpen_ = false;
+    double readMs_ = 0;
+    uint32_t readCount_ = 0;
+    bool readAfterLoss_ = false;
+    bool lossPending_ = false;
+    std::vector<PendingButtons> readButtons_;
+    std::array<double, kTypicalReads> readMeans_{};  // ring of the last reads' mean intervals
+    size_t readMeanCount_ = 0;
+    uint64_t batched_ = 0;
     // Welford's running mean and squared deviations of the intervals.
     uint64_t n_ = 0;
     double mean_ = 0, m2_ = 0, min_ = 0, max_ = 0;
     IntervalHistogram histogram_;
     int64_t sumX_ = 0, sumY_ = 0;
+    // Release-to-press gaps from 0 to 199.999 ms by whole milliseconds: a gap
+    // is below a threshold of T ms exactly when its bucket is below T.
+    static constexpr int kGapBuckets = kMaxBounceMs;
     struct ButtonState {
         bool down = false;
         bool released = false;  // a release has been seen
         double releaseMs = 0;
-        ButtonFigures figures;
+        uint64_t presses = 0;
+        double shortestGapMs = -1;  // shortest gap below 200 ms
+        std::array<uint32_t, kGapBuckets> gapBuckets{};
     };
     std::array<ButtonState, kRateButtonCount> buttons_{};
-    double bounceThresholdMs_ = kDefaultBounceMs;
+    int bounceThresholdMs_ = kDefaultBounceMs;
     int64_t wheelRemainder_ = 0;
     int wheelDirection_ = 0;  // sign of the last wheel movement
     double wheelLastMs_ = 0;
@@ -171,10 +224,13 @@ public:
     explicit RateAnalysis(int64_t frequency, size_t ringCapacity = kDefaultRingCapacity);
 
     void Add(const RawReport& report);
-    // Forgets every report and device; keeps the frequency and threshold.
+    // Forgets every report, device and lost report; keeps the frequency and
+    // threshold.
     void Reset();
-    // 1 to 200 ms; other values are clamped into that range.
+    // 1 to 200 ms; other values are clamped into that range. Recounts the
+    // bounces of every report so far.
     void SetBounceThresholdMs(int ms);
+    uint64_t lost() const { return lost_; }
     int bounceThresholdMs() const { return bounceThresholdMs_; }
 
     int64_t frequency() const { return frequency_; }
@@ -218,6 +274,25 @@ private:
     int64_t originTicks_ = 0;  // the session's first report: time 0
     int lastDevice_ = kAllDevices;
     int64_t lastTicks_ = 0;
+    uint64_t lost_ = 0;
+};
+
+// The bounce threshold's box: what is typed applies only once it is complete
+// (Enter, leaving the box, the spin control), never at each keystroke, so
+// that typing "100" does not count with 1 and then 10 ms first.
+class BounceThresholdEntry {
+public:
+    explicit BounceThresholdEntry(int ms = kDefaultBounceMs) : ms_(ms) {}
+    // The box's completed text. True when it is a whole number of 1 to 200
+    // that differs from the threshold in force, which it then becomes; any
+    // other text leaves the threshold as it was.
+    bool Complete(const std::string& text);
+    int ms() const { return ms_; }
+    // What the box shows after completion: the threshold in force.
+    std::string text() const { return std::to_string(ms_); }
+
+private:
+    int ms_;
 };
 
 }  // namespace mouse_tester

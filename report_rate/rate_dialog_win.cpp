@@ -1,5 +1,6 @@
 #include "rate_dialog_win.h"
 
+#include <commctrl.h>
 #include <commdlg.h>
 
 #include <cstdio>
@@ -78,6 +79,9 @@ void RateDialog::Open(HWND ownerWindow) {
         return;
     }
     owner = ownerWindow;
+    // The threshold's spin control.
+    INITCOMMONCONTROLSEX classes{sizeof classes, ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&classes);
     CreateModeless(ownerWindow);
 }
 
@@ -110,7 +114,8 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnMessage(WM_DESTROY, &RateDialog::OnDestroy),
         H::OnMessage(WM_DRAWITEM, &RateDialog::OnDrawItem),
         H::OnCommand(IDC_RATE_DEVICE, CBN_SELCHANGE, &RateDialog::OnDeviceChosen),
-        H::OnCommand(IDC_RATE_THRESHOLD, EN_CHANGE, &RateDialog::OnThresholdChanged),
+        H::OnCommand(IDC_RATE_THRESHOLD, EN_KILLFOCUS, &RateDialog::OnThresholdCompleted),
+        H::OnMessage(WM_VSCROLL, &RateDialog::OnThresholdSpin),
         H::OnCommand(IDC_RATE_COPY, BN_CLICKED, &RateDialog::OnCopy),
         H::OnCommand(IDC_RATE_SAVE, BN_CLICKED, &RateDialog::OnSave),
         H::OnCommand(IDC_RATE_OPEN, BN_CLICKED, &RateDialog::OnOpenLog),
@@ -122,6 +127,7 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
 
 void RateDialog::DoDataExchange(dialogkit::DataExchange& dx) {
     dx.Bind(IDC_RATE_DEVICE, deviceCombo);
+    dx.Bind(IDC_RATE_THRESHOLD_SPIN, thresholdSpin);
     dx.ComboIndex(IDC_RATE_DEVICE, deviceChoice);
     dx.Text(IDC_RATE_THRESHOLD, thresholdText);
     dx.Text(IDC_RATE_STATUS, statusText);
@@ -130,8 +136,11 @@ void RateDialog::DoDataExchange(dialogkit::DataExchange& dx) {
 bool RateDialog::OnInitDialog() {
     shownTexts.fill(std::string(1, '\x01'));  // nothing shown yet: every figure is set once
     deviceChoice = 0;
+    thresholdText = threshold.text();
     Dialog::OnInitDialog();
     SendItemMessage(IDC_RATE_THRESHOLD, EM_LIMITTEXT, 3);
+    thresholdSpin.Send(UDM_SETRANGE32, kMinBounceMs, kMaxBounceMs);
+    thresholdSpin.Send(UDM_SETPOS32, 0, threshold.ms());
     StartLive();
     SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
     return true;
@@ -173,9 +182,17 @@ dialogkit::Reply RateDialog::OnDeviceChosen(const dialogkit::Message&) {
     return dialogkit::kHandled;
 }
 
-dialogkit::Reply RateDialog::OnThresholdChanged(const dialogkit::Message&) {
-    UpdateData(true);
-    ApplyThreshold();
+void RateDialog::OnOK() { CompleteThreshold(); }
+
+dialogkit::Reply RateDialog::OnThresholdCompleted(const dialogkit::Message&) {
+    CompleteThreshold();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnThresholdSpin(const dialogkit::Message& m) {
+    // The spin control has set the box's text before it scrolls.
+    if (reinterpret_cast<HWND>(m.lParam) != thresholdSpin.hwnd()) return dialogkit::kDefaultProcessing;
+    CompleteThreshold();
     return dialogkit::kHandled;
 }
 
@@ -236,7 +253,7 @@ void RateDialog::StartLive() {
     while (reader.Drain(drained.data(), drained.size()) > 0) {
     }
     analysis = std::make_unique<RateAnalysis>(RawInputReader::Frequency());
-    ApplyThreshold();
+    analysis->SetBounceThresholdMs(threshold.ms());
     showingLog = false;
     deviceChoice = 0;
     logName.clear();
@@ -275,12 +292,16 @@ bool RateDialog::LoadLog(const std::wstring& path) {
     return true;
 }
 
-void RateDialog::ApplyThreshold() {
-    // Numbers outside 1..200 ms, or none, leave the threshold as it was.
-    int ms = 0;
-    if (analysis && std::sscanf(thresholdText.c_str(), "%d", &ms) == 1 && ms >= kMinBounceMs && ms <= kMaxBounceMs) {
-        analysis->SetBounceThresholdMs(ms);
+void RateDialog::CompleteThreshold() {
+    UpdateData(true);
+    if (threshold.Complete(thresholdText) && analysis) {
+        analysis->SetBounceThresholdMs(threshold.ms());  // recounts every press so far
+        Refresh();
     }
+    // The box shows the threshold in force: text out of range goes back.
+    thresholdText = threshold.text();
+    UpdateData(false);
+    thresholdSpin.Send(UDM_SETPOS32, 0, threshold.ms());
 }
 
 void RateDialog::Drain() {
@@ -354,7 +375,9 @@ void RateDialog::Refresh() {
         {IDC_RATE_WHEEL_UP, showingLog ? "-" : std::to_string(f.wheelUp)},
         {IDC_RATE_WHEEL_DOWN, showingLog ? "-" : std::to_string(f.wheelDown)},
         {IDC_RATE_REVERSALS, showingLog ? "-" : std::to_string(f.reversals)},
-        {IDC_RATE_LOST, showingLog ? "-" : std::to_string(reader.lost())},
+        {IDC_RATE_LOST, showingLog ? "-" : std::to_string(f.lost)},
+        {IDC_RATE_BATCHED, f.reports > 0 ? Decimal(f.batchedPercent, 1) + " %" : "-"},
+        {IDC_RATE_ESTIMATED, f.estimated ? "Interval figures are estimates: reports read in batches" : ""},
     };
     for (const auto& figure : figures) SetTextIfChanged(figure.id, figure.text);
     for (int b = 0; b < kRateButtonCount; ++b) {

@@ -44,13 +44,16 @@ protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;
     void DoDataExchange(dialogkit::DataExchange& dx) override;
     bool OnInitDialog() override;
+    // Enter completes the threshold's box; the window stays open.
+    void OnOK() override;
 
 private:
     dialogkit::Reply OnTimer(const dialogkit::Message& m);
     dialogkit::Reply OnDestroy(const dialogkit::Message& m);
     dialogkit::Reply OnDrawItem(const dialogkit::Message& m);
     dialogkit::Reply OnDeviceChosen(const dialogkit::Message& m);
-    dialogkit::Reply OnThresholdChanged(const dialogkit::Message& m);
+    dialogkit::Reply OnThresholdCompleted(const dialogkit::Message& m);
+    dialogkit::Reply OnThresholdSpin(const dialogkit::Message& m);
     dialogkit::Reply OnCopy(const dialogkit::Message& m);
     dialogkit::Reply OnSave(const dialogkit::Message& m);
     dialogkit::Reply OnOpenLog(const dialogkit::Message& m);
@@ -58,7 +61,7 @@ private:
 
     void StartLive();
     bool LoadLog(const std::wstring& path);
-    void ApplyThreshold();
+    void CompleteThreshold();
     void Drain();
     void Refresh();
     void RefreshReaderState();
@@ -81,6 +84,8 @@ private:
     HWND owner = nullptr;
 
     dialogkit::Control deviceCombo;
+    dialogkit::Control thresholdSpin;
+    BounceThresholdEntry threshold;  // in force; the box's text applies when complete
     int deviceChoice = 0;  // 0 the last reporting device, 1 all, 2.. a device
     std::string thresholdText = "30";
     std::string statusText;

@@ -113,6 +113,10 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
          Count(f.reversals, "reversal", "reversals");
     if (!wheelKnown) s += " (the log holds no wheel amounts)";
     s += kEol;
+    s += "Capture: " + Count(f.lost, "report", "reports") + " lost, " +
+         Format("%.2f %% read in batches", f.batchedPercent);
+    if (f.estimated) s += " (interval figures estimated)";
+    s += kEol;
     return s;
 }
 

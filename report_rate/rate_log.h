@@ -29,8 +29,9 @@ inline constexpr int64_t kLogFrequency = 10'000'000;
 inline constexpr uint64_t kLogDevice = 1;
 inline constexpr size_t kMaxLogLine = 1024;  // longer lines are malformed
 
-// The summary, lines ending with CR LF. `wheelInLog` false: the wheel amounts
-// were not recorded (a loaded log), which the wheel line says.
+// The summary, lines ending with CR LF. `wheelKnown` false: the wheel amounts
+// were not recorded (a loaded log), which the wheel line says. The capture
+// line (lost reports, share read in batches) comes after the first eight.
 std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown = true);
 
 // "HID mouse (VID 046D, PID C08B)" from a device path such as

@@ -138,14 +138,23 @@ private:
         shared_.oneByOne.fetch_add(1, std::memory_order_relaxed);
     }
 
-    void Hand(const RawReport& r) {
+    void Hand(RawReport r) {
         shared_.read.fetch_add(1, std::memory_order_relaxed);
-        if (!shared_.queue.Push(r)) shared_.lost.fetch_add(1, std::memory_order_relaxed);
+        // The first report that the queue takes after a loss carries the
+        // count, so that the window leaves out the intervals that span it.
+        r.lostBefore = lostSinceQueued_;
+        if (shared_.queue.Push(r)) {
+            lostSinceQueued_ = 0;
+        } else {
+            shared_.lost.fetch_add(1, std::memory_order_relaxed);
+            if (lostSinceQueued_ != UINT32_MAX) ++lostSinceQueued_;
+        }
     }
 
     SharedReports& shared_;
     std::vector<uint64_t> buffer_;  // for GetRawInputBuffer, allocated once
     const RawInputLayout layout_;   // the buffer's block layout, asked of the system once
+    uint32_t lostSinceQueued_ = 0;  // reports lost since the last one queued
 };
 
 std::vector<std::wstring> Arguments(const wchar_t* commandLine) {

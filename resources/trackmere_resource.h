@@ -92,6 +92,7 @@
 #define IDC_RATE_SAVE           1106
 #define IDC_RATE_OPEN           1107
 #define IDC_RATE_RESET          1108
+#define IDC_RATE_THRESHOLD_SPIN 1109
 // Figures, in the order of the grid
 #define IDC_RATE_REPORTS        1110
 #define IDC_RATE_LIVE_HZ        1111
@@ -110,6 +111,9 @@
 #define IDC_RATE_WHEEL_DOWN     1124
 #define IDC_RATE_REVERSALS      1125
 #define IDC_RATE_LOST           1126
+#define IDC_RATE_BATCHED        1127
+// Says beside the interval figures when they are estimates
+#define IDC_RATE_ESTIMATED      1128
 // Buttons Left, Right, Middle, X1, X2: presses 1130 + 3 * button, bounces
 // +1, shortest bounce gap +2
 #define IDC_RATE_BUTTON_FIRST   1130

@@ -32,7 +32,9 @@ SUMMARY = re.compile(
     r"Interval ms: mean (?P<mean>[\d.]+), median [\d.]+, min [\d.]+, max [\d.]+, sd [\d.]+, p1 [\d.]+, p99 [\d.]+\r\n"
     r"Motion: x (?P<x>-?\d+), y (?P<y>-?\d+)\r\n"
     r"Buttons: Left (?P<left>\d+) press(es)?, (?P<bounces>\d+) bounces?[^\r\n]*; Right \d+ [^\r\n]*X2 [^\r\n]*\r\n"
-    r"Wheel: (?P<up>\d+) up, (?P<down>\d+) down, (?P<reversals>\d+) reversals?[^\r\n]*\r\n$")
+    r"Wheel: (?P<up>\d+) up, (?P<down>\d+) down, (?P<reversals>\d+) reversals?[^\r\n]*\r\n"
+    r"Capture: (?P<lost>\d+) reports? lost, (?P<batched>\d+\.\d\d) % read in batches"
+    r"(?P<estimated> \(interval figures estimated\))?\r\n$")
 
 
 def win_path(path):
@@ -156,6 +158,36 @@ def test_a_fast_second_press_is_a_bounce(t):
     mouse(t, "press", 1, 40, 150)  # 150 ms: no bounce
     rate.expect_text(LEFT_PRESSES, "4")
     rate.expect_text(LEFT_BOUNCES, "1")
+
+
+def test_a_new_threshold_recounts_the_presses_so_far(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    mouse(t, "press", 1, 40, 60)  # released, pressed again 60 ms later
+    rate.expect_text(LEFT_PRESSES, "2")
+    rate.expect_text(LEFT_BOUNCES, "0")
+    with t.step("Enter completes a typed threshold, which recounts; the window stays"):
+        rate.set_focus(THRESHOLD)
+        rate.x_key("ctrl+a", "1", "0", "0", "Return")
+        rate.expect_text(LEFT_BOUNCES, "1")
+        rate.expect_text(THRESHOLD, "100")
+    gap = float(rate.text(LEFT_GAP))
+    below = int(gap)  # the gap is not below its own whole milliseconds
+    with t.step("leaving the box completes it"):
+        rate.set_focus(THRESHOLD)
+        rate.x_key("ctrl+a", *str(below))
+        rate.set_focus(DEVICE)
+        rate.expect_text(LEFT_BOUNCES, "0")
+    with t.step("the spin control completes it"):
+        rate.set_focus(THRESHOLD)
+        rate.x_key("Up")
+        rate.expect_text(THRESHOLD, str(below + 1))
+        rate.expect_text(LEFT_BOUNCES, "1")
+    with t.step("a value out of range leaves the threshold as it was"):
+        rate.x_key("ctrl+a", "0", "Return")
+        rate.expect_text(THRESHOLD, str(below + 1))
+        rate.expect_text(LEFT_BOUNCES, "1")
+    assert app.running()
 
 
 def test_wheel_parts_add_up_to_notches(t):

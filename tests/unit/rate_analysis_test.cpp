@@ -1,6 +1,7 @@
 // The report-rate analysis fed with synthetic timed reports: steady rates and
-// jitter, the lead-in and pauses, the nominal rate's boundaries, button
-// bounces, wheel notches and reversals, devices kept apart, and the ring.
+// jitter, the lead-in and pauses, the nominal rate's boundaries, reads in
+// batches and lost reports, button bounces and their recount, wheel notches
+// and reversals, devices kept apart, and the ring.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "rate_analysis.h"
+#include "rate_log.h"
 
 namespace mouse_tester {
 namespace {
@@ -16,6 +18,7 @@ namespace {
 constexpr int64_t kFrequency = 10'000'000;  // a 10 MHz counter: 0.1 us ticks
 
 int64_t Ticks(double ms) { return static_cast<int64_t>(std::llround(ms * kFrequency / 1000.0)); }
+double MsOfTicks(int64_t ticks) { return ticks * 1000.0 / kFrequency; }
 
 // Feeds reports at the given times (ms); returns the time of the last.
 struct Feeder {
@@ -171,6 +174,165 @@ TEST(RateAnalysis, NominalRateFollowsTheMedianNotTheMean) {
     EXPECT_EQ(f.nominalHz, 1000);
 }
 
+// ---------------------------------------------------------------- batches
+
+// A steady stream of one device read in batches, as the reader does it: a
+// read takes the reports that came since the last one and stamps them all
+// with its own time, a little after the last of them arrived.
+struct BatchedStream {
+    RateAnalysis& analysis;
+    double periodMs;
+    uint32_t random = 2024;
+
+    double Unit() {
+        random = random * 1664525u + 1013904223u;
+        return (random >> 8) / double(1 << 24);
+    }
+    // `batch` 0: every read takes 1 to 8 reports.
+    void Run(double seconds, int batch, std::vector<int> lostAt = {}) {
+        const int total = static_cast<int>(seconds * 1000.0 / periodMs);
+        uint32_t pendingLost = 0;
+        for (int first = 0; first < total;) {
+            const int n = batch > 0 ? batch : 1 + static_cast<int>(Unit() * 8);
+            const int last = std::min(first + n, total) - 1;
+            // Read 5 to 45 % of a period after the last report arrived.
+            const int64_t stamp = Ticks(last * periodMs + periodMs * (0.05 + 0.4 * Unit()));
+            for (int k = first; k <= last; ++k) {
+                if (std::find(lostAt.begin(), lostAt.end(), k) != lostAt.end()) {
+                    ++pendingLost;
+                    continue;
+                }
+                RawReport r;
+                r.ticks = stamp;
+                r.device = 7;
+                r.lostBefore = pendingLost;
+                pendingLost = 0;
+                analysis.Add(r);
+            }
+            first = last + 1;
+        }
+    }
+};
+
+TEST(RateAnalysis, BatchedReadsKeepTheRateAndTheMedian) {
+    const struct {
+        int hz;
+        int batch;  // 0: 1 to 8 at random
+    } cases[] = {
+        {1000, 1}, {1000, 2}, {1000, 3}, {1000, 4}, {1000, 8}, {1000, 0},
+        {4000, 1}, {4000, 2}, {4000, 5}, {4000, 8}, {4000, 0},
+        {8000, 1}, {8000, 2}, {8000, 6}, {8000, 7}, {8000, 8}, {8000, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hz << " Hz, batches of " << c.batch);
+        RateAnalysis analysis(kFrequency);
+        BatchedStream stream{analysis, 1000.0 / c.hz};
+        stream.Run(2.0, c.batch);
+        const RateFigures f = analysis.Figures(RateAnalysis::kAllDevices, analysis.lastTicks());
+        EXPECT_EQ(f.nominalHz, c.hz);
+        EXPECT_NEAR(f.medianMs, stream.periodMs, stream.periodMs * 0.02);
+        EXPECT_NEAR(f.sessionHz, c.hz, c.hz * 0.02);
+        if (c.batch == 1) {
+            EXPECT_EQ(f.batched, 0u);
+            EXPECT_FALSE(f.estimated);
+        } else {
+            EXPECT_GT(f.batchedPercent, 50.0);
+            EXPECT_TRUE(f.estimated);
+        }
+    }
+}
+
+TEST(RateAnalysis, ABatchAfterAnIdlePauseKeepsThePause) {
+    // 1 kHz in reads of 4; the mouse rests for 30 ms (still within motion),
+    // then one read takes the two reports after the rest.
+    RateAnalysis analysis(kFrequency);
+    BatchedStream stream{analysis, 1.0};
+    stream.Run(0.5, 4);
+    const double last = MsOfTicks(analysis.lastTicks());
+    for (int k = 0; k < 2; ++k) {
+        RawReport r;
+        r.ticks = Ticks(last + 31.2);
+        r.device = 7;
+        analysis.Add(r);
+    }
+    const RateFigures f = analysis.Figures(RateAnalysis::kAllDevices, analysis.lastTicks());
+    // Spread over the whole 31.2 ms it would read as two intervals of 15.6.
+    EXPECT_NEAR(f.maxMs, 30.2, 0.05);
+    EXPECT_EQ(f.nominalHz, 1000);
+}
+
+TEST(RateAnalysis, ReportsOfOneStampAreABatchPerDevice) {
+    // Two mice in every read, one report each: neither device is batched,
+    // the two together are.
+    RateAnalysis analysis(kFrequency);
+    Feeder feed{analysis};
+    for (int i = 0; i < 500; ++i) {
+        feed.device = 1;
+        feed.At(i * 1.0);
+        feed.device = 2;
+        feed.At(i * 1.0);
+    }
+    const int64_t now = Ticks(feed.now);
+    EXPECT_EQ(analysis.Figures(0, now).batched, 0u);
+    EXPECT_EQ(analysis.Figures(1, now).batched, 0u);
+    EXPECT_EQ(analysis.Figures(RateAnalysis::kAllDevices, now).batched, 1000u);
+    EXPECT_NEAR(analysis.Figures(0, now).medianMs, 1.0, 1e-9);
+}
+
+// ---------------------------------------------------------------- lost reports
+
+TEST(RateAnalysis, IntervalsAcrossLostReportsAreLeftOut) {
+    const struct {
+        const char* name;
+        int batch;
+        std::vector<int> lostAt;
+    } cases[] = {
+        {"none", 1, {}},
+        {"one among single reads", 1, {500}},
+        {"three in a row", 1, {500, 501, 502}},
+        {"two apart", 1, {300, 700}},
+        {"one within a batch", 4, {501}},
+        {"a whole batch", 4, {500, 501, 502, 503}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RateAnalysis analysis(kFrequency);
+        BatchedStream stream{analysis, 1.0};
+        stream.Run(1.0, c.batch, c.lostAt);
+        const RateFigures f = analysis.Figures(RateAnalysis::kAllDevices, analysis.lastTicks());
+        EXPECT_EQ(f.lost, c.lostAt.size());
+        EXPECT_EQ(analysis.lost(), c.lostAt.size());
+        // No interval of 2 ms or more: none spans a lost report.
+        EXPECT_LT(f.maxMs, 1.5);
+        EXPECT_NEAR(f.medianMs, 1.0, 0.02);
+    }
+}
+
+TEST(RateAnalysis, ALossLeavesOutTheNextIntervalOfEveryDevice) {
+    // A reports at even ms, B at odd ms, 2 ms apart each. B's report at
+    // 401 ms is lost and A's next report carries the loss: the reader cannot
+    // tell whose it was, so each device's next interval is left out.
+    RateAnalysis analysis(kFrequency);
+    for (int i = 0; i < 300; ++i) {
+        RawReport r;
+        r.ticks = Ticks(i * 2.0);
+        r.device = 0xA;
+        r.lostBefore = i == 201 ? 1 : 0;
+        analysis.Add(r);
+        if (i == 200) continue;
+        r.ticks = Ticks(i * 2.0 + 1);
+        r.device = 0xB;
+        r.lostBefore = 0;
+        analysis.Add(r);
+    }
+    const int64_t now = analysis.lastTicks();
+    const RateFigures a = analysis.Figures(0, now), b = analysis.Figures(1, now);
+    EXPECT_EQ(a.intervals, 299u - LeadInIntervals(2.0) - 1);
+    EXPECT_EQ(b.intervals, 298u - LeadInIntervals(2.0) - 1);
+    EXPECT_NEAR(b.maxMs, 2.0, 1e-9);  // not the 4 ms across the loss
+    EXPECT_EQ(b.lost, 1u);
+}
+
 // ---------------------------------------------------------------- buttons
 
 TEST(RateAnalysis, BouncesAreFastPressesAfterARelease) {
@@ -197,6 +359,71 @@ TEST(RateAnalysis, BouncesAreFastPressesAfterARelease) {
         if (c.bounces) {
             EXPECT_NEAR(f.buttons[0].shortestGapMs, c.gapMs, 1e-6);
         }
+    }
+}
+
+TEST(RateAnalysis, ANewThresholdRecountsLiveAndLoadedReports) {
+    // Presses after releases by these gaps, then thresholds set one after
+    // another: each recounts every press so far, as the kept gaps say.
+    const double gaps[] = {0.5, 5, 29.9, 30, 45, 150, 199.5, 250};
+    std::vector<RawReport> reports;
+    double t = 0;
+    auto report = [&](double ms, uint16_t flags) {
+        RawReport r;
+        r.ticks = Ticks(ms);
+        r.device = kLogDevice;
+        r.buttonFlags = flags;
+        reports.push_back(r);
+    };
+    report(t, kRiLeftDown);
+    for (double gap : gaps) {
+        t += 300;
+        report(t, kRiLeftUp);
+        report(t + gap, kRiLeftDown);
+    }
+    RateAnalysis live(kFrequency);
+    for (const RawReport& r : reports) live.Add(r);
+    RateAnalysis loaded(kLogFrequency);
+    CsvLogReader log([&](const RawReport& r) { loaded.Add(r); });
+    const std::string text = FormatCsvLog("mouse", 400, reports, kFrequency);
+    log.Feed(text.data(), text.size());
+    ASSERT_EQ(log.Finish().rows, reports.size());
+
+    const struct {
+        int threshold;
+        uint64_t bounces;
+    } steps[] = {{1, 1}, {5, 1}, {6, 2}, {30, 3}, {31, 4}, {46, 5}, {200, 7}, {30, 3}, {29, 2}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.threshold);
+        for (RateAnalysis* analysis : {&live, &loaded}) {
+            analysis->SetBounceThresholdMs(step.threshold);
+            const RateFigures f = analysis->Figures(RateAnalysis::kAllDevices, analysis->lastTicks());
+            EXPECT_EQ(f.buttons[0].presses, 9u);
+            EXPECT_EQ(f.buttons[0].bounces, step.bounces);
+            EXPECT_NEAR(f.buttons[0].shortestGapMs, 0.5, 1e-6);
+        }
+    }
+}
+
+TEST(RateAnalysis, TheThresholdAppliesOnlyWhenItsTextIsComplete) {
+    // What the box holds when it is completed (Enter, leaving it, the spin
+    // control), in turn; keystrokes in between apply nothing.
+    const struct {
+        const char* text;
+        bool applies;
+        int ms;  // in force after it, and shown in the box
+    } steps[] = {
+        {"100", true, 100}, {"100", false, 100}, {"5", true, 5},    {"", false, 5},   {"0", false, 5},
+        {"201", false, 5},  {"200", true, 200},  {"1", true, 1},    {"030", true, 30}, {"1x", false, 30},
+        {"-5", false, 30},  {"9999", false, 30},
+    };
+    BounceThresholdEntry entry;
+    EXPECT_EQ(entry.ms(), kDefaultBounceMs);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.text);
+        EXPECT_EQ(entry.Complete(step.text), step.applies);
+        EXPECT_EQ(entry.ms(), step.ms);
+        EXPECT_EQ(entry.text(), std::to_string(step.ms));
     }
 }
 
@@ -380,8 +607,15 @@ TEST(RateAnalysis, ResetForgetsEverythingButTheThreshold) {
     analysis.SetBounceThresholdMs(50);
     Feeder feed{analysis};
     feed.Steady(300, 1.0);
+    RawReport afterLoss;
+    afterLoss.ticks = Ticks(301);
+    afterLoss.lostBefore = 3;
+    analysis.Add(afterLoss);
+    ASSERT_EQ(analysis.lost(), 3u);
     analysis.Reset();
     EXPECT_TRUE(analysis.empty());
+    EXPECT_EQ(analysis.lost(), 0u);
+    EXPECT_EQ(analysis.Figures(RateAnalysis::kAllDevices, 0).lost, 0u);
     EXPECT_EQ(analysis.deviceCount(), 0);
     EXPECT_EQ(analysis.bounceThresholdMs(), 50);
     feed.now = 5000;

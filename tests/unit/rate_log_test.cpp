@@ -53,10 +53,36 @@ TEST(RateLog, SummaryHasTheDocumentedLines) {
               "Motion: x 1520, y -36\r\n"
               "Buttons: Left 3 presses, 1 bounce (shortest gap 6.2 ms); Right 1 press, 2 bounces (shortest gap "
               "0.0 ms); Middle 0 presses, 0 bounces; X1 0 presses, 0 bounces; X2 0 presses, 0 bounces\r\n"
-              "Wheel: 3 up, 1 down, 0 reversals\r\n");
+              "Wheel: 3 up, 1 down, 0 reversals\r\n"
+              "Capture: 0 reports lost, 0.00 % read in batches\r\n");
     f.reversals = 1;
     EXPECT_NE(FormatSummary("x", f, false).find("Wheel: 3 up, 1 down, 1 reversal (the log holds no wheel amounts)\r\n"),
               std::string::npos);
+}
+
+TEST(RateLog, SummaryEndsWithTheCapture) {
+    const struct {
+        uint64_t lost;
+        double batchedPercent;
+        bool estimated;
+        const char* line;
+    } cases[] = {
+        {0, 0, false, "Capture: 0 reports lost, 0.00 % read in batches\r\n"},
+        {1, 5.126, false, "Capture: 1 report lost, 5.13 % read in batches\r\n"},
+        {1200, 12.5, true, "Capture: 1200 reports lost, 12.50 % read in batches (interval figures estimated)\r\n"},
+        {2, 100, true, "Capture: 2 reports lost, 100.00 % read in batches (interval figures estimated)\r\n"},
+    };
+    for (const auto& c : cases) {
+        RateFigures f;
+        f.lost = c.lost;
+        f.batchedPercent = c.batchedPercent;
+        f.estimated = c.estimated;
+        const std::string summary = FormatSummary("x", f);
+        // The ninth line, after the eight that scripts already read.
+        size_t at = 0;
+        for (int line = 0; line < 8; ++line) at = summary.find("\r\n", at) + 2;
+        EXPECT_EQ(summary.substr(at), c.line);
+    }
 }
 
 TEST(RateLog, DeviceNamesFromPaths) {
