@@ -124,4 +124,13 @@ std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const Report
     return out;
 }
 
+int FinishReportAtClose(const std::wstring& path, const std::function<std::wstring()>& write,
+                        const std::function<void(const std::wstring&)>& tell) {
+    if (path.empty()) return 0;
+    const std::wstring reason = write();
+    if (reason.empty()) return 0;
+    tell(L"Could not write the report to " + path + L": " + reason);
+    return kExitReportNotWritten;
+}
+
 }  // namespace keyboard_tester

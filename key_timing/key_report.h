@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,5 +35,15 @@ std::string KeyNames(const KeySet& keys);
 
 std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const ReportDate& date,
                            int64_t nowTicks);
+
+// The exit code of a run whose `/report` file could not be written at close.
+inline constexpr int kExitReportNotWritten = 2;
+
+// The end of a run with `/report <path>` (nothing to do for an empty path):
+// `write` writes the report and returns the reason it failed, empty when it
+// did not. A failure is told through `tell`, in a text that names the path
+// and the reason, and gives kExitReportNotWritten. Returns the exit code.
+int FinishReportAtClose(const std::wstring& path, const std::function<std::wstring()>& write,
+                        const std::function<void(const std::wstring&)>& tell);
 
 }  // namespace keyboard_tester

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <cstring>
+#include <cwchar>
 
 #include "data_exchange.h"
 #include "key_report.h"
@@ -49,15 +50,37 @@ bool WriteReportFile(const std::wstring& path, const std::string& report) {
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
-    const BOOL wrote = WriteFile(file, report.data(), static_cast<DWORD>(report.size()), &written, nullptr);
-    const BOOL flushed = FlushFileBuffers(file);
+    bool done = WriteFile(file, report.data(), static_cast<DWORD>(report.size()), &written, nullptr) &&
+                FlushFileBuffers(file);
+    // A short write without an error code: the disk took no more.
+    DWORD error = done && written != report.size() ? ERROR_HANDLE_DISK_FULL : GetLastError();
+    done = done && written == report.size();
     CloseHandle(file);
-    if (wrote && flushed && written == report.size() &&
-        MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+    if (done && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
         return true;
     }
+    if (done) error = GetLastError();
     DeleteFileW(temporary.c_str());
+    // The clean-up must not replace the reason of the failed step.
+    SetLastError(error);
     return false;
+}
+
+std::wstring SystemErrorText(DWORD error) {
+    wchar_t* text = nullptr;
+    const DWORD length =
+        FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                       nullptr, error, 0, reinterpret_cast<LPWSTR>(&text), 0, nullptr);
+    std::wstring line(text != nullptr ? text : L"", text != nullptr ? length : 0);
+    if (text != nullptr) LocalFree(text);
+    // The system's texts end in a line break.
+    while (!line.empty() && (line.back() == L'\n' || line.back() == L'\r' || line.back() == L' ')) line.pop_back();
+    if (line.empty()) {
+        wchar_t code[32];
+        std::swprintf(code, 32, L"error 0x%08lX", static_cast<unsigned long>(error));
+        line = code;
+    }
+    return line;
 }
 
 bool CanWriteReportFile(const std::wstring& path) {

@@ -18,8 +18,13 @@ bool CopyReportToClipboard(HWND owner, const std::string& report);
 
 // Writes the UTF-8 text to a temporary file beside `path` and renames it to
 // `path`, so that no half-written report is ever left there. False when any
-// step failed (the temporary file is then removed).
+// step failed (the temporary file is then removed); GetLastError then tells
+// the failed step's reason.
 bool WriteReportFile(const std::wstring& path, const std::string& report);
+
+// The system's text for an error code, one line ("Access denied."); the code
+// in hexadecimal when the system has none.
+std::wstring SystemErrorText(DWORD error);
 
 // Whether a report can be written to `path` later: a temporary file beside it
 // can be created (and is removed at once), and `path` is no folder.

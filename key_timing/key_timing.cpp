@@ -19,9 +19,20 @@ void KeyTiming::SetFrequency(int64_t frequency) {
     gapLimitTicks_ = frequency_ * kMaxChatterThresholdMs / 1000;
 }
 
-void KeyTiming::OnKeyDown(int key, int64_t ticks) {
+int64_t KeyTiming::JudgedGapTicks(const KeyStats& k, int64_t ticks, uint32_t systemMs) const {
+    const int64_t gap = ticks - k.lastReleaseTicks;
+    // The stamps' difference is taken unsigned, as they wrap after 49.7
+    // days; a press stamped no later than its release says nothing.
+    const int32_t stampGapMs = static_cast<int32_t>(systemMs - k.lastReleaseSystemMs);
+    if (stampGapMs <= kSystemStampStepMs) return gap;
+    const int64_t leastTicks = (int64_t{stampGapMs} - kSystemStampStepMs) * frequency_ / 1000;
+    return std::max(gap, leastTicks);
+}
+
+void KeyTiming::OnKeyDown(int key, int64_t ticks, uint32_t systemMs) {
     KeyStats& k = keys_[key];
     k.seen = true;
+    k.downUnseen = false;
     if (k.down) {
         // Auto-repeat: the key was down already.
         ++k.repeats;
@@ -32,7 +43,7 @@ void KeyTiming::OnKeyDown(int key, int64_t ticks) {
     k.pressTicks = ticks;
     ++k.presses;
     if (k.released) {
-        const int64_t gap = ticks - k.lastReleaseTicks;
+        const int64_t gap = JudgedGapTicks(k, ticks, systemMs);
         // Only gaps below 200 ms can ever be chatter; the division is done
         // for those alone.
         if (gap >= 0 && gap < gapLimitTicks_) {
@@ -49,18 +60,27 @@ void KeyTiming::OnKeyDown(int key, int64_t ticks) {
     }
 }
 
-void KeyTiming::OnKeyUp(int key, int64_t ticks) {
+void KeyTiming::Release(int key) {
+    KeyStats& k = keys_[key];
+    k.down = false;
+    held_.Clear(key);
+    --heldNow_;
+}
+
+void KeyTiming::OnKeyUp(int key, int64_t ticks, uint32_t systemMs) {
     KeyStats& k = keys_[key];
     k.seen = true;
-    if (!k.down) {
+    const bool downUnseen = k.downUnseen;
+    k.downUnseen = false;
+    if (!k.down && !downUnseen) {
         ++k.phantomReleases;
         return;
     }
-    k.down = false;
     k.released = true;
     k.lastReleaseTicks = ticks;
-    held_.Clear(key);
-    --heldNow_;
+    k.lastReleaseSystemMs = systemMs;
+    if (!k.down) return;  // pressed before the timing saw it: no hold to take
+    Release(key);
     if (!k.holdOpen) return;
     k.holdOpen = false;
     const int64_t hold = std::max<int64_t>(0, ticks - k.pressTicks);
@@ -69,12 +89,20 @@ void KeyTiming::OnKeyUp(int key, int64_t ticks) {
     ++k.holds;
 }
 
+void KeyTiming::MarkDownUnseen(const KeySet& keys) {
+    for (int key = 0; key < kTimedKeyCount; ++key) {
+        if (keys.Has(key) && !keys_[key].down) keys_[key].downUnseen = true;
+    }
+}
+
 void KeyTiming::Reset(bool keepHeld) {
     for (int key = 0; key < kTimedKeyCount; ++key) {
         KeyStats& k = keys_[key];
         const bool down = keepHeld && k.down;
+        const bool downUnseen = keepHeld && k.downUnseen;
         k = KeyStats{};
         k.down = down;
+        k.downUnseen = downUnseen;
     }
     if (!keepHeld) held_ = KeySet{};
     heldNow_ = 0;

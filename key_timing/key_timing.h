@@ -4,7 +4,8 @@
 // phantom releases; across keys it follows how many are held at once.
 //
 // The low-level hook feeds it every key event with the QueryPerformanceCounter
-// ticks read at hook entry. Everything is preallocated: recording an event
+// ticks read at hook entry and the system's own millisecond stamp of the
+// event. Everything is preallocated: recording an event
 // never allocates, waits or touches a window. Only per-key aggregates are
 // kept, never the order in which keys were pressed. Portable, no platform
 // headers; the GUI thread is the only thread that touches it.
@@ -27,6 +28,10 @@ inline constexpr int kDefaultChatterThresholdMs = 30;
 inline constexpr int kHoldSamples = 512;
 // A key held longer than this is marked as held in the timing window.
 inline constexpr int kLongHoldMs = 5000;
+// The system's stamp of a key event (KBDLLHOOKSTRUCT.time) moves in steps of
+// the timer tick, 15.6 ms by default on Windows: two stamps d ms apart say
+// only that the events were more than d - 16 ms apart.
+inline constexpr int kSystemStampStepMs = 16;
 
 // The held keys as one bit per key record.
 struct KeySet {
@@ -34,6 +39,9 @@ struct KeySet {
     bool Has(int key) const { return (bits[key >> 6] >> (key & 63)) & 1u; }
     void Set(int key) { bits[key >> 6] |= uint64_t{1} << (key & 63); }
     void Clear(int key) { bits[key >> 6] &= ~(uint64_t{1} << (key & 63)); }
+    void Add(const KeySet& other) {
+        for (int i = 0; i < 3; ++i) bits[i] |= other.bits[i];
+    }
 };
 
 // One key's statistics as the window and the report show them; times in ms,
@@ -61,23 +69,41 @@ public:
 
     // One key event from the hook: `keyIndex` from the key search (135 when
     // no record matched), `down` for a key-down, `flags` as reported, `ticks`
-    // the counter read at hook entry. An injected event only raises the
-    // ignored count.
-    void OnKeyEvent(int keyIndex, bool down, uint32_t flags, int64_t ticks) {
+    // the counter read at hook entry, `systemMs` the event's own stamp
+    // (KBDLLHOOKSTRUCT.time; 0 for every event when there is none). An
+    // injected event only raises the ignored count.
+    //
+    // Chatter is judged on the counter's gap, which is exact as long as the
+    // hook runs when the key moves. While the GUI thread is busy the system
+    // holds input back and then hands it over at once, and the counter's gap
+    // shrinks to the hook's own pace; the system stamps keep the real gap,
+    // coarsely. A press is judged on the longer of the counter's gap and the
+    // least gap the stamps allow (their difference less one step), so the
+    // stamps can clear a press but never condemn one.
+    void OnKeyEvent(int keyIndex, bool down, uint32_t flags, int64_t ticks, uint32_t systemMs = 0) {
         if ((flags & kLlkhfInjected) != 0) {
             ++ignoredEvents_;
             return;
         }
         if (keyIndex < 0 || keyIndex >= kTimedKeyCount) return;
         if (down) {
-            OnKeyDown(keyIndex, ticks);
+            OnKeyDown(keyIndex, ticks, systemMs);
         } else {
-            OnKeyUp(keyIndex, ticks);
+            OnKeyUp(keyIndex, ticks, systemMs);
         }
     }
 
+    // Keys that may be down though the timing did not see them go down (read
+    // when the hook is installed, or when keys come back to the keyboard
+    // window): the first event of each, if a release, counts as neither a
+    // phantom release nor a hold. Keys the timing holds are left as they are.
+    // `keys` may name more keys than are down (a code that two keys share):
+    // a press spends the mark too.
+    void MarkDownUnseen(const KeySet& keys);
+
     // Clears every statistic. With `keepHeld` the keys held now stay held (a
-    // restart while keys are down), so that their releases are no phantoms;
+    // restart while keys are down), and those that may be down unseen stay
+    // so, so that their releases are no phantoms;
     // their holds began before the reset and are not recorded.
     void Reset(bool keepHeld);
 
@@ -95,6 +121,7 @@ public:
     int heldNow() const { return heldNow_; }
     int mostHeld() const { return mostHeld_; }
     const KeySet& mostHeldKeys() const { return mostHeldKeys_; }
+    const KeySet& heldKeys() const { return held_; }
     uint64_t ignoredEvents() const { return ignoredEvents_; }
     uint32_t totalPhantomReleases() const;
     int chatteringKeyCount() const;
@@ -113,6 +140,7 @@ private:
         bool down = false;
         bool holdOpen = false;  // the press time below belongs to this hold
         bool released = false;  // lastReleaseTicks is valid
+        bool downUnseen = false;  // may be down since before the timing saw it
         uint32_t presses = 0;
         uint32_t repeats = 0;
         uint32_t chatter = 0;   // under the current threshold
@@ -120,14 +148,19 @@ private:
         uint32_t holds = 0;     // completed holds, all of them
         int64_t pressTicks = 0;
         int64_t lastReleaseTicks = 0;
-        int64_t shortestGapTicks = -1;  // shortest gap below 200 ms
+        uint32_t lastReleaseSystemMs = 0;
+        int64_t shortestGapTicks = -1;  // shortest judged gap below 200 ms
         int64_t longestHoldTicks = -1;
         uint32_t gapBuckets[kGapBuckets] = {};
         uint32_t holdTicks[kHoldSamples] = {};  // ring of the latest holds, clamped
     };
 
-    void OnKeyDown(int key, int64_t ticks);
-    void OnKeyUp(int key, int64_t ticks);
+    void OnKeyDown(int key, int64_t ticks, uint32_t systemMs);
+    void OnKeyUp(int key, int64_t ticks, uint32_t systemMs);
+    // The gap a press is judged on: the counter's, or longer where the
+    // system stamps show it was.
+    int64_t JudgedGapTicks(const KeyStats& k, int64_t ticks, uint32_t systemMs) const;
+    void Release(int key);  // no longer held
     void RecountChatter(KeyStats& k) const;
 
     int64_t frequency_;

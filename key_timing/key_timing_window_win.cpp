@@ -190,7 +190,9 @@ Reply KeyTimingWindow::OnSave(const Message&) {
     if (!GetSaveFileNameW(&ofn)) return kHandled;
     // The report as of the moment the file was chosen.
     if (!WriteReportFile(path, CurrentKeyReport(timing_, layoutIndex_))) {
-        ShowMessage(hwnd(), L"Could not save the report.");
+        const std::wstring text = std::wstring(L"Could not save the report to ") + path + L": " +
+                                  SystemErrorText(GetLastError());
+        ShowMessage(hwnd(), text.c_str());
     }
     return kHandled;
 }

@@ -37,6 +37,15 @@ uint32_t Replace(const Replacement (&table)[N], uint32_t vkCode) {
     return vkCode;
 }
 
+// The reported code that the table turns into `used`; 0 when none.
+template <std::size_t N>
+uint32_t Unreplace(const Replacement (&table)[N], uint32_t used) {
+    for (const Replacement& r : table) {
+        if (r.used == used) return r.reported;
+    }
+    return 0;
+}
+
 bool IsLockKey(uint32_t vkCode) {
     return vkCode == kVkNumLock || vkCode == kVkCapital || vkCode == kVkScroll;
 }
@@ -60,6 +69,15 @@ MessageKind ClassifyMessage(uintptr_t wParam) {
 uint32_t NormalizeKeyCode(uint32_t vkCode, uint32_t flags) {
     if (flags & kLlkhfExtended) return Replace(kExtendedReplacements, vkCode);
     return Replace(kKeypadReplacements, vkCode);
+}
+
+std::size_t ReportedCodes(uint32_t recordVk, uint32_t (&codes)[kMaxReportedCodes]) {
+    std::size_t n = 0;
+    codes[n++] = recordVk;
+    // No code is produced by both tables, nor twice by one.
+    if (const uint32_t reported = Unreplace(kExtendedReplacements, recordVk)) codes[n++] = reported;
+    if (const uint32_t reported = Unreplace(kKeypadReplacements, recordVk)) codes[n++] = reported;
+    return n;
 }
 
 int FindKeyIndex(uint32_t vk, uint32_t scanCode) {

@@ -68,6 +68,13 @@ MessageKind ClassifyMessage(uintptr_t wParam);
 // turned back into the keypad's codes. Every other code stays as reported.
 uint32_t NormalizeKeyCode(uint32_t vkCode, uint32_t flags);
 
+// The codes that arrive for a key record's code: the code itself and, for
+// the codes that normalisation produces, those reported (keypad Enter:
+// VK_RETURN; keypad 7: VK_NUMPAD7 and, with Num Lock off, VK_HOME). Returns
+// how many of `codes` it filled (1 or 2).
+inline constexpr std::size_t kMaxReportedCodes = 2;
+std::size_t ReportedCodes(uint32_t recordVk, uint32_t (&codes)[kMaxReportedCodes]);
+
 // First key record (0 to 130), in key-index order, with this vk whose scan or
 // altScan equals scanCode (the record's 16-bit fields widened without sign);
 // 135 when none.

@@ -73,6 +73,12 @@ public:
     // Lets the thread take in the input waiting for it, so that the toggle
     // states read next are the system's, not those of an event still queued.
     virtual void CatchUpInput() = 0;
+    // The key is down now, whichever window it goes to: the high bit of
+    // GetAsyncKeyState(vk). Read outside the hook only.
+    virtual bool IsKeyDown(int vk) {
+        (void)vk;
+        return false;
+    }
     // keybd_event(vk, 0, flags, 0); extended adds KEYEVENTF_EXTENDEDKEY,
     // keyUp adds KEYEVENTF_KEYUP.
     virtual void SendKeyEvent(int vk, bool extended, bool keyUp) = 0;

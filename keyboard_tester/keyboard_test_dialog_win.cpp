@@ -71,6 +71,8 @@ Reply KeyboardTestDialog::HandleMessage(const Message& message) {
         H::OnCommand(IDC_SOUND, BN_CLICKED, &KeyboardTestDialog::OnOptionClicked),
         H::OnMessage(kMsgDeletePictureFailure, &KeyboardTestDialog::OnDeletePictureFailure),
         H::OnCommand(IDC_STATUS, EN_CHANGE, &KeyboardTestDialog::OnStatusChanged),
+        H::OnMessage(WM_ACTIVATE, &KeyboardTestDialog::OnActivate),
+        H::OnMessage(WM_ACTIVATEAPP, &KeyboardTestDialog::OnActivateApp),
     };
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
@@ -117,7 +119,7 @@ void KeyboardTestDialog::CreateCountFont() {
 
 Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event,
                                            LONGLONG ticks) {
-    return core_.OnKeyboardHook(nCode, wParam, event.vkCode, event.scanCode, event.flags, ticks);
+    return core_.OnKeyboardHook(nCode, wParam, event.vkCode, event.scanCode, event.flags, ticks, event.time);
 }
 
 std::string KeyboardTestDialog::KeyReport() const { return CurrentKeyReport(*timing_, core_.fields().layoutIndex); }
@@ -200,6 +202,25 @@ Reply KeyboardTestDialog::OnStatusChanged(const Message&) {
     // Typed or pasted into, or set by the data exchange: no longer known.
     if (!settingStatus_) statusShown_.clear();
     return kHandled;
+}
+
+// Which window is in front is followed here, so that the hook reads one flag.
+// This window learns of every change that matters: it goes inactive (to the
+// window that takes over), it becomes active, and, as every top-level window
+// of the thread, the program as a whole comes to the front or leaves it.
+Reply KeyboardTestDialog::OnActivate(const Message& message) {
+    const HWND other = reinterpret_cast<HWND>(message.lParam);
+    DWORD process = 0;
+    if (LOWORD(message.wParam) == WA_INACTIVE && other != nullptr) GetWindowThreadProcessId(other, &process);
+    core_.SetOtherOwnWindowInFront(process == GetCurrentProcessId());
+    return kDefaultProcessing;
+}
+
+Reply KeyboardTestDialog::OnActivateApp(const Message& message) {
+    // The window made active comes next: WM_ACTIVATE reaches this window if
+    // it is this one, and clears the flag again.
+    core_.SetOtherOwnWindowInFront(message.wParam != FALSE);
+    return kDefaultProcessing;
 }
 
 Reply KeyboardTestDialog::OnCtlColorStatic(const Message& message) {
@@ -325,6 +346,8 @@ void KeyboardTestDialog::BlitFromSheet(int left, int top, int width, int height,
 }
 
 bool KeyboardTestDialog::IsToggled(int vk) { return (GetKeyState(vk) & 1) != 0; }
+
+bool KeyboardTestDialog::IsKeyDown(int vk) { return (GetAsyncKeyState(vk) & 0x8000) != 0; }
 
 void KeyboardTestDialog::CatchUpInput() {
     // Looking into the queue makes the system take in the device input that

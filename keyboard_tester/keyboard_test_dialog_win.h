@@ -53,6 +53,8 @@ private:
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
     dialogkit::Reply OnDeletePictureFailure(const dialogkit::Message& message);
     dialogkit::Reply OnStatusChanged(const dialogkit::Message& message);
+    dialogkit::Reply OnActivate(const dialogkit::Message& message);
+    dialogkit::Reply OnActivateApp(const dialogkit::Message& message);
 
     // KeyboardHost
     bool InstallHook() override;
@@ -81,6 +83,7 @@ private:
     void RestoreSelection() override;
     void BlitFromSheet(int left, int top, int width, int height, Band band) override;
     bool IsToggled(int vk) override;
+    bool IsKeyDown(int vk) override;
     void CatchUpInput() override;
     void SendKeyEvent(int vk, bool extended, bool keyUp) override;
     void StartTimer(int id, int milliseconds) override;

@@ -106,6 +106,37 @@ void KeyboardTester::StopKrTimers() {
     }
 }
 
+KeySet KeyboardTester::KeysDownNow() {
+    KeySet down;
+    for (int i = 0; i <= keymap::kKeyLastKey; ++i) {
+        uint32_t codes[kMaxReportedCodes];
+        const std::size_t n = ReportedCodes(KeyTable[i].vk, codes);
+        for (std::size_t c = 0; c < n; ++c) {
+            if (codes[c] != 0 && host_.IsKeyDown(static_cast<int>(codes[c]))) {
+                down.Set(i);
+                break;
+            }
+        }
+    }
+    return down;
+}
+
+bool KeyboardTester::ReleasesHeldKey(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
+                                     uint32_t flags) const {
+    if (timing_ == nullptr || nCode != kHcAction || ClassifyMessage(wParam) != MessageKind::KeyUp) return false;
+    const int i = FindKeyIndex(NormalizeKeyCode(vkCode, flags), scanCode);
+    return IsKeyIndex(i) && timing_->heldKeys().Has(i);
+}
+
+void KeyboardTester::SetOtherOwnWindowInFront(bool inFront) {
+    if (inFront == otherOwnWindowInFront_) return;
+    otherOwnWindowInFront_ = inFront;
+    if (inFront || !fields_.testRunning) return;
+    if (timing_ != nullptr) timing_->MarkDownUnseen(KeysDownNow());
+    // Lock keys typed into the other window went by unseen.
+    RefreshLockLamps();
+}
+
 void KeyboardTester::Initialize(uint32_t seed) {
     keymap::InitKeyTable(seed);
     StartTest();
@@ -126,7 +157,15 @@ void KeyboardTester::StartTest() {
     if (!host_.HookInstalled() && !host_.InstallHook()) host_.ShowHookFailure();
     StopKrTimers();
     // Key timing starts over with the test; a restart keeps the keys held now.
-    if (timing_ != nullptr) timing_->Reset(fields_.testRunning);
+    // A start takes as possibly down the keys held when the test stopped and
+    // those the system has down now (the Enter that started the program).
+    if (timing_ != nullptr && fields_.testRunning) timing_->Reset(/*keepHeld=*/true);
+    if (timing_ != nullptr && !fields_.testRunning) {
+        KeySet downUnseen = timing_->heldKeys();
+        downUnseen.Add(KeysDownNow());
+        timing_->Reset(/*keepHeld=*/false);
+        timing_->MarkDownUnseen(downUnseen);
+    }
     ClearTestedFlags();
     {
         DrawingFrame frame(host_, DrawingFrame::WindowDC);
@@ -160,7 +199,18 @@ void KeyboardTester::StopTest() {
 }
 
 Verdict KeyboardTester::OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t vkCode,
-                                       uint32_t scanCode, uint32_t flags, int64_t ticks) {
+                                       uint32_t scanCode, uint32_t flags, int64_t ticks, uint32_t systemMs) {
+    if (!otherOwnWindowInFront_) return OnTestKeyEvent(nCode, wParam, vkCode, scanCode, flags, ticks, systemMs);
+    // Keys go to our window in front. The release of a key that went down in
+    // the test ends it there too.
+    if (ReleasesHeldKey(nCode, wParam, vkCode, scanCode, flags)) {
+        OnTestKeyEvent(nCode, wParam, vkCode, scanCode, flags, ticks, systemMs);
+    }
+    return Verdict::Chain;
+}
+
+Verdict KeyboardTester::OnTestKeyEvent(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
+                                       uint32_t flags, int64_t ticks, uint32_t systemMs) {
     const KeyEvent event{vkCode, scanCode, flags};
     const HookDecision d = DecideHookCall(nCode, ClassifyMessage(wParam), event,
                                           HookOptions{fields_.soundOn, fields_.autoLayout},
@@ -169,7 +219,9 @@ Verdict KeyboardTester::OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t
     // PaintKey clears the statistics after this event, not before it.
     if (timing_ != nullptr && nCode == kHcAction) {
         const MessageKind kind = ClassifyMessage(wParam);
-        if (kind != MessageKind::Other) timing_->OnKeyEvent(d.keyIndex, kind == MessageKind::KeyDown, flags, ticks);
+        if (kind != MessageKind::Other) {
+            timing_->OnKeyEvent(d.keyIndex, kind == MessageKind::KeyDown, flags, ticks, systemMs);
+        }
     }
     if (d.writeStatus) {
         StatusText text;

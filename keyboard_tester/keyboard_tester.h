@@ -31,6 +31,7 @@ struct KeyboardTestFields {
 };
 
 class KeyTiming;
+struct KeySet;
 
 class KeyboardTester {
 public:
@@ -54,9 +55,19 @@ public:
 
     // One call of the low-level keyboard hook. The Win32 hook procedure calls
     // CallNextHookEx only when this returns Verdict::Chain. `ticks`: the
-    // performance counter read at hook entry, for the key timing.
+    // performance counter read at hook entry, `systemMs` the event's own
+    // stamp, for the key timing.
     Verdict OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
-                           uint32_t flags, int64_t ticks = 0);
+                           uint32_t flags, int64_t ticks = 0, uint32_t systemMs = 0);
+
+    // Whether the window in front is another window of this program (the Key
+    // timing window, the Save dialog, a message box). While it is, keys go
+    // to it: the hook leaves them to the chain and neither draws nor counts
+    // them, except the release of a key that went down in the test. When
+    // the keyboard window is back in front, the keys that went down
+    // meanwhile may be released there: their releases are no phantoms.
+    void SetOtherOwnWindowInFront(bool inFront);
+    bool otherOwnWindowInFront() const { return otherOwnWindowInFront_; }
 
     void ApplySelectedLayout();  // selection change of the layout combo
     void SwitchLayout(int32_t L);
@@ -96,12 +107,21 @@ private:
     // Ends the KR keys' timers, so that none draws on the picture of a new
     // start or of a stop.
     void StopKrTimers();
+    // One hook call of a key event that belongs to the test.
+    Verdict OnTestKeyEvent(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
+                           uint32_t flags, int64_t ticks, uint32_t systemMs);
+    // The keys that are down now, as key records; read outside the hook.
+    KeySet KeysDownNow();
+    // A key-up of a key that went down in the test.
+    bool ReleasesHeldKey(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
+                         uint32_t flags) const;
 
     KeyboardHost& host_;
     KeyboardTestFields fields_;
     int32_t testedCount_ = 0;
     unsigned pendingTimers_ = 0;  // bit id: timer id started and not yet ended
     KeyTiming* timing_ = nullptr;  // key timing, when attached
+    bool otherOwnWindowInFront_ = false;
 };
 
 }  // namespace keyboard_tester

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialog.h"
+#include "key_report.h"
 #include "key_report_win.h"
 #include "keyboard_test_dialog_win.h"
 
@@ -13,7 +14,8 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     InitCommonControls();
     // Key timing: `/report <path>` writes the key report to <path> when the
     // window closes, whichever way it closes. A path that cannot be written
-    // is reported now, and the program runs on without it.
+    // is reported now, and the program runs on without it; one that cannot be
+    // written at close is reported then, and the exit code says so.
     const std::wstring title = dialogkit::ExecutableBaseName();
     bool missingPath = false;
     std::wstring reportPath = keyboard_tester::ReportPathFromCommandLine(missingPath);
@@ -27,6 +29,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
     }
     keyboard_tester::KeyboardTestDialog dialog;
     dialog.RunModal();
-    if (!reportPath.empty()) keyboard_tester::WriteReportFile(reportPath, dialog.KeyReport());
-    return 0;
+    return keyboard_tester::FinishReportAtClose(
+        reportPath,
+        [&] {
+            if (keyboard_tester::WriteReportFile(reportPath, dialog.KeyReport())) return std::wstring();
+            return keyboard_tester::SystemErrorText(GetLastError());
+        },
+        [&](const std::wstring& text) { MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING); });
 }

@@ -87,12 +87,16 @@ def key_timing_window(t, app):
     app.syscommand(0x0020)  # "按键计时(&T)..."
     t.wintest("wait", "Key timing", 10000, timeout=15)
     t.wintest("settext", "Key timing", 1101, "100")
+    # Keys go to the window in front: the keyboard window, again.
+    t.wintest("activate", app.title)
+    app.expect_window(foreground=True)
     app.x_focus()
     t.xdotool("keydown", "w", "keydown", "a", "keydown", "s", "keydown", "d", "sleep", "0.15",
               "keyup", "w", "keyup", "s", "keyup", "d", "keyup", "a", "sleep", "0.008",
               "keydown", "a", "sleep", "0.09", "keyup", "a")
     t.xdotool("key", "--delay", "120", "Escape", "F1", "space", "Left", "Right")
     t.wait_until(lambda: len(t.wintest("listview", "Key timing", 1109)["rows"]) == 9, "nine keys listed", 10)
+    t.wintest("activate", "Key timing")  # in front of the keyboard window again
     return "Key timing"
 
 

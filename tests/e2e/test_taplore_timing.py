@@ -10,6 +10,8 @@ threshold to 200 ms for an 8 ms gap, and the case that must not chatter leaves
 
 import os
 import re
+import shutil
+import subprocess
 import time
 
 from harness import App, Failure, Sheet
@@ -18,7 +20,7 @@ EXE = "Taplore.exe"
 TITLE = "Ostrel Taplore V1.4 by Brannoc"
 TIMING_TITLE = "Key timing"
 KEY_TIMING_COMMAND = 0x0020
-START, LAYOUT = 1000, 1005
+START, STOP, STATUS, COUNT, LAYOUT = 1000, 1001, 1002, 1006, 1005
 THRESHOLD, HELD_NOW, MOST_HELD, IGNORED = 1101, 1104, 1106, 1108
 LIST, COPY, SAVE, RESET = 1109, 1110, 1111, 1112
 IDOK = 1
@@ -48,6 +50,18 @@ def open_timing_window(t, app):
     window.t, window.exe, window.title = t, app.exe, TIMING_TITLE
     window.idle()
     return window
+
+
+def focus_keyboard_window(t, app):
+    """Makes the keyboard window the active one again by a click into it, as a
+    user would: while another window of the program is in front, keys go to
+    that window. (Wine without a window manager does not activate a window
+    that only gets the X focus.)"""
+    x, y = app.client_origin()
+    t.xdotool("mousemove", str(x + 2), str(y + 2), "click", "1")
+    app.expect_window(foreground=True)
+    app.idle()
+    app.x_focus()
 
 
 def parse_report(text):
@@ -100,7 +114,7 @@ def test_chatter_is_counted_and_framed_from_real_keys(t):
         window.set_text(THRESHOLD, "200")
         window.idle()
     with t.step("A pressed again 8 ms after its release, S 1.5 s after"):
-        app.x_focus()
+        focus_keyboard_window(t, app)
         t.xdotool("keydown", "a", "sleep", "0.08", "keyup", "a", "sleep", "0.008",
                   "keydown", "a", "sleep", "0.08", "keyup", "a")
         t.xdotool("keydown", "s", "sleep", "0.08", "keyup", "s", "sleep", "1.5",
@@ -153,7 +167,7 @@ def test_chatter_is_counted_and_framed_from_real_keys(t):
 def test_six_keys_held_together(t):
     app = t.start(EXE, TITLE)
     window = open_timing_window(t, app)
-    app.x_focus()
+    focus_keyboard_window(t, app)
     t.xdotool("keydown", "q", "keydown", "w", "keydown", "e", "keydown", "r", "keydown", "t",
               "keydown", "y", "sleep", "0.3")
     window.expect_text(HELD_NOW, "6")
@@ -168,6 +182,7 @@ def test_six_keys_held_together(t):
     assert fields["Verdict"] == "FAIL (116 keys untested)", fields
     assert sorted(table) == ["E", "Q", "R", "T", "W", "Y"], table
     with t.step("injected keys are ignored"):
+        focus_keyboard_window(t, app)  # "Copy report" made the Key timing window active
         t.keys("0x41:0x1E", "0x41:0x1E")
         window.expect_text(IGNORED, "4")
         fields, table = parse_report(copied_report(t, window))
@@ -182,7 +197,9 @@ def test_six_keys_held_together(t):
 def test_save_report_writes_the_copied_text(t):
     app = t.start(EXE, TITLE)
     window = open_timing_window(t, app)
+    focus_keyboard_window(t, app)
     app.x_key("a", "b", "c")
+    app.idle()
     path = os.path.join(t.dir, "saved report.txt")
     if os.path.exists(path):
         os.remove(path)
@@ -278,7 +295,7 @@ def test_list_shows_chattering_keys_first_and_marks_long_holds(t):
     app = t.start(EXE, TITLE)
     window = open_timing_window(t, app)
     window.set_text(THRESHOLD, "200")
-    app.x_focus()
+    focus_keyboard_window(t, app)
     t.xdotool("keydown", "b", "sleep", "0.05", "keyup", "b", "sleep", "0.5",
               "keydown", "a", "sleep", "0.05", "keyup", "a", "sleep", "0.008",
               "keydown", "a", "sleep", "0.05", "keyup", "a", "keydown", "k")
@@ -298,3 +315,88 @@ def test_list_shows_chattering_keys_first_and_marks_long_holds(t):
     k = next(r for r in rows() if r[0] == "K")
     t.log(f"K: {k}")
     assert float(k[5]) > 5000 and k[1] == "1", k
+
+
+def xset_repeat(t, on):
+    """The X server's auto-repeat: with it off, a key held with xdotool
+    reaches the hook only as its press and its release."""
+    subprocess.run(["xset", "r", "on" if on else "off"], env=t.x_env, check=True, timeout=10)
+
+
+def test_a_key_down_when_the_test_starts_is_no_phantom_release(t):
+    path = os.path.join(t.dir, "held report.txt")
+    if os.path.exists(path):
+        os.remove(path)
+    app = t.start(EXE, TITLE, args=("/report", "Z:" + path.replace("/", "\\")))
+    xset_repeat(t, False)
+    try:
+        with t.step("A pressed while the test is stopped, released after Start"):
+            app.click(STOP)
+            app.x_focus()
+            t.xdotool("keydown", "a")
+            app.idle()
+            app.click(START)
+            app.idle()
+            t.xdotool("keyup", "a")
+            app.expect_text(STATUS, "VK: 0x41  SC: 0x1E  Flags: 0x80")
+        with t.step("S pressed and released after it, as a test would"):
+            app.x_key("s")
+            app.expect_text(COUNT, "2")
+    finally:
+        xset_repeat(t, True)
+    app.close()
+    with open(path, "rb") as f:
+        text = f.read().decode("utf-8")
+    t.log("report:\n" + text)
+    fields, table = parse_report(text)
+    assert fields["Phantom releases"] == "0", fields
+    assert "phantom" not in fields["Verdict"], fields
+    assert table["S"][0] == "1" and "A" not in table, table
+
+
+def test_keys_typed_into_the_timing_window_reach_it_while_a_test_runs(t):
+    app = t.start(EXE, TITLE)
+    app.x_key("a")
+    app.expect_text(COUNT, "1")
+    window = open_timing_window(t, app)
+    before = parse_report(copied_report(t, window))
+    with t.step("digits typed into the threshold box while the test runs"):
+        window.set_focus(THRESHOLD)
+        window.x_key("ctrl+a", "4", "5")
+        window.expect_text(THRESHOLD, "45")
+    with t.step("neither the count nor the statistics moved"):
+        fields, table = parse_report(copied_report(t, window))
+        t.log(f"fields: {fields}")
+        assert fields["Chatter threshold"] == "45 ms", fields
+        for name in ("Keys tested", "Most keys held at once", "Phantom releases", "Injected events ignored"):
+            assert fields[name] == before[0][name], (name, fields, before[0])
+        assert table == before[1], table
+        assert app.text(COUNT) == "1"
+        assert app.text(STATUS) == "VK: 0x41  SC: 0x1E  Flags: 0x80", app.text(STATUS)
+    with t.step("the keyboard window swallows and counts as before"):
+        focus_keyboard_window(t, app)
+        app.x_key("b")
+        app.expect_text(COUNT, "2")
+        window.expect_text(THRESHOLD, "45")
+        fields, table = parse_report(copied_report(t, window))
+        assert sorted(table) == ["A", "B"] and fields["Phantom releases"] == "0", (fields, table)
+
+
+def test_a_report_that_cannot_be_written_at_close_is_told_and_exits_with_2(t):
+    folder = os.path.join(t.dir, "report folder")
+    os.makedirs(folder, exist_ok=True)
+    path = os.path.join(folder, "report.txt")
+    app = t.start(EXE, TITLE, args=("/report", "Z:" + path.replace("/", "\\")))
+    shutil.rmtree(folder)
+    t.wintest("close", TITLE)
+    t.wintest("gone", TITLE, 10000)
+    box = App.__new__(App)
+    box.t, box.exe, box.title = t, EXE, "Taplore"
+    t.wintest("wait", "Taplore", 10000)
+    text = box.text(0xFFFF)
+    t.log(f"message: {text!r}")
+    assert text.startswith("Could not write the report to Z:") and "report.txt: " in text, text
+    assert not text.endswith(": "), "the reason is given"
+    t.wintest("click", "Taplore", IDOK)
+    assert app.expect_exit() == 2
+    assert not os.path.exists(folder)

@@ -194,5 +194,40 @@ TEST(KeyReport, AnEmptyTestAndTheNumbers) {
     }
 }
 
+TEST(KeyReport, AReportThatCannotBeWrittenAtCloseIsToldAndEndsTheProgramWithCode2) {
+    struct Case {
+        const char* what;
+        std::wstring path;
+        std::wstring failure;  // what the write returns
+        int exitCode;
+        bool writes;
+        std::wstring told;
+    };
+    const std::wstring path = L"C:\\bench\\r.txt";
+    const Case cases[] = {
+        {"no /report", L"", L"", 0, false, L""},
+        {"written", path, L"", 0, true, L""},
+        {"the folder has gone", path, L"The system cannot find the path specified.", 2, true,
+         L"Could not write the report to C:\\bench\\r.txt: The system cannot find the path specified."},
+        {"the file is locked", path, L"Access denied.", 2, true,
+         L"Could not write the report to C:\\bench\\r.txt: Access denied."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool wrote = false;
+        std::vector<std::wstring> told;
+        const int exitCode = FinishReportAtClose(
+            c.path,
+            [&] {
+                wrote = true;
+                return c.failure;
+            },
+            [&](const std::wstring& text) { told.push_back(text); });
+        EXPECT_EQ(exitCode, c.exitCode);
+        EXPECT_EQ(wrote, c.writes);
+        EXPECT_EQ(told, c.told.empty() ? std::vector<std::wstring>{} : std::vector<std::wstring>{c.told});
+    }
+}
+
 }  // namespace
 }  // namespace keyboard_tester

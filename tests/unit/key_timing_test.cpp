@@ -74,6 +74,45 @@ TEST(KeyTiming, ChatterIsAGapBelowTheThresholdSinceTheSameKeysRelease) {
     }
 }
 
+TEST(KeyTiming, ChatterIsJudgedOnTheCounterAndOnTheSystemStamps) {
+    // A release, then the press `counterMs` later by the counter and
+    // `stampGapMs` later by the system's stamps (steps of up to 16 ms); the
+    // threshold is 30 ms.
+    struct Case {
+        const char* what;
+        double counterMs;
+        uint32_t releaseStamp;
+        int64_t stampGapMs;
+        uint32_t chatter;
+        double judgedMs;  // the gap the press is judged on, shown as its gap
+    };
+    const Case cases[] = {
+        {"held back and handed over at once: 47 ms by the stamps", 0.05, 5000, 47, 0, 31},
+        {"the stamps allow 30 ms: not below the threshold", 0.05, 5000, 46, 0, 30},
+        {"the stamps allow 29 ms: chatter", 0.05, 5000, 45, 1, 29},
+        {"real chatter, one stamp step apart", 8, 5000, 16, 1, 8},
+        {"real chatter, the same stamp", 8, 5000, 0, 1, 8},
+        {"the stamps never condemn: the counter's 50 ms stand", 50, 5000, 0, 0, 50},
+        {"a press stamped before its release says nothing", 0.05, 5000, -20, 1, 0.05},
+        {"stamps across their wrap", 0.05, 0xFFFFFFF0u, 48, 0, 32},
+        {"no stamps at all", 8, 0, 0, 1, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyTiming timing(kFrequency);
+        const int64_t release = 100 * kTicksPerMs;
+        timing.OnKeyEvent(kA, true, 0, 0, c.releaseStamp - 100);
+        timing.OnKeyEvent(kA, false, 0x80, release, c.releaseStamp);
+        timing.OnKeyEvent(kA, true, 0, release + static_cast<int64_t>(c.counterMs * kTicksPerMs),
+                          c.releaseStamp + static_cast<uint32_t>(c.stampGapMs));
+        EXPECT_EQ(timing.Row(kA, 0).chatter, c.chatter);
+        // The judged gap is what is kept: a new threshold recounts with it.
+        timing.SetThresholdMs(kMaxChatterThresholdMs);
+        EXPECT_EQ(timing.Row(kA, 0).chatter, 1u);
+        EXPECT_NEAR(timing.Row(kA, 0).shortestChatterGapMs, c.judgedMs, 1e-9);
+    }
+}
+
 TEST(KeyTiming, ChatterTakesTheShortestGapAndCountsEachPressOnce) {
     KeyTiming timing(kFrequency);
     // Releases at 10, 30, 60 ms; presses again 12, 4 and 50 ms later.
@@ -140,6 +179,61 @@ TEST(KeyTiming, EventsThatAreNoPressOrRelease) {
         EXPECT_EQ(timing.Seen(kA), c.seen);
         EXPECT_EQ(timing.heldNow(), 0);
     }
+}
+
+TEST(KeyTiming, AKeyDownBeforeTheTimingSawItIsNoPhantom) {
+    const int64_t ms = kTicksPerMs;
+    struct Case {
+        const char* what;
+        bool marked;
+        std::vector<Ev> events;
+        uint32_t presses, phantoms, chatter;
+        double longestHoldMs;
+        int heldNow;
+    };
+    const Case cases[] = {
+        {"its release: neither a phantom nor a hold", true, {{kA, false, 100 * ms}}, 0, 0, 0, -1, 0},
+        {"the release is real: a press 8 ms after it chatters", true,
+         {{kA, false, 100 * ms}, {kA, true, 108 * ms}}, 1, 0, 1, -1, 1},
+        {"only the first release is spared", true, {{kA, false, 100 * ms}, {kA, false, 200 * ms}}, 0, 1, 0, -1, 0},
+        {"a press first spends the mark", true,
+         {{kA, true, 100 * ms}, {kA, false, 150 * ms}, {kA, false, 200 * ms}}, 1, 1, 0, 50, 0},
+        {"an injected release spends nothing", true,
+         {{kA, false, 90 * ms, kInjected}, {kA, false, 100 * ms}}, 0, 0, 0, -1, 0},
+        {"unmarked, the release is a phantom", false, {{kA, false, 100 * ms}}, 0, 1, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyTiming timing(kFrequency);
+        KeySet keys;
+        if (c.marked) keys.Set(kA);
+        timing.MarkDownUnseen(keys);
+        Feed(timing, c.events);
+        const KeyTimingRow row = timing.Row(kA, 0);
+        EXPECT_EQ(row.presses, c.presses);
+        EXPECT_EQ(row.phantomReleases, c.phantoms);
+        EXPECT_EQ(row.chatter, c.chatter);
+        EXPECT_DOUBLE_EQ(row.longestHoldMs, c.longestHoldMs);
+        EXPECT_EQ(timing.heldNow(), c.heldNow);
+    }
+    // A key the timing holds stays held, and its release ends its hold; a
+    // restart keeps the mark, a start drops it.
+    KeyTiming timing(kFrequency);
+    KeySet both;
+    both.Set(kA);
+    both.Set(kS);
+    Feed(timing, {{kS, true, 0}});
+    timing.MarkDownUnseen(both);
+    Feed(timing, {{kS, false, 40 * ms}});
+    EXPECT_DOUBLE_EQ(timing.Row(kS, 0).longestHoldMs, 40);
+    timing.Reset(/*keepHeld=*/true);
+    Feed(timing, {{kA, false, 50 * ms}});
+    EXPECT_EQ(timing.totalPhantomReleases(), 0u);
+    EXPECT_EQ(timing.heldNow(), 0);
+    timing.MarkDownUnseen(both);
+    timing.Reset(/*keepHeld=*/false);
+    Feed(timing, {{kA, false, 60 * ms}});
+    EXPECT_EQ(timing.totalPhantomReleases(), 1u);
 }
 
 TEST(KeyTiming, RolloverKeepsTheMostKeysHeldAtOnceAndWhichTheyWere) {
@@ -303,9 +397,9 @@ protected:
         host.drawn.clear();
     }
     // A key event through the hook, `ms` after the start of the counter.
-    void Key(uint32_t vk, uint32_t scan, bool down, double ms, uint32_t flags = 0) {
-        tester.OnKeyboardHook(0, down ? 256 : 257, vk, scan, flags | (down ? 0 : 0x80),
-                              static_cast<int64_t>(ms * kTicksPerMs));
+    Verdict Key(uint32_t vk, uint32_t scan, bool down, double ms, uint32_t flags = 0) {
+        return tester.OnKeyboardHook(0, down ? 256 : 257, vk, scan, flags | (down ? 0 : 0x80),
+                                     static_cast<int64_t>(ms * kTicksPerMs));
     }
     FramingHost host;
     KeyboardTester tester{host};
@@ -359,6 +453,90 @@ TEST_F(TimedTesterTest, InjectedKeysAreDrawnAndCountedButNeverChatter) {
     tester.OnKeyboardHook(0, 0x0200, 0x41, 0x1E, 0, 0);
     tester.OnKeyboardHook(-1, 256, 0x41, 0x1E, 0, 0);
     EXPECT_EQ(timing.Row(kA, 0).presses, 0u);
+}
+
+TEST_F(TimedTesterTest, KeysTypedIntoAnotherWindowOfOursAreLeftAlone) {
+    constexpr uint32_t kVk4 = 0x34, kSc4 = 0x05, kVkTab = 0x09, kScTab = 0x0F;
+    const int key4 = FindKeyIndex(kVk4, kSc4);
+    Key(0x41, 0x1E, true, 0);  // A goes down in the test
+    host.ClearCalls();
+    host.drawn.clear();
+    tester.SetOtherOwnWindowInFront(true);
+    // "4" typed into the threshold box, Tab held: all of it goes on, nothing
+    // is drawn, written or counted.
+    for (bool down : {true, false, true}) EXPECT_EQ(Key(kVk4, kSc4, down, 10), Verdict::Chain);
+    EXPECT_EQ(Key(kVkTab, kScTab, true, 20), Verdict::Chain);
+    EXPECT_EQ(Key(0x41, 0x1E, true, 30, kInjected), Verdict::Chain);
+    EXPECT_TRUE(host.drawn.empty());
+    EXPECT_EQ(host.CountOf(fakes::HostOp::SetStatusText), 0u);
+    EXPECT_EQ(tester.testedCount(), 1);
+    EXPECT_FALSE(timing.Seen(key4));
+    EXPECT_EQ(timing.ignoredEvents(), 0u);
+    // A, which went down in the test, is released there too.
+    EXPECT_EQ(Key(0x41, 0x1E, false, 90), Verdict::Chain);
+    EXPECT_EQ(host.drawn, (std::vector<std::string>{"84,180 band 585"}));
+    EXPECT_DOUBLE_EQ(timing.Row(kA, 0).longestHoldMs, 90);
+    // Back in the keyboard window: the lamps are read again, and Tab, down
+    // in the other window, is released here without a phantom.
+    host.keysDown = {static_cast<int>(kVkTab)};
+    host.ClearCalls();
+    tester.SetOtherOwnWindowInFront(false);
+    EXPECT_EQ(host.CountOf(fakes::HostOp::IsToggled), 3u);
+    EXPECT_EQ(Key(kVkTab, kScTab, false, 100), Verdict::Swallow);
+    EXPECT_EQ(Key(kVk4, kSc4, true, 110), Verdict::Swallow);
+    EXPECT_EQ(timing.totalPhantomReleases(), 0u);
+    EXPECT_EQ(timing.Row(key4, 0).presses, 1u);
+    EXPECT_EQ(tester.testedCount(), 3);
+}
+
+// Keys the system has down when the hook is installed (at the program's
+// start, or at Start after Stop), and keys held in the test across Stop and
+// Start: their releases are no phantoms.
+TEST(TimedTester, KeysDownWhenTheHookIsInstalledAreNoPhantoms) {
+    struct HookKey {
+        uint32_t vk, scan, flags;
+        bool down;
+    };
+    const HookKey enterUp{0x0D, 0x1C, 0, false}, keypadEnterUp{0x0D, 0x1C, 0x01, false};
+    const HookKey aDown{0x41, 0x1E, 0, true}, aUp{0x41, 0x1E, 0, false}, sUp{0x53, 0x1F, 0, false};
+    struct Case {
+        const char* what;
+        std::set<int> downAtStart;      // as the system answers at the start
+        std::vector<HookKey> beforeStop;  // when given: then Stop, then Start
+        std::vector<HookKey> afterStart;
+        uint32_t phantoms;
+    };
+    const Case cases[] = {
+        {"the Enter that started the program", {0x0D}, {}, {enterUp}, 0},
+        {"keypad Enter shares the code: both are spared", {0x0D}, {}, {keypadEnterUp, enterUp}, 0},
+        {"keypad 7 with Num Lock off is down as Home", {0x24}, {}, {{0x24, 0x47, 0, false}}, 0},
+        {"a key the system has down at Start", {0x41}, {{0x53, 0x1F, 0, true}, sUp}, {aUp}, 0},
+        {"a key held in the test across Stop and Start", {}, {aDown}, {aUp}, 0},
+        {"only its first release is spared", {}, {aDown}, {aUp, aUp}, 1},
+        {"a key that was not down", {0x0D}, {}, {sUp}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        FramingHost host;
+        KeyboardTester tester{host};
+        KeyTiming timing{kFrequency};
+        host.Bind(&tester.fields());
+        tester.AttachTiming(&timing);
+        auto feed = [&](const std::vector<HookKey>& keys) {
+            for (const HookKey& k : keys) tester.OnKeyboardHook(0, k.down ? 256 : 257, k.vk, k.scan, k.flags);
+        };
+        if (c.beforeStop.empty()) host.keysDown = c.downAtStart;
+        tester.Initialize(0);
+        if (!c.beforeStop.empty()) {
+            feed(c.beforeStop);
+            tester.StopTest();
+            host.keysDown = c.downAtStart;
+            tester.StartTest();
+        }
+        feed(c.afterStart);
+        EXPECT_EQ(timing.totalPhantomReleases(), c.phantoms);
+        EXPECT_EQ(timing.heldNow(), 0);
+    }
 }
 
 TEST(KeyNames, EveryKeyRecordHasOneUniqueNameWithoutComma) {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -133,6 +134,9 @@ public:
     SimulatedControls controls;
     void SetToggled(int vk, bool on) { toggles_[vk] = on; }
     bool Toggled(int vk) const;
+    // The codes IsKeyDown answers as down (not recorded: a start reads them
+    // all).
+    std::set<int> keysDown;
 
     // --- the record
     const std::vector<HostCall>& calls() const { return calls_; }
@@ -180,6 +184,7 @@ public:
     void RestoreSelection() override;
     void BlitFromSheet(int left, int top, int width, int height, Band band) override;
     bool IsToggled(int vk) override;
+    bool IsKeyDown(int vk) override { return keysDown.count(vk) != 0; }
     void CatchUpInput() override;
     void SendKeyEvent(int vk, bool extended, bool keyUp) override;
     void StartTimer(int id, int milliseconds) override;
