@@ -1,5 +1,6 @@
 // A saved report-rate log read back whole, as the window's worker reads it:
-// the CSV parse and the analysis of every row, in 64 KiB chunks. Against it,
+// the CSV parse and the analysis of every row, in 64 KiB chunks; the parse
+// alone. Against them,
 // the same bytes only scanned for line ends (the least any reader does), so
 // the ratio says what the parse and the analysis cost on top. Bytes per
 // second are the figure bench/README.md sets against its goal.
@@ -54,6 +55,21 @@ void LoadSavedLog(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
 }
 BENCHMARK(LoadSavedLog)->Unit(benchmark::kMillisecond);
+
+// The parse alone: rows counted, not analysed.
+void ParseOnly(benchmark::State& state) {
+    const std::string& log = SavedLog();
+    constexpr size_t kChunk = size_t{1} << 16;
+    for (auto _ : state) {
+        uint64_t rows = 0;
+        CsvLogReader reader([&rows](const RawReport&) { ++rows; });
+        for (size_t i = 0; i < log.size(); i += kChunk) reader.Feed(log.data() + i, std::min(kChunk, log.size() - i));
+        reader.Finish();
+        benchmark::DoNotOptimize(rows);
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(log.size()));
+}
+BENCHMARK(ParseOnly)->Unit(benchmark::kMillisecond);
 
 void ScanLineEnds(benchmark::State& state) {
     const std::string& log = SavedLog();

@@ -82,8 +82,6 @@ struct RateDialog::LogLoadJob {
         LARGE_INTEGER bytes{};
         if (GetFileSizeEx(file, &bytes)) size = static_cast<uint64_t>(bytes.QuadPart);
         thread = CreateThread(nullptr, 0, &LogLoadJob::Run, this, 0, nullptr);
-        // The window's thread comes first.
-        if (thread != nullptr) SetThreadPriority(thread, THREAD_PRIORITY_BELOW_NORMAL);
     }
     ~LogLoadJob() {
         progress.cancel = true;

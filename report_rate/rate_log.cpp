@@ -66,25 +66,45 @@ bool ParseInteger(std::string_view field, int64_t low, int64_t high, int64_t& va
     return true;
 }
 
-// A whole field as a plain decimal number with an optional dot: no sign, no
-// exponent, no "inf" or "nan".
-bool ParseMs(std::string_view field, double& value) {
+// A whole field as a plain decimal number of ms with an optional dot (no
+// sign, no exponent, no "inf" or "nan"), in ticks of kLogFrequency (0.1 us).
+// Up to four decimals, as Save writes them, are taken digit by digit, exactly
+// and fast; more are rounded.
+bool ParseMsTicks(std::string_view field, int64_t& ticks) {
+    constexpr int64_t kTicksPerMs = kLogFrequency / 1000;
+    constexpr int64_t kMaxTicks = static_cast<int64_t>(kMaxLogMs) * kTicksPerMs;
     if (field.empty() || field.size() > 32) return false;
-    bool digit = false, dot = false;
+    int64_t whole = 0, fraction = 0, scale = kTicksPerMs;
+    bool digit = false, dot = false, fine = false;
     for (char c : field) {
         if (c == '.') {
             if (dot) return false;
             dot = true;
-        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+        } else if (c >= '0' && c <= '9') {
             digit = true;
+            if (!dot) {
+                whole = whole * 10 + (c - '0');
+                if (whole > static_cast<int64_t>(kMaxLogMs)) return false;
+            } else if (scale > 1) {
+                scale /= 10;
+                fraction += (c - '0') * scale;
+            } else {
+                fine = true;  // finer than a tick
+            }
         } else {
             return false;
         }
     }
     if (!digit) return false;
-    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value, std::chars_format::fixed);
-    if (error != std::errc() || end != field.data() + field.size()) return false;
-    return std::isfinite(value) && value <= kMaxLogMs;
+    if (fine) {
+        double ms = 0;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ms, std::chars_format::fixed);
+        if (error != std::errc() || end != field.data() + field.size()) return false;
+        ticks = std::llround(ms * static_cast<double>(kTicksPerMs));
+    } else {
+        ticks = whole * kTicksPerMs + fraction;
+    }
+    return ticks <= kMaxTicks;
 }
 
 }  // namespace
@@ -276,14 +296,13 @@ bool CsvLogReader::TryRow(std::string_view line) {
     // a decimal comma into the time makes rows one field longer, and reading
     // them by position would make fake button flags of the fraction.
     if (fields.size() < minFields_ || fields.size() > maxFields_) return false;
-    int64_t x = 0, y = 0, flags = 0;
-    double ms = 0;
+    int64_t x = 0, y = 0, flags = 0, ticks = 0;
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     if (!ParseInteger(fields[static_cast<size_t>(xColumn_)], -kMax - 1, kMax, x)) return false;
     // yCount is minus lLastY: lLastY's range mirrored, its lowest value
     // written as 2147483648.
     if (!ParseInteger(fields[static_cast<size_t>(yColumn_)], -kMax, kMax + 1, y)) return false;
-    if (!ParseMs(fields[static_cast<size_t>(timeColumn_)], ms)) return false;
+    if (!ParseMsTicks(fields[static_cast<size_t>(timeColumn_)], ticks)) return false;
     if (flagsColumn_ >= 0) {
         // Before a header, a row of three fields has no flags: they are 0.
         if (static_cast<size_t>(flagsColumn_) < fields.size() &&
@@ -291,7 +310,6 @@ bool CsvLogReader::TryRow(std::string_view line) {
             return false;
         }
     }
-    const int64_t ticks = std::llround(ms * static_cast<double>(kLogFrequency) / 1000.0);
     if (result_.rows > 0 && ticks < lastTicks_) return false;  // time may not run backwards
     lastTicks_ = ticks;
     RawReport r;
