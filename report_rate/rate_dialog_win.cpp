@@ -432,7 +432,7 @@ void RateDialog::WatchReader() {
     QueryPerformanceCounter(&now);
     readerGoneTicks = now.QuadPart;
     readerGone = true;
-    reader.Stop();
+    reader.EndProcess();  // its counters (the lost reports) stay shown
     SetStatus("The raw-input reader stopped at " + when +
               ", after it had been started again once; the figures are those of then. Reset starts a new one.");
 }

@@ -464,6 +464,7 @@ def test_a_large_log_loads_behind_a_progress_bar(t):
                 position = rate.position(LOAD_PROGRESS)
                 return position > 0 or not rate.visible(LOAD_PROGRESS)
             t.wait_until(progress, "the progress bar moving", timeout=30)
+            t.screenshot("loading")
             rate.expect_text(STATUS, f"large.csv: Loaded {rows} reports. Reset returns to live input.", timeout=120)
             rate.expect_text(REPORTS, str(rows))
             rate.expect(LOAD_PROGRESS, visible=False)
