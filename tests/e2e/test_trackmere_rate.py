@@ -238,14 +238,19 @@ MALFORMED = [
 ]
 
 
+def load_at_start(t, name, content):
+    """Writes `content` to <name>.csv and starts Trackmere with /load on it."""
+    path = os.path.join(t.dir, f"{name}.csv")
+    with open(path, "wb") as f:
+        f.write(content)
+    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(path)))
+    return app, rate_window(t, app, live=False)
+
+
 def test_malformed_logs_load_and_say_what_they_skipped(t):
     for name, content, status in MALFORMED:
         with t.step(name):
-            path = os.path.join(t.dir, f"{name}.csv")
-            with open(path, "wb") as f:
-                f.write(content)
-            app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(path)))
-            rate = rate_window(t, app, live=False)
+            app, rate = load_at_start(t, name, content)
             if status is not None:
                 rate.expect_text(STATUS, f"{name}.csv: {status}", timeout=20)
             else:
@@ -420,11 +425,7 @@ LOGS = [
 def test_other_writers_logs_and_the_edges_of_the_format(t):
     for name, content, status, figures in LOGS:
         with t.step(name):
-            path = os.path.join(t.dir, f"{name}.csv")
-            with open(path, "wb") as f:
-                f.write(content)
-            app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(path)))
-            rate = rate_window(t, app, live=False)
+            app, rate = load_at_start(t, name, content)
             rate.expect_text(STATUS, status, timeout=20)
             for id, text in figures.items():
                 rate.expect_text(id, text)
