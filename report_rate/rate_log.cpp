@@ -323,9 +323,10 @@ bool CsvLogReader::TryRow(std::string_view line) {
     return true;
 }
 
-LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgress& progress, size_t chunkBytes) {
+LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgress& progress, size_t chunkBytes,
+                     size_t ringCapacity) {
     LoadedLog loaded;
-    auto analysis = std::make_unique<RateAnalysis>(kLogFrequency);
+    auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity);
     analysis->SetBounceThresholdMs(bounceThresholdMs);
     CsvLogReader reader([&](const RawReport& r) { analysis->Add(r); });
     std::vector<char> chunk(std::max<size_t>(chunkBytes, 1));

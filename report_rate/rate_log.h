@@ -107,9 +107,9 @@ struct LoadedLog {
 
 // `read` puts up to `size` bytes at `data` and answers how many: 0 at the
 // end of the file, negative when reading fails. The analysis counts bounces
-// below `bounceThresholdMs`.
+// below `bounceThresholdMs` and keeps `ringCapacity` reports for the plots.
 using LogSource = std::function<int64_t(char* data, size_t size)>;
 LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgress& progress,
-                     size_t chunkBytes = size_t{1} << 16);
+                     size_t chunkBytes = size_t{1} << 16, size_t ringCapacity = kDefaultRingCapacity);
 
 }  // namespace mouse_tester
