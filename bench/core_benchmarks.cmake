@@ -34,6 +34,8 @@ if(TARGET report_rate_core)
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/report_rate_bench.cpp)
   # One raw report through the report-rate analysis.
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/rate_analysis_bench.cpp)
+  # Reading a report-rate log back.
+  list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/rate_log_bench.cpp)
 endif()
 if(TARGET keyboard_tester_core OR TARGET mouse_tester_core)
   add_executable(core_benchmarks ${CORE_BENCH_SOURCES})

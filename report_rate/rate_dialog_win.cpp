@@ -3,6 +3,7 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
+#include <algorithm>
 #include <cstdio>
 
 #include "rate_plot_win.h"
@@ -17,6 +18,8 @@ constexpr UINT kRefreshMs = 100;
 constexpr size_t kDrainBatch = 4096;
 constexpr wchar_t kCsvFilter[] = L"CSV logs (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
 constexpr int kFirstDeviceChoice = 2;  // after "Last reporting device" and "All devices"
+constexpr UINT kLoadDoneMessage = WM_APP + 19;  // wParam: the load's serial
+constexpr int kProgressSteps = 1000;
 
 std::string Decimal(double value, int decimals) {
     char text[64];
@@ -59,11 +62,73 @@ bool WriteFileText(const std::wstring& path, const std::string& text) {
     return ok;
 }
 
+// "12:34:56", the local time of day.
+std::string TimeOfDay() {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    char text[16];
+    std::snprintf(text, sizeof text, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
+    return text;
+}
+
 }  // namespace
+
+// A log read on a worker thread, so that a large one leaves the window
+// answering. The window goes on showing what it showed until the worker
+// posts kLoadDoneMessage. The file and the thread live as long as the job.
+struct RateDialog::LogLoadJob {
+    LogLoadJob(const std::wstring& logPath, HANDLE logFile, int thresholdMs, HWND window, unsigned jobSerial)
+        : path(logPath), file(logFile), bounceThresholdMs(thresholdMs), notify(window), serial(jobSerial) {
+        LARGE_INTEGER bytes{};
+        if (GetFileSizeEx(file, &bytes)) size = static_cast<uint64_t>(bytes.QuadPart);
+        thread = CreateThread(nullptr, 0, &LogLoadJob::Run, this, 0, nullptr);
+    }
+    ~LogLoadJob() {
+        progress.cancel = true;
+        if (thread != nullptr) {
+            WaitForSingleObject(thread, INFINITE);
+            CloseHandle(thread);
+        }
+        CloseHandle(file);
+    }
+    LogLoadJob(const LogLoadJob&) = delete;
+    LogLoadJob& operator=(const LogLoadJob&) = delete;
+
+    static DWORD WINAPI Run(void* parameter) {
+        auto* job = static_cast<LogLoadJob*>(parameter);
+        const LogSource read = [job](char* data, size_t bytes) -> int64_t {
+            DWORD got = 0;
+            if (!ReadFile(job->file, data, static_cast<DWORD>(bytes), &got, nullptr)) return -1;
+            return got;
+        };
+        job->loaded = LoadCsvLog(read, job->bounceThresholdMs, job->progress);
+        PostMessageW(job->notify, kLoadDoneMessage, job->serial, 0);
+        return 0;
+    }
+
+    // Waits for the worker to end by itself.
+    void Wait() const {
+        if (thread != nullptr) WaitForSingleObject(thread, INFINITE);
+    }
+
+    const std::wstring path;
+    const HANDLE file;
+    const int bounceThresholdMs;
+    const HWND notify;
+    const unsigned serial;
+    uint64_t size = 0;
+    bool atStart = false;
+    LogLoadProgress progress;
+    LoadedLog loaded;  // the worker's until it posts
+    HANDLE thread = nullptr;
+};
 
 RateDialog::RateDialog() : Dialog(IDD_RATE_DIALOG), drained(kDrainBatch) {}
 
-RateDialog::~RateDialog() { reader.Stop(); }
+RateDialog::~RateDialog() {
+    loadJob.reset();
+    reader.Stop();
+}
 
 void RateDialog::AddMenuItem(HWND window) {
     const HMENU menu = GetSystemMenu(window, FALSE);
@@ -97,7 +162,7 @@ void RateDialog::OpenAtStart(HWND ownerWindow, const RateOptions& options) {
             ShowMessage(hwnd(), L"Cannot write the summary to " + options.summaryPath + L".");
         }
     }
-    if (!options.logPath.empty() && !LoadLog(options.logPath)) {
+    if (!options.logPath.empty() && !LoadLog(options.logPath, true)) {
         ShowMessage(hwnd(), L"Cannot read the log " + options.logPath + L".");
     }
 }
@@ -120,6 +185,8 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_SAVE, BN_CLICKED, &RateDialog::OnSave),
         H::OnCommand(IDC_RATE_OPEN, BN_CLICKED, &RateDialog::OnOpenLog),
         H::OnCommand(IDC_RATE_RESET, BN_CLICKED, &RateDialog::OnReset),
+        H::OnCommand(IDC_RATE_LOAD_CANCEL, BN_CLICKED, &RateDialog::OnLoadCancel),
+        H::OnMessage(kLoadDoneMessage, &RateDialog::OnLoadDone),
     };
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
     return Dialog::HandleMessage(m);
@@ -141,6 +208,7 @@ bool RateDialog::OnInitDialog() {
     SendItemMessage(IDC_RATE_THRESHOLD, EM_LIMITTEXT, 3);
     thresholdSpin.Send(UDM_SETRANGE32, kMinBounceMs, kMaxBounceMs);
     thresholdSpin.Send(UDM_SETPOS32, 0, threshold.ms());
+    SendItemMessage(IDC_RATE_LOAD_PROGRESS, PBM_SETRANGE32, 0, kProgressSteps);
     StartLive();
     SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
     return true;
@@ -149,14 +217,23 @@ bool RateDialog::OnInitDialog() {
 dialogkit::Reply RateDialog::OnTimer(const dialogkit::Message& m) {
     if (m.wParam != kRefreshTimer) return dialogkit::kDefaultProcessing;
     Drain();
+    WatchReader();
+    ShowLoadProgress();
     Refresh();
     return dialogkit::kHandled;
 }
 
 dialogkit::Reply RateDialog::OnDestroy(const dialogkit::Message&) {
     KillTimer(hwnd(), kRefreshTimer);
-    reader.Stop();
+    // A /load log is read to its end, so that /rate summarises it; a log
+    // opened by hand is given up.
+    if (loadJob && loadJob->atStart) loadJob->Wait();
+    EndLoad(loadJob && loadJob->atStart);
+    // The reader reads what input is left and ends, the window takes all of
+    // it, and only then does the queue go.
+    reader.EndProcess();
     Drain();
+    reader.Stop();
     if (analysis) lastSummary = FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog);
     return dialogkit::kDefaultProcessing;
 }
@@ -217,15 +294,27 @@ dialogkit::Reply RateDialog::OnCopy(const dialogkit::Message&) {
 }
 
 dialogkit::Reply RateDialog::OnSave(const dialogkit::Message&) {
-    if (!analysis) return dialogkit::kHandled;
+    if (!analysis || analysis->empty()) {
+        SetStatus("No reports to save yet.");
+        return dialogkit::kHandled;
+    }
+    if (SelectedDevice() == RateAnalysis::kAllDevices) {
+        // A log is one device's timeline.
+        ShowMessage(hwnd(), L"Save CSV saves one device's reports. Choose a device, not All devices, and save again.");
+        return dialogkit::kHandled;
+    }
     wchar_t path[MAX_PATH] = L"report-rate.csv";
     OPENFILENAMEW dialog =
         CsvLogBox(hwnd(), path, L"Save CSV log", OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
     dialog.lpstrDefExt = L"csv";
     if (!GetSaveFileNameW(&dialog)) return dialogkit::kHandled;
     const std::vector<RawReport> reports = analysis->RecentReports(SelectedDevice());
-    if (WriteFileText(path, FormatCsvLog(SelectedName(), Cpi(), reports, analysis->frequency()))) {
-        SetStatus("Saved " + std::to_string(reports.size()) + " reports to " + dialogkit::WideToUtf8(FileNameOf(path)) + ".");
+    size_t absolute = 0;
+    if (WriteFileText(path, FormatCsvLog(SelectedName(), Cpi(), reports, analysis->frequency(), &absolute))) {
+        std::string said = "Saved " + std::to_string(reports.size() - absolute) + " reports to " +
+                           dialogkit::WideToUtf8(FileNameOf(path)) + ".";
+        if (absolute > 0) said += " Left out " + std::to_string(absolute) + " absolute reports (positions, not motion).";
+        SetStatus(said);
     } else {
         ShowMessage(hwnd(), std::wstring(L"Cannot write ") + path + L".");
     }
@@ -242,13 +331,30 @@ dialogkit::Reply RateDialog::OnOpenLog(const dialogkit::Message&) {
 }
 
 dialogkit::Reply RateDialog::OnReset(const dialogkit::Message&) {
+    EndLoad(false);
     StartLive();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnLoadCancel(const dialogkit::Message&) {
+    if (loadJob) loadJob->progress.cancel = true;  // the worker says when it has stopped
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnLoadDone(const dialogkit::Message& m) {
+    // A load given up before its message came has gone already.
+    if (loadJob && loadJob->serial == static_cast<unsigned>(m.wParam)) EndLoad(true);
     return dialogkit::kHandled;
 }
 
 // ------------------------------------------------------------------ helpers
 
 void RateDialog::StartLive() {
+    // A reader that died is started anew; a running one goes on.
+    if (reader.state() == RawInputReader::State::Died || readerGone) reader.Stop();
+    readerRestartsLeft = 1;
+    readerGone = false;
+    readerNote.clear();
     // A new session: the reader's queue is emptied into nothing.
     while (reader.Drain(drained.data(), drained.size()) > 0) {
     }
@@ -260,36 +366,91 @@ void RateDialog::StartLive() {
     deviceNames.clear();
     reader.Start();
     shownReaderState = RawInputReader::State::Stopped;  // the status follows at the next refresh
+    statusFromReader = true;
     RefreshDevices();
     Refresh();
 }
 
-bool RateDialog::LoadLog(const std::wstring& path) {
+bool RateDialog::LoadLog(const std::wstring& path, bool atStart) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
-    reader.Stop();  // the log takes the place of live input until Reset
-    auto loaded = std::make_unique<RateAnalysis>(kLogFrequency);
-    loaded->SetBounceThresholdMs(analysis ? analysis->bounceThresholdMs() : kDefaultBounceMs);
-    CsvLogReader log([&](const RawReport& r) { loaded->Add(r); });
-    std::vector<char> chunk(1 << 16);
-    DWORD got = 0;
-    bool ok = true;
-    while ((ok = ReadFile(file, chunk.data(), static_cast<DWORD>(chunk.size()), &got, nullptr) != FALSE) && got > 0) {
-        log.Feed(chunk.data(), got);
+    EndLoad(false);  // one load at a time: the newer wins
+    loadJob = std::make_unique<LogLoadJob>(path, file, analysis ? analysis->bounceThresholdMs() : kDefaultBounceMs,
+                                           hwnd(), ++loadSerial);
+    loadJob->atStart = atStart;
+    if (loadJob->thread == nullptr) {
+        loadJob.reset();
+        return false;
     }
-    CloseHandle(file);
-    const CsvLoadResult& result = log.Finish();
-    analysis = std::move(loaded);
+    SetStatus("Reading " + dialogkit::WideToUtf8(FileNameOf(path)) + "...");
+    ShowLoadProgress();
+    return true;
+}
+
+void RateDialog::EndLoad(bool apply) {
+    if (!loadJob) return;
+    if (!apply) loadJob->progress.cancel = true;
+    std::unique_ptr<LogLoadJob> job = std::move(loadJob);
+    job->Wait();
+    ShowLoadProgress();
+    if (!apply) return;
+    LoadedLog& loaded = job->loaded;
+    const std::string name = dialogkit::WideToUtf8(FileNameOf(job->path));
+    if (loaded.end == LogLoadEnd::Cancelled) {
+        SetStatus("Reading " + name + " was cancelled; the figures shown are kept.");
+        return;
+    }
+    if (loaded.end == LogLoadEnd::NotALog) {
+        SetStatus(name + ": " + DescribeLoad(loaded.result) + (loaded.readFailed ? " Reading failed." : "") +
+                  " The figures shown are kept.");
+        return;
+    }
+    reader.Stop();  // the log takes the place of live input until Reset
+    analysis = std::move(loaded.analysis);
+    analysis->SetBounceThresholdMs(threshold.ms());  // the threshold in force now
     showingLog = true;
-    logName = result.description.empty() ? dialogkit::WideToUtf8(FileNameOf(path)) : result.description;
+    logName = loaded.result.description.empty() ? name : loaded.result.description;
     deviceNames.clear();
     deviceChoice = 0;
-    SetStatus(dialogkit::WideToUtf8(FileNameOf(path)) + ": " + DescribeLoad(result) +
-              (ok ? "" : " Reading stopped early.") + " Reset returns to live input.");
+    SetStatus(name + ": " + DescribeLoad(loaded.result) + (loaded.readFailed ? " Reading stopped early." : "") +
+              " Reset returns to live input.");
     RefreshDevices();
     Refresh();
-    return true;
+}
+
+void RateDialog::ShowLoadProgress() {
+    const int show = loadJob ? SW_SHOW : SW_HIDE;
+    ShowWindow(Item(IDC_RATE_LOAD_PROGRESS), show);
+    ShowWindow(Item(IDC_RATE_LOAD_CANCEL), show);
+    EnableWindow(Item(IDC_RATE_OPEN), !loadJob);
+    if (!loadJob) return;
+    const uint64_t size = std::max<uint64_t>(loadJob->size, 1);
+    const uint64_t done = std::min(loadJob->progress.bytes.load(), size);
+    SendItemMessage(IDC_RATE_LOAD_PROGRESS, PBM_SETPOS, static_cast<WPARAM>(done * kProgressSteps / size));
+}
+
+void RateDialog::WatchReader() {
+    if (showingLog || readerGone || reader.state() != RawInputReader::State::Died) return;
+    Drain();  // what the dead reader had queued still counts
+    const std::string when = TimeOfDay();
+    if (readerRestartsLeft > 0) {
+        --readerRestartsLeft;
+        readerNote = " The reader stopped and was started again at " + when + ".";
+        reader.Restart();
+        shownReaderState = RawInputReader::State::Stopped;  // the status follows now
+        statusFromReader = true;
+        RefreshReaderState();
+        return;
+    }
+    // Again: the figures stay as they were when it stopped.
+    LARGE_INTEGER now;
+    QueryPerformanceCounter(&now);
+    readerGoneTicks = now.QuadPart;
+    readerGone = true;
+    reader.EndProcess();  // its counters (the lost reports) stay shown
+    SetStatus("The raw-input reader stopped at " + when +
+              ", after it had been started again once; the figures are those of then. Reset starts a new one.");
 }
 
 void RateDialog::CompleteThreshold() {
@@ -333,17 +494,22 @@ void RateDialog::RefreshDevices() {
 
 void RateDialog::RefreshReaderState() {
     const RawInputReader::State state = reader.state();
-    if (showingLog || state == shownReaderState) return;
+    if (showingLog || readerGone || loadJob || state == shownReaderState) return;
     shownReaderState = state;
+    // The reader's progress does not cover what the window said since.
+    const bool progress = state == RawInputReader::State::Starting || state == RawInputReader::State::Reading;
+    if (progress && !statusFromReader) return;
     switch (state) {
         case RawInputReader::State::Starting:
-            SetStatus("Starting the raw-input reader...");
+            SetStatus("Starting the raw-input reader..." + readerNote, true);
             break;
         case RawInputReader::State::Reading:
-            SetStatus("Reading raw input from every mouse.");
+            SetStatus("Reading raw input from every mouse." + readerNote, true);
             break;
+        case RawInputReader::State::Died:
+            break;  // WatchReader says what happens
         default:
-            SetStatus("Raw mouse input is not available here; open a CSV log to see its figures.");
+            SetStatus("Raw mouse input is not available here; open a CSV log to see its figures.", true);
             break;
     }
 }
@@ -406,6 +572,7 @@ std::string RateDialog::SelectedName() const {
 
 int64_t RateDialog::Now() const {
     if (showingLog || !analysis) return analysis ? analysis->lastTicks() : 0;
+    if (readerGone) return readerGoneTicks;
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     return now.QuadPart;
@@ -418,7 +585,8 @@ int RateDialog::Cpi() const {
     return ok && cpi > 0 ? cpi : kDefaultCpi;
 }
 
-void RateDialog::SetStatus(const std::string& text) {
+void RateDialog::SetStatus(const std::string& text, bool fromReader) {
+    statusFromReader = fromReader;
     statusText = text;
     SetWindowTextW(Item(IDC_RATE_STATUS), dialogkit::Utf8ToWide(text).c_str());
 }

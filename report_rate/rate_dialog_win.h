@@ -58,9 +58,17 @@ private:
     dialogkit::Reply OnSave(const dialogkit::Message& m);
     dialogkit::Reply OnOpenLog(const dialogkit::Message& m);
     dialogkit::Reply OnReset(const dialogkit::Message& m);
+    dialogkit::Reply OnLoadCancel(const dialogkit::Message& m);
+    dialogkit::Reply OnLoadDone(const dialogkit::Message& m);
 
+    struct LogLoadJob;
     void StartLive();
-    bool LoadLog(const std::wstring& path);
+    // Starts reading the log on a worker thread; false when the file cannot
+    // be opened. `atStart`: /load, whose log the summary at close is of.
+    bool LoadLog(const std::wstring& path, bool atStart = false);
+    void EndLoad(bool apply);
+    void ShowLoadProgress();
+    void WatchReader();
     void CompleteThreshold();
     void Drain();
     void Refresh();
@@ -70,7 +78,8 @@ private:
     std::string SelectedName() const;
     int64_t Now() const;
     int Cpi() const;
-    void SetStatus(const std::string& text);
+    // `fromReader`: the reader's state, which its next state may replace.
+    void SetStatus(const std::string& text, bool fromReader = false);
     void SetTextIfChanged(int id, const std::string& text);
 
     RawInputReader reader;
@@ -78,6 +87,13 @@ private:
     bool showingLog = false;
     std::string logName;       // the loaded log's description
     RawInputReader::State shownReaderState = RawInputReader::State::Stopped;
+    int readerRestartsLeft = 1;  // a reader that dies is started again once
+    bool readerGone = false;     // it died again: the figures stay as they were
+    int64_t readerGoneTicks = 0;
+    std::string readerNote;      // the restart, said after the reader's state
+    bool statusFromReader = true;
+    std::unique_ptr<LogLoadJob> loadJob;
+    unsigned loadSerial = 0;
     std::vector<std::string> deviceNames;  // by slot of the analysis
     std::vector<RawReport> drained;        // the window's side of the hand-over
     std::string lastSummary;

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
+#include <charconv>
 #include <cstdarg>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <limits>
 
 namespace mouse_tester {
@@ -36,13 +37,13 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
-std::vector<std::string_view> Fields(std::string_view line) {
-    std::vector<std::string_view> fields;
+void SplitFields(std::string_view line, std::vector<std::string_view>& fields) {
+    fields.clear();
     size_t start = 0;
     for (;;) {
         const size_t comma = line.find(',', start);
         fields.push_back(Trim(line.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start)));
-        if (comma == std::string_view::npos) return fields;
+        if (comma == std::string_view::npos) return;
         start = comma + 1;
     }
 }
@@ -53,39 +54,57 @@ bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
            });
 }
 
-// A whole field as a decimal integer in [low, high].
+// A whole field as a decimal integer in [low, high], an optional sign first.
 bool ParseInteger(std::string_view field, int64_t low, int64_t high, int64_t& value) {
+    if (field.size() > 1 && field.front() == '+' && field[1] != '-') field.remove_prefix(1);
     if (field.empty() || field.size() > 20) return false;
-    const std::string text(field);
-    char* end = nullptr;
-    errno = 0;
-    const long long parsed = std::strtoll(text.c_str(), &end, 10);
-    if (errno != 0 || end != text.c_str() + text.size() || !std::isdigit(static_cast<unsigned char>(text.back()))) {
-        return false;
-    }
+    int64_t parsed = 0;
+    const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), parsed);
+    if (error != std::errc() || end != field.data() + field.size()) return false;
     if (parsed < low || parsed > high) return false;
     value = parsed;
     return true;
 }
 
-// A whole field as a plain decimal number with an optional dot: no sign, no
-// exponent, no "inf" or "nan".
-bool ParseMs(std::string_view field, double& value) {
+// A whole field as a plain decimal number of ms with an optional dot (no
+// sign, no exponent, no "inf" or "nan"), in ticks of kLogFrequency (0.1 us).
+// Up to four decimals, as Save writes them, are taken digit by digit, exactly
+// and fast; more are rounded.
+bool ParseMsTicks(std::string_view field, int64_t& ticks) {
+    constexpr int64_t kTicksPerMs = kLogFrequency / 1000;
+    constexpr int64_t kMaxTicks = static_cast<int64_t>(kMaxLogMs) * kTicksPerMs;
     if (field.empty() || field.size() > 32) return false;
-    bool digit = false, dot = false;
+    int64_t whole = 0, fraction = 0, scale = kTicksPerMs;
+    bool digit = false, dot = false, fine = false;
     for (char c : field) {
         if (c == '.') {
             if (dot) return false;
             dot = true;
-        } else if (std::isdigit(static_cast<unsigned char>(c))) {
+        } else if (c >= '0' && c <= '9') {
             digit = true;
+            if (!dot) {
+                whole = whole * 10 + (c - '0');
+                if (whole > static_cast<int64_t>(kMaxLogMs)) return false;
+            } else if (scale > 1) {
+                scale /= 10;
+                fraction += (c - '0') * scale;
+            } else {
+                fine = true;  // finer than a tick
+            }
         } else {
             return false;
         }
     }
     if (!digit) return false;
-    value = std::strtod(std::string(field).c_str(), nullptr);
-    return std::isfinite(value) && value <= kMaxLogMs;
+    if (fine) {
+        double ms = 0;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ms, std::chars_format::fixed);
+        if (error != std::errc() || end != field.data() + field.size()) return false;
+        ticks = std::llround(ms * static_cast<double>(kTicksPerMs));
+    } else {
+        ticks = whole * kTicksPerMs + fraction;
+    }
+    return ticks <= kMaxTicks;
 }
 
 }  // namespace
@@ -143,7 +162,7 @@ std::string DeviceNameFromPath(std::string_view path) {
 }
 
 std::string FormatCsvLog(std::string_view description, int cpi, const std::vector<RawReport>& reports,
-                         int64_t frequency) {
+                         int64_t frequency, size_t* leftOut) {
     std::string out;
     out.reserve(64 + reports.size() * 24);
     for (char c : description) {
@@ -154,13 +173,21 @@ std::string FormatCsvLog(std::string_view description, int cpi, const std::vecto
     out += "xCount,yCount,Time (ms),buttonflags";
     out += kEol;
     if (frequency <= 0) frequency = 1;
-    const int64_t origin = reports.empty() ? 0 : reports.front().ticks;
+    size_t absolute = 0;
+    bool first = true;
+    int64_t origin = 0;
     for (const RawReport& r : reports) {
+        if (r.absolute) {
+            ++absolute;
+            continue;
+        }
+        if (first) origin = r.ticks, first = false;
         const double ms = static_cast<double>(r.ticks - origin) * 1000.0 / static_cast<double>(frequency);
         out += std::to_string(r.x) + "," + std::to_string(-int64_t{r.y}) + "," + Format("%.4f", ms) + "," +
                std::to_string(r.buttonFlags);
         out += kEol;
     }
+    if (leftOut != nullptr) *leftOut = absolute;
     return out;
 }
 
@@ -178,28 +205,39 @@ std::string DescribeLoad(const CsvLoadResult& r) {
 CsvLogReader::CsvLogReader(std::function<void(const RawReport&)> row) : row_(std::move(row)) {}
 
 void CsvLogReader::Feed(const char* data, size_t size) {
-    for (size_t i = 0; i < size; ++i) {
-        const char c = data[i];
-        if (c == '\n') {
-            ++result_.lines;
-            if (overlong_) {
-                Bad();
-            } else {
-                std::string_view line(line_);
-                if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-                Line(line);
-            }
+    while (size > 0) {
+        const char* newline = static_cast<const char*>(std::memchr(data, '\n', size));
+        const size_t span = newline != nullptr ? static_cast<size_t>(newline - data) : size;
+        if (overlong_) {
+            // the rest of this line is not kept
+        } else if (line_.size() + span > kMaxLogLine) {
+            overlong_ = true;
             line_.clear();
-            overlong_ = false;
-        } else if (!overlong_) {
-            if (line_.size() >= kMaxLogLine) {
-                overlong_ = true;  // the rest of this line is not kept
-                line_.clear();
-            } else {
-                line_ += c;
-            }
+        } else if (newline != nullptr && line_.empty()) {
+            EndLine(std::string_view(data, span));  // a whole line in this piece: no copy
+            data += span + 1;
+            size -= span + 1;
+            continue;
+        } else {
+            line_.append(data, span);
         }
+        if (newline == nullptr) return;
+        EndLine(line_);
+        data += span + 1;
+        size -= span + 1;
     }
+}
+
+void CsvLogReader::EndLine(std::string_view line) {
+    ++result_.lines;
+    if (overlong_) {
+        Bad();
+    } else {
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        Line(line);
+    }
+    line_.clear();
+    overlong_ = false;
 }
 
 const CsvLoadResult& CsvLogReader::Finish() {
@@ -212,8 +250,11 @@ void CsvLogReader::Bad() {
 }
 
 void CsvLogReader::Line(std::string_view line) {
-    if (Trim(line).empty()) return;  // blank lines carry nothing
     const uint64_t number = result_.lines;
+    // A UTF-8 byte order mark, as spreadsheets save it, before whatever line 1 is.
+    constexpr std::string_view kBom = "\xEF\xBB\xBF";
+    if (number == 1 && line.substr(0, kBom.size()) == kBom) line.remove_prefix(kBom.size());
+    if (Trim(line).empty()) return;  // blank lines carry nothing
     if (!result_.headerSeen && result_.rows == 0 && TryHeader(line)) return;
     if (number == 1) {
         // The description: kept as text, control bytes shown as '?'.
@@ -231,7 +272,8 @@ void CsvLogReader::Line(std::string_view line) {
 }
 
 bool CsvLogReader::TryHeader(std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
+    SplitFields(line, fields_);
+    const std::vector<std::string_view>& fields = fields_;
     int x = -1, y = -1, time = -1, flags = -1;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string_view f = fields[i];
@@ -246,40 +288,70 @@ bool CsvLogReader::TryHeader(std::string_view line) {
     yColumn_ = y;
     timeColumn_ = time;
     flagsColumn_ = flags;  // absent: every row's flags are 0
+    minFields_ = maxFields_ = fields.size();
     result_.headerSeen = true;
     return true;
 }
 
 bool CsvLogReader::TryRow(std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
-    const int needed = std::max({xColumn_, yColumn_, timeColumn_}) + 1;
-    if (static_cast<int>(fields.size()) < needed) return false;
-    int64_t x = 0, y = 0, flags = 0;
-    double ms = 0;
+    SplitFields(line, fields_);
+    const std::vector<std::string_view>& fields = fields_;
+    // A row has the header's fields, no more and no fewer: a writer that puts
+    // a decimal comma into the time makes rows one field longer, and reading
+    // them by position would make fake button flags of the fraction.
+    if (fields.size() < minFields_ || fields.size() > maxFields_) return false;
+    int64_t x = 0, y = 0, flags = 0, ticks = 0;
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     if (!ParseInteger(fields[static_cast<size_t>(xColumn_)], -kMax - 1, kMax, x)) return false;
-    // yCount is minus lLastY, so lLastY's range less its lowest value.
-    if (!ParseInteger(fields[static_cast<size_t>(yColumn_)], -kMax, kMax, y)) return false;
-    if (!ParseMs(fields[static_cast<size_t>(timeColumn_)], ms)) return false;
+    // yCount is minus lLastY: lLastY's range mirrored, its lowest value
+    // written as 2147483648.
+    if (!ParseInteger(fields[static_cast<size_t>(yColumn_)], -kMax, kMax + 1, y)) return false;
+    if (!ParseMsTicks(fields[static_cast<size_t>(timeColumn_)], ticks)) return false;
     if (flagsColumn_ >= 0) {
-        // Another tool's log may end a row before its flags: they are 0.
+        // Before a header, a row of three fields has no flags: they are 0.
         if (static_cast<size_t>(flagsColumn_) < fields.size() &&
             !ParseInteger(fields[static_cast<size_t>(flagsColumn_)], 0, 0xFFFF, flags)) {
             return false;
         }
     }
-    const int64_t ticks = std::llround(ms * static_cast<double>(kLogFrequency) / 1000.0);
     if (result_.rows > 0 && ticks < lastTicks_) return false;  // time may not run backwards
     lastTicks_ = ticks;
     RawReport r;
     r.ticks = ticks;
     r.device = kLogDevice;
     r.x = static_cast<int32_t>(x);
-    r.y = static_cast<int32_t>(-y);
+    r.y = static_cast<int32_t>(-y);  // 2147483648 wraps to INT32_MIN, as it was written
     r.buttonFlags = static_cast<uint16_t>(flags);
     ++result_.rows;
     if (row_) row_(r);
     return true;
+}
+
+LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgress& progress, size_t chunkBytes,
+                     size_t ringCapacity) {
+    LoadedLog loaded;
+    auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity);
+    analysis->SetBounceThresholdMs(bounceThresholdMs);
+    CsvLogReader reader([&](const RawReport& r) { analysis->Add(r); });
+    std::vector<char> chunk(std::max<size_t>(chunkBytes, 1));
+    for (;;) {
+        if (progress.cancel.load(std::memory_order_relaxed)) {
+            loaded.end = LogLoadEnd::Cancelled;
+            loaded.result = reader.result();
+            return loaded;
+        }
+        const int64_t got = read(chunk.data(), chunk.size());
+        if (got <= 0) {
+            loaded.readFailed = got < 0;
+            break;
+        }
+        reader.Feed(chunk.data(), static_cast<size_t>(got));
+        progress.bytes.fetch_add(static_cast<uint64_t>(got), std::memory_order_relaxed);
+    }
+    loaded.result = reader.Finish();
+    loaded.end = loaded.result.isLog() ? LogLoadEnd::Loaded : LogLoadEnd::NotALog;
+    if (loaded.end == LogLoadEnd::Loaded) loaded.analysis = std::move(analysis);
+    return loaded;
 }
 
 }  // namespace mouse_tester

@@ -11,9 +11,11 @@
 // counted, never trusted.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,9 +40,11 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
 // \\?\HID#VID_046D&PID_C08B&MI_00#...; other paths give "Mouse (<path>)".
 std::string DeviceNameFromPath(std::string_view path);
 
-// The whole log of `reports` (in time order), lines ending with CR LF.
+// The whole log of `reports` (in time order, one device), lines ending with
+// CR LF. Absolute reports (positions, not motion) have no place in the
+// format's count columns: they are left out, and counted in `leftOut`.
 std::string FormatCsvLog(std::string_view description, int cpi, const std::vector<RawReport>& reports,
-                         int64_t frequency);
+                         int64_t frequency, size_t* leftOut = nullptr);
 
 struct CsvLoadResult {
     std::string description;
@@ -50,6 +54,8 @@ struct CsvLoadResult {
     uint64_t badLines = 0;
     uint64_t firstBadLine = 0;  // 1-based; 0 when none
     uint64_t lines = 0;
+    // Without a single row the file is no log, whatever else it holds.
+    bool isLog() const { return rows > 0; }
 };
 
 // One sentence for the window: what was loaded and what was skipped.
@@ -66,6 +72,7 @@ public:
     const CsvLoadResult& result() const { return result_; }
 
 private:
+    void EndLine(std::string_view line);
     void Line(std::string_view line);
     bool TryHeader(std::string_view line);
     bool TryRow(std::string_view line);
@@ -76,7 +83,34 @@ private:
     std::string line_;
     bool overlong_ = false;
     int xColumn_ = 0, yColumn_ = 1, timeColumn_ = 2, flagsColumn_ = 3;
+    // Fields a row has: the header's count; before a header, 3 or 4.
+    size_t minFields_ = 3, maxFields_ = 4;
+    std::vector<std::string_view> fields_;  // of the current line, kept to spare allocations
     int64_t lastTicks_ = 0;
 };
+
+// A whole log read in chunks, for a worker thread: the window shows
+// `bytes` against the file's size and sets `cancel`, which is looked at
+// between chunks.
+struct LogLoadProgress {
+    std::atomic<uint64_t> bytes{0};
+    std::atomic<bool> cancel{false};
+};
+
+enum class LogLoadEnd { Loaded, NotALog, Cancelled };
+
+struct LoadedLog {
+    LogLoadEnd end = LogLoadEnd::NotALog;
+    bool readFailed = false;  // reading stopped early; what came before is kept
+    CsvLoadResult result;
+    std::unique_ptr<RateAnalysis> analysis;  // of the rows, when Loaded
+};
+
+// `read` puts up to `size` bytes at `data` and answers how many: 0 at the
+// end of the file, negative when reading fails. The analysis counts bounces
+// below `bounceThresholdMs` and keeps `ringCapacity` reports for the plots.
+using LogSource = std::function<int64_t(char* data, size_t size)>;
+LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgress& progress,
+                     size_t chunkBytes = size_t{1} << 16, size_t ringCapacity = kDefaultRingCapacity);
 
 }  // namespace mouse_tester

@@ -88,19 +88,11 @@ public:
             // MWMO_INPUTAVAILABLE: wake also for input that an earlier look
             // at the queue saw but left there.
             const DWORD woke = MsgWaitForMultipleObjectsEx(2, waits, INFINITE, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-            if (woke == WAIT_OBJECT_0 || woke == WAIT_OBJECT_0 + 1 || woke == WAIT_FAILED) break;
-            ReadBuffer();
-            // Every other message, unfiltered: Wine drops WM_INPUT when the
-            // queue is peeked with a range that leaves it out. A WM_INPUT that
-            // came in after the buffered read is read here on its own.
-            MSG message;
-            while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
-                if (message.message == WM_INPUT) {
-                    ReadOne(reinterpret_cast<HRAWINPUT>(message.lParam));
-                } else {
-                    DispatchMessageW(&message);
-                }
-            }
+            if (woke == WAIT_OBJECT_0 + 1 || woke == WAIT_FAILED) break;
+            ReadAll();
+            // Asked to stop: the wait names the event before the input that
+            // came with it, so that input was read just above, not left.
+            if (woke == WAIT_OBJECT_0) break;
         }
         RAWINPUTDEVICE remove{0x01, 0x02, RIDEV_REMOVE, nullptr};
         RegisterRawInputDevices(&remove, 1, sizeof remove);
@@ -109,6 +101,21 @@ public:
     }
 
 private:
+    void ReadAll() {
+        ReadBuffer();
+        // Every other message, unfiltered: Wine drops WM_INPUT when the
+        // queue is peeked with a range that leaves it out. A WM_INPUT that
+        // came in after the buffered read is read here on its own.
+        MSG message;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+            if (message.message == WM_INPUT) {
+                ReadOne(reinterpret_cast<HRAWINPUT>(message.lParam));
+            } else {
+                DispatchMessageW(&message);
+            }
+        }
+    }
+
     void ReadBuffer() {
         for (;;) {
             UINT bytes = static_cast<UINT>(buffer_.size() * sizeof(uint64_t));
@@ -208,6 +215,7 @@ int64_t RawInputReader::Frequency() {
 
 bool RawInputReader::Start() {
     if (process_ != nullptr) return true;
+    Unmap();  // an ended reader's queue, drained or not
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, sizeof(SharedReports), nullptr);
     void* view = mapping_ != nullptr ? MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedReports)) : nullptr;
@@ -236,13 +244,22 @@ bool RawInputReader::Start() {
     return true;
 }
 
+void RawInputReader::EndProcess() {
+    if (process_ == nullptr) return;
+    SetEvent(stopEvent_);
+    if (WaitForSingleObject(process_, kStopTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
+    CloseHandle(process_);
+    process_ = nullptr;
+}
+
 void RawInputReader::Stop() {
-    if (process_ != nullptr) {
-        SetEvent(stopEvent_);
-        if (WaitForSingleObject(process_, kStopTimeoutMs) != WAIT_OBJECT_0) TerminateProcess(process_, 1);
-        CloseHandle(process_);
-        process_ = nullptr;
-    }
+    EndProcess();
+    // The queue and the counters go with the mapping.
+    readBefore_ = lostBefore_ = oneByOneBefore_ = 0;
+    Unmap();
+}
+
+void RawInputReader::Unmap() {
     if (shared_ != nullptr) {
         shared_->~SharedReports();
         UnmapViewOfFile(shared_);
@@ -253,24 +270,34 @@ void RawInputReader::Stop() {
     mapping_ = stopEvent_ = nullptr;
 }
 
+bool RawInputReader::Restart() {
+    readBefore_ = read();
+    lostBefore_ = lost();
+    oneByOneBefore_ = readOneByOne();
+    EndProcess();
+    Unmap();
+    return Start();
+}
+
 RawInputReader::State RawInputReader::state() const {
     if (shared_ == nullptr) return State::Stopped;
+    const bool ended = process_ == nullptr || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
     switch (shared_->state.load()) {
         case SharedReports::kReading:
-            return State::Reading;
+            return ended ? State::Died : State::Reading;
         case SharedReports::kFailed:
             return State::Failed;
         default:
             // A reader that ended before it registered has failed too.
-            return WaitForSingleObject(process_, 0) == WAIT_OBJECT_0 ? State::Failed : State::Starting;
+            return ended ? State::Failed : State::Starting;
     }
 }
 
 size_t RawInputReader::Drain(RawReport* out, size_t max) { return shared_ ? shared_->queue.Pop(out, max) : 0; }
 
-uint64_t RawInputReader::read() const { return shared_ ? shared_->read.load() : 0; }
-uint64_t RawInputReader::lost() const { return shared_ ? shared_->lost.load() : 0; }
-uint64_t RawInputReader::readOneByOne() const { return shared_ ? shared_->oneByOne.load() : 0; }
+uint64_t RawInputReader::read() const { return readBefore_ + (shared_ ? shared_->read.load() : 0); }
+uint64_t RawInputReader::lost() const { return lostBefore_ + (shared_ ? shared_->lost.load() : 0); }
+uint64_t RawInputReader::readOneByOne() const { return oneByOneBefore_ + (shared_ ? shared_->oneByOne.load() : 0); }
 
 uint64_t RawInputReader::CpuTime() const {
     FILETIME created, exited, kernel, user;

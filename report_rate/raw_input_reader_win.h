@@ -26,7 +26,9 @@ struct SharedReports;
 // The window's side: starts and ends the reader process and drains its queue.
 class RawInputReader {
 public:
-    enum class State { Stopped, Starting, Reading, Failed };
+    // Died: the process ended (killed, crashed) after it had been reading;
+    // its queue is still there to be drained.
+    enum class State { Stopped, Starting, Reading, Failed, Died };
 
     RawInputReader() = default;
     ~RawInputReader();
@@ -35,8 +37,15 @@ public:
 
     // Starts the reader process; it is Reading once it has registered.
     bool Start();
-    // Ends the reader process (at most 5 s, then it is terminated).
+    // Ends the reader process (at most 5 s, then it is terminated) and
+    // unmaps its queue: drain first, after EndProcess.
     void Stop();
+    // Ends the reader process, which reads what input is left first; the
+    // queue stays for a last Drain.
+    void EndProcess();
+    // A reader that Died: a new process with a new queue (drain the old
+    // one first); the counters go on from the old one's.
+    bool Restart();
     State state() const;
 
     // Moves up to `max` waiting reports to `out`.
@@ -54,10 +63,14 @@ public:
     static std::string DeviceName(uint64_t handle);
 
 private:
+    void Unmap();
+
     HANDLE mapping_ = nullptr;
     SharedReports* shared_ = nullptr;
     HANDLE stopEvent_ = nullptr;
     HANDLE process_ = nullptr;
+    // The counters of readers before a Restart.
+    uint64_t readBefore_ = 0, lostBefore_ = 0, oneByOneBefore_ = 0;
 };
 
 // The reader process: true when the command line asks for it; then

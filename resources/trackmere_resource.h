@@ -117,3 +117,6 @@
 // Buttons Left, Right, Middle, X1, X2: presses 1130 + 3 * button, bounces
 // +1, shortest bounce gap +2
 #define IDC_RATE_BUTTON_FIRST   1130
+// Reading a log: its progress and Cancel, shown only meanwhile
+#define IDC_RATE_LOAD_PROGRESS  1160
+#define IDC_RATE_LOAD_CANCEL    1161

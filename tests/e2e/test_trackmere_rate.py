@@ -22,6 +22,7 @@ REPORTS, LIVE_HZ, SESSION_HZ, NOMINAL_HZ = 1110, 1111, 1112, 1113
 MEAN, MEDIAN = 1114, 1115
 SUM_X, SUM_Y, WHEEL_UP, WHEEL_DOWN, REVERSALS, LOST = 1121, 1122, 1123, 1124, 1125, 1126
 LEFT_PRESSES, LEFT_BOUNCES, LEFT_GAP = 1130, 1131, 1132
+LOAD_PROGRESS, LOAD_CANCEL = 1160, 1161
 MAIN_SUM_X = 1013
 
 SUMMARY = re.compile(
@@ -72,6 +73,19 @@ def open_rate(t, app):
 
 def reports(rate):
     return int(rate.text(REPORTS))
+
+
+def settled_reports(t, rate, quiet=0.5, timeout=10):
+    """The report count once it has stayed the same for `quiet` seconds."""
+    last = [reports(rate), time.monotonic()]
+
+    def settled():
+        now = reports(rate)
+        if now != last[0]:
+            last[:] = [now, time.monotonic()]
+        return time.monotonic() - last[1] >= quiet
+    t.wait_until(settled, "the report count to settle", timeout=timeout)
+    return last[0]
 
 
 def wait_reports(t, rate, n, timeout=30):
@@ -243,27 +257,34 @@ def test_saved_log_opens_to_the_same_figures(t):
 
 MALFORMED = [
     # name, content, expected status (after the file name)
-    ("empty", b"", "The file is empty."),
-    ("header-only", b"mouse\r\n400\r\nxCount,yCount,Time (ms),buttonflags\r\n", "No reports in the file."),
+    # no log at all: the live session stays
+    ("empty", b"", "The file is empty. The figures shown are kept."),
+    ("header-only", b"mouse\r\n400\r\nxCount,yCount,Time (ms),buttonflags\r\n",
+     "No reports in the file. The figures shown are kept."),
     ("bad-numbers", b"mouse\n400\nxCount,yCount,Time (ms)\n1,2,0.5\nx,1,1\n1,1,nan\n3,4,1.5\n",
-     "Loaded 2 reports. Skipped 2 malformed lines, the first at line 5."),
+     "Loaded 2 reports. Skipped 2 malformed lines, the first at line 5. Reset returns to live input."),
     ("huge-line", b"mouse\n400\nxCount,yCount,Time (ms)\n" + b"9" * 3_000_000 + b"\n1,1,1\n",
-     "Loaded 1 report. Skipped 1 malformed line, the first at line 4."),
+     "Loaded 1 report. Skipped 1 malformed line, the first at line 4. Reset returns to live input."),
     ("binary-junk", bytes(range(256)) * 64,
      None),  # whatever it says, it loads and the program lives
 ]
 
 
+def load_at_start(t, name, content):
+    """Writes `content` to <name>.csv and starts Trackmere with /load on it."""
+    path = os.path.join(t.dir, f"{name}.csv")
+    with open(path, "wb") as f:
+        f.write(content)
+    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(path)))
+    return app, rate_window(t, app, live=False)
+
+
 def test_malformed_logs_load_and_say_what_they_skipped(t):
     for name, content, status in MALFORMED:
         with t.step(name):
-            path = os.path.join(t.dir, f"{name}.csv")
-            with open(path, "wb") as f:
-                f.write(content)
-            app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(path)))
-            rate = rate_window(t, app, live=False)
+            app, rate = load_at_start(t, name, content)
             if status is not None:
-                rate.expect_text(STATUS, f"{name}.csv: {status} Reset returns to live input.")
+                rate.expect_text(STATUS, f"{name}.csv: {status}", timeout=20)
             else:
                 rate.expect(STATUS, text=rate.text(STATUS))
                 assert rate.text(STATUS).startswith(f"{name}.csv: "), rate.text(STATUS)
@@ -342,3 +363,144 @@ def test_the_directinput_run_counts_on_beside_the_window(t):
     before = reports(rate)
     mouse(t, "move", 50, 1000, 0, 0)
     wait_reports(t, rate, before + 50)
+
+
+def test_a_reader_that_dies_is_started_again_once(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    mouse(t, "move", 100, 1000, 1, 1)
+    wait_reports(t, rate, 100)
+    killed = t.wintest("killchildren", RATE)["pids"]
+    assert len(killed) == 1, f"one reader process: {killed}"
+    t.log(f"killed the reader, pid {killed[0]}")
+    restarted = re.compile(r"Reading raw input from every mouse\. "
+                           r"The reader stopped and was started again at \d\d:\d\d:\d\d\.$")
+    t.wait_until(lambda: restarted.match(rate.text(STATUS)), "the restart named in the status line", timeout=10,
+                 detail=lambda: rate.text(STATUS))
+    shown = reports(rate)
+    mouse(t, "move", 50, 1000, 1, 1)  # the new reader reads
+    wait_reports(t, rate, shown + 50)
+    figures = {id: rate.text(id) for id in (REPORTS, SUM_X, SUM_Y, MEAN)}
+    killed = t.wintest("killchildren", RATE)["pids"]
+    assert len(killed) == 1, f"one reader process: {killed}"
+    stopped = re.compile(r"The raw-input reader stopped at \d\d:\d\d:\d\d, after it had been started again once; "
+                         r"the figures are those of then\. Reset starts a new one\.$")
+    t.wait_until(lambda: stopped.match(rate.text(STATUS)), "the reader's end in the status line", timeout=10,
+                 detail=lambda: rate.text(STATUS))
+    time.sleep(1.2)  # past the live rate's second: the figures stay as they were
+    for id, text in figures.items():
+        rate.expect_text(id, text)
+    assert t.wintest("killchildren", RATE)["pids"] == [], "no third reader"
+    rate.click(RESET)
+    rate.expect_text(STATUS, "Reading raw input from every mouse.", timeout=20)
+
+
+def test_close_counts_a_burst_sent_just_before(t):
+    out = os.path.join(t.dir, "summary.txt")
+    app = t.start("Trackmere.exe", TITLE, args=("/rate", win_path(out)))
+    rate = rate_window(t, app)
+    t.mouse_move_to(*CORNER)
+    # What Wine adds of its own (a window opening, the pointer put) comes
+    # before the burst, and is counted first.
+    before = settled_reports(t, rate)
+    n = 6000
+    mouse(t, "move", n, 0, 0, 0)  # zero-length moves, at once, then WM_CLOSE straight away
+    app.close()
+    with open(out, newline="") as f:
+        match = SUMMARY.match(f.read())
+    assert match, "a summary"
+    assert int(match["reports"]) == before + n, f"the summary counts {match['reports']} of {before} + {n} reports"
+
+
+def test_save_refuses_all_devices(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    mouse(t, "move", 20, 1000, 1, 1)
+    wait_reports(t, rate, 20)
+    rate.choose(DEVICE, "All devices")
+    rate.click(SAVE)
+    t.wintest("wait", MESSAGE, 10000, timeout=15)
+    t.wait_until(lambda: t.wintest("state", MESSAGE, 0xFFFF, check=False).get("text") ==
+                 "Save CSV saves one device's reports. Choose a device, not All devices, and save again.",
+                 "the refusal", timeout=10)
+    t.wintest("click", MESSAGE, 1)
+    t.wintest("gone", MESSAGE, 5000)
+    assert not t.wintest("find", "Save CSV log", check=False).get("ok"), "no Save dialog"
+
+
+def _log(rows, head=b"mouse\r\n400\r\nxCount,yCount,Time (ms),buttonflags\r\n"):
+    return head + b"".join(r.encode() + b"\r\n" for r in rows)
+
+
+# Other writers' logs and the edges of the format, opened at start; each
+# shows these figures (and a log that is none leaves the live window).
+LOGS = [
+    ("spreadsheet",  # a byte order mark, then the header, columns in another order, no description or CPI
+     b"\xef\xbb\xbf" + _log(["0.0000,1,1,5", "1.0000,2,2,-5", "2.0000,0,3,0"], b"Time (ms),buttonflags,xCount,yCount\r\n"),
+     "spreadsheet.csv: Loaded 3 reports. Reset returns to live input.",
+     {REPORTS: "3", SUM_X: "6", SUM_Y: "0", LEFT_PRESSES: "1"}),
+    ("decimal-comma",  # 1,2,0,0625,0: the time's comma makes one field too many
+     _log(["1,2,0,0000,0", "1,2,0,0625,0", "1,2,0,1250,0"]),
+     "decimal-comma.csv: No reports in the file. Skipped 3 malformed lines, the first at line 4. "
+     "The figures shown are kept.",
+     {LEFT_PRESSES: "0"}),
+    ("decimal-comma-mixed", _log(["1,2,0.0000,0", "1,2,0,0625,0", "1,2,1.0000,0"]),
+     "decimal-comma-mixed.csv: Loaded 2 reports. Skipped 1 malformed line, the first at line 5. "
+     "Reset returns to live input.",
+     {REPORTS: "2", LEFT_PRESSES: "0"}),
+    ("lowest-y", _log(["0,2147483648,0.0000,0", "0,-1,1.0000,0"]),
+     "lowest-y.csv: Loaded 2 reports. Reset returns to live input.",
+     {REPORTS: "2", SUM_Y: str(-2**31 + 1)}),
+]
+
+
+def test_other_writers_logs_and_the_edges_of_the_format(t):
+    for name, content, status, figures in LOGS:
+        with t.step(name):
+            app, rate = load_at_start(t, name, content)
+            rate.expect_text(STATUS, status, timeout=20)
+            for id, text in figures.items():
+                rate.expect_text(id, text)
+            app.close()
+
+
+def test_a_large_log_loads_behind_a_progress_bar(t):
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    mouse(t, "move", 30, 1000, 1, 1)
+    wait_reports(t, rate, 30)
+    live = rate.text(REPORTS)
+    rate.expect(LOAD_PROGRESS, visible=False)
+    rows = 7_000_000  # about 100 MB
+    path = os.path.join(t.dir, "large.csv")
+    with open(path, "wb") as f:
+        f.write(b"mouse\r\n400\r\nxCount,yCount,Time (ms),buttonflags\r\n" + b"1,1,0.0000,0\r\n" * rows)
+    try:
+        with t.step("cancelled: the live session stays"):
+            choose_file(t, rate, OPEN, "Open CSV log", path)
+            rate.expect(LOAD_PROGRESS, visible=True)
+            rate.expect(LOAD_CANCEL, visible=True)
+            rate.expect_text(STATUS, "Reading large.csv...")
+            rate.expect(OPEN, enabled=False)
+            rate.click(LOAD_CANCEL)
+            rate.expect_text(STATUS, "Reading large.csv was cancelled; the figures shown are kept.", timeout=20)
+            rate.expect(LOAD_PROGRESS, visible=False)
+            shown = reports(rate)
+            assert int(live) <= shown < rows, f"shows {shown} reports"
+            mouse(t, "move", 10, 1000, 1, 1)  # still live
+            wait_reports(t, rate, shown + 10)
+        with t.step("loaded: the log's figures"):
+            choose_file(t, rate, OPEN, "Open CSV log", path)
+            rate.expect(LOAD_PROGRESS, visible=True)
+
+            def progress():
+                position = rate.position(LOAD_PROGRESS)
+                return position > 0 or not rate.visible(LOAD_PROGRESS)
+            t.wait_until(progress, "the progress bar moving", timeout=30)
+            t.screenshot("loading")
+            rate.expect_text(STATUS, f"large.csv: Loaded {rows} reports. Reset returns to live input.", timeout=120)
+            rate.expect_text(REPORTS, str(rows))
+            rate.expect(LOAD_PROGRESS, visible=False)
+            rate.expect(OPEN, enabled=True)
+    finally:
+        os.remove(path)

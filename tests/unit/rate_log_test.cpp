@@ -3,6 +3,8 @@
 // malformed logs that must load without harm and say what they skipped.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -102,17 +104,21 @@ TEST(RateLog, DeviceNamesFromPaths) {
 }
 
 TEST(RateLog, SaveWritesOneRowPerReportWithYAwayFromTheUser) {
-    std::vector<RawReport> reports(3);
-    reports[0] = {5'000'000, 7, 3, 4, kRiLeftDown, 0, false};
-    reports[1] = {5'012'345, 7, -1, -2, 0, 0, false};
-    reports[2] = {5'020'000, 7, 0, 0, kRiWheel, 120, false};
-    EXPECT_EQ(FormatCsvLog("HID mouse (VID 046D, PID C08B)\r\n", 800, reports, kFrequency),
+    std::vector<RawReport> reports(5);
+    reports[0] = {4'000'000, 7, 32768, 32768, 0, 0, true};  // absolute: a position, left out
+    reports[1] = {5'000'000, 7, 3, 4, kRiLeftDown, 0, false};
+    reports[2] = {5'012'345, 7, -1, -2, 0, 0, false};
+    reports[3] = {5'015'000, 7, 65535, 0, 0, 0, true};
+    reports[4] = {5'020'000, 7, 0, INT32_MIN, kRiWheel, 120, false};
+    size_t leftOut = 0;
+    EXPECT_EQ(FormatCsvLog("HID mouse (VID 046D, PID C08B)\r\n", 800, reports, kFrequency, &leftOut),
               "HID mouse (VID 046D, PID C08B)\r\n"
               "800\r\n"
               "xCount,yCount,Time (ms),buttonflags\r\n"
               "3,-4,0.0000,1\r\n"
               "-1,2,1.2345,0\r\n"
-              "0,0,2.0000,1024\r\n");
+              "0,2147483648,2.0000,1024\r\n");
+    EXPECT_EQ(leftOut, 2u);
 }
 
 TEST(RateLog, ASavedLogReadsBackToTheSameFigures) {
@@ -121,6 +127,8 @@ TEST(RateLog, ASavedLogReadsBackToTheSameFigures) {
     for (int i = 0; i < 3000; ++i) {
         t += 9'000 + (i * 7919) % 2'001;  // 0.9 to 1.1 ms
         RawReport r{t, 42, (i % 5) - 2, (i % 3) - 1, 0, 0, false};
+        if (i == 700) r.y = INT32_MIN;  // the lowest y, written as 2147483648
+        if (i == 701) r.y = INT32_MAX;
         if (i == 1500) r.buttonFlags = kRiLeftDown;
         if (i == 1510) r.buttonFlags = kRiLeftUp;
         if (i == 1515) r.buttonFlags = kRiLeftDown;
@@ -170,8 +178,8 @@ TEST(RateLog, MalformedLogsLoadAndSayWhatWasSkipped) {
         {"header only", header, 0, 0, 0, "No reports in the file."},
         {"no final newline", header + "1,2,3.5,0", 1, 0, 0, "Loaded 1 report."},
         {"bad numbers", header + "1,2,0.5,0\nx,2,1,0\n1,2,abc,0\n1,2,1e3,0\n1,2,-1,0\n1,2,inf,0\n1,2,nan,0\n1,2,3,70000\n"
-                        "99999999999,1,3,0\n1,-2147483648,3,0\n1,2,3\n",
-         2, 9, 5, "Loaded 2 reports. Skipped 9 malformed lines, the first at line 5."},
+                        "99999999999,1,3,0\n1,-2147483648,3,0\n1,2147483649,3,0\n1,2,3,0\n",
+         2, 10, 5, "Loaded 2 reports. Skipped 10 malformed lines, the first at line 5."},
         {"too few fields", header + "1,2\n\n1\n", 0, 2, 4, "No reports in the file. Skipped 2 malformed lines, the first at line 4."},
         {"time running backwards", header + "0,0,5.0,0\n0,0,4.9,0\n0,0,5.0,0\n", 2, 1, 5,
          "Loaded 2 reports. Skipped 1 malformed line, the first at line 5."},
@@ -197,6 +205,114 @@ TEST(RateLog, MalformedLogsLoadAndSayWhatWasSkipped) {
             EXPECT_EQ(log.result.firstBadLine, c.firstBad);
             EXPECT_EQ(DescribeLoad(log.result), c.message);
         }
+    }
+}
+
+// What a row is: the header's number of fields, the header found after a
+// byte order mark, y's whole range.
+TEST(RateLog, ParserRules) {
+    const std::string bom = "\xEF\xBB\xBF";
+    const std::string header = "xCount,yCount,Time (ms),buttonflags\r\n";
+    struct Row {
+        int32_t x, y;
+        uint16_t flags;
+        int64_t ticks;
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        const char* description;
+        int cpi;
+        std::vector<Row> rows;
+        uint64_t bad;
+    } cases[] = {
+        {"a BOM before the description", bom + "mouse\r\n800\r\n" + header + "1,2,0.5,1\r\n", "mouse", 800,
+         {{1, -2, 1, 5000}}, 0},
+        {"a BOM before the header, columns in another order", bom + "Time (ms),yCount,buttonflags,xCount\r\n0.5,2,1,3\r\n",
+         "", kDefaultCpi, {{3, -2, 1, 5000}}, 0},
+        {"a BOM-like line 2 is no BOM", "mouse\n" + bom + "400\n" + header + "1,2,0.5,0\n", "mouse", kDefaultCpi,
+         {{1, -2, 0, 5000}}, 1},
+        {"a decimal comma: one field too many", "mouse\r\n400\r\n" + header + "1,2,0,0625,0\r\n1,2,1.5,0\r\n", "mouse",
+         400, {{1, -2, 0, 15000}}, 1},
+        {"one field too few", "mouse\r\n400\r\n" + header + "1,2,0.5\r\n1,2,1.5,2\r\n", "mouse", 400,
+         {{1, -2, 2, 15000}}, 1},
+        {"a three-column header takes three fields", "m\n400\nxCount,yCount,Time (ms)\n1,2,0.5\n1,2,0.6,0\n", "m", 400,
+         {{1, -2, 0, 5000}}, 1},
+        {"no header: three or four fields", "m\n400\n1,2,0.5\n1,2,0.6,8\n1,2,0,7,0\n", "m", 400,
+         {{1, -2, 0, 5000}, {1, -2, 8, 6000}}, 1},
+        {"time finer than a tick is rounded to it", "m\n400\n" + header + "1,2,0.00004,0\n1,2,0.12346,0\n1,2,.5,0\n", "m", 400,
+         {{1, -2, 0, 0}, {1, -2, 0, 1235}, {1, -2, 0, 5000}}, 0},
+        {"y's whole range", "m\n400\n" + header + "0,2147483648,0.5,0\n0,-2147483647,0.6,0\n0,2147483649,0.7,0\n"
+                            "0,-2147483648,0.8,0\n",
+         "m", 400, {{0, INT32_MIN, 0, 5000}, {0, INT32_MAX, 0, 6000}}, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (size_t piece : {size_t{1}, size_t{2}, size_t{4096}}) {
+            const Loaded log = Load(c.text, piece);
+            EXPECT_EQ(log.result.description, c.description);
+            EXPECT_EQ(log.result.cpi, c.cpi);
+            EXPECT_EQ(log.result.badLines, c.bad);
+            ASSERT_EQ(log.rows.size(), c.rows.size());
+            for (size_t i = 0; i < c.rows.size(); ++i) {
+                EXPECT_EQ(log.rows[i].x, c.rows[i].x);
+                EXPECT_EQ(log.rows[i].y, c.rows[i].y);
+                EXPECT_EQ(log.rows[i].buttonFlags, c.rows[i].flags);
+                EXPECT_EQ(log.rows[i].ticks, c.rows[i].ticks);
+            }
+        }
+    }
+}
+
+// The whole load as the window's worker runs it: read in chunks, progress
+// in bytes, Cancel between chunks, a read that fails, and files that are no
+// log at all (which must leave the window as it was).
+TEST(RateLog, ChunkedLoad) {
+    std::string log = "mouse\r\n400\r\nxCount,yCount,Time (ms),buttonflags\r\n";
+    for (int i = 0; i < 100; ++i) log += "1,1," + std::to_string(i) + ".0000,0\r\n";
+    const struct {
+        const char* name;
+        std::string text;
+        int cancelAtChunk;  // the window's Cancel, before this chunk is read; -1 never
+        int failAtChunk;    // the read fails at this chunk; -1 never
+        LogLoadEnd end;
+        uint64_t rows;
+        bool readFailed;
+    } cases[] = {
+        {"a log", log, -1, -1, LogLoadEnd::Loaded, 100, false},
+        {"cancelled", log, 3, -1, LogLoadEnd::Cancelled, 0, false},
+        {"cancelled before a byte", log, 0, -1, LogLoadEnd::Cancelled, 0, false},
+        {"reading fails midway: what came is kept", log, -1, 10, LogLoadEnd::Loaded, 40, true},
+        {"reading fails at once", log, -1, 0, LogLoadEnd::NotALog, 0, true},
+        {"empty", "", -1, -1, LogLoadEnd::NotALog, 0, false},
+        {"header only", "mouse\n400\nxCount,yCount,Time (ms),buttonflags\n", -1, -1, LogLoadEnd::NotALog, 0, false},
+        {"binary", std::string("\x7f" "ELF\0\x01\x02,,,\n\xff\xfe", 14), -1, -1, LogLoadEnd::NotALog, 0, false},
+    };
+    constexpr size_t kChunk = 64;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LogLoadProgress progress;
+        size_t at = 0;
+        int chunk = 0;
+        const LogSource read = [&](char* data, size_t size) -> int64_t {
+            EXPECT_EQ(size, kChunk);
+            if (chunk == c.failAtChunk) return -1;
+            if (++chunk == c.cancelAtChunk) progress.cancel = true;  // while this chunk is parsed
+            const size_t n = std::min(size, c.text.size() - at);
+            std::copy_n(c.text.data() + at, n, data);
+            at += n;
+            return static_cast<int64_t>(n);
+        };
+        if (c.cancelAtChunk == 0) progress.cancel = true;
+        const LoadedLog loaded = LoadCsvLog(read, 30, progress, kChunk);
+        EXPECT_EQ(loaded.end, c.end);
+        EXPECT_EQ(loaded.readFailed, c.readFailed);
+        EXPECT_EQ(progress.bytes.load(), at) << "progress counts every byte parsed";
+        EXPECT_EQ(loaded.analysis != nullptr, c.end == LogLoadEnd::Loaded);
+        if (c.end != LogLoadEnd::Loaded) continue;
+        EXPECT_EQ(loaded.result.rows, c.rows);
+        EXPECT_EQ(loaded.analysis->Figures(RateAnalysis::kAllDevices, loaded.analysis->lastTicks()).reports, c.rows);
+        EXPECT_EQ(loaded.analysis->bounceThresholdMs(), 30);
     }
 }
 

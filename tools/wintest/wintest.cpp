@@ -57,6 +57,12 @@
 //                                   motion and pauses over 100 ms)
 //   clipboard                       the clipboard's Unicode text
 //   listview TITLE ID               a report-style list view's cells, by rows
+//   killchildren TITLE              TerminateProcess on every process that the
+//                                   window's process started (its helper
+//                                   processes); answers their pids
+//   responsive TITLE MS [PERIOD_MS] for MS ms, a WM_NULL sent to the window every
+//                                   PERIOD_MS (default 10): how many, and the
+//                                   longest and mean wait for the answer
 //   serve                           read commands, one per line, fields
 //                                   separated by tabs, until "quit" or EOF
 #define DIRECTINPUT_VERSION 0x0800
@@ -64,6 +70,7 @@
 #include <commctrl.h>
 #include <dinput.h>
 #include <shellapi.h>
+#include <tlhelp32.h>
 
 #include <fcntl.h>
 #include <io.h>
@@ -1009,6 +1016,59 @@ std::string CmdListView(const Args& a) {
   return Json().Field("rows", out).Text();
 }
 
+std::string CmdKillChildren(const Args& a) {
+  Target t = Resolve(a, false);
+  if (!t.error.empty()) return Error(t.error);
+  DWORD parent = 0;
+  GetWindowThreadProcessId(t.top, &parent);
+  const HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  if (snapshot == INVALID_HANDLE_VALUE) return Error("no process snapshot");
+  std::string pids = "[";
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more; more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != parent || entry.th32ProcessID == parent) continue;
+    const HANDLE process = OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.th32ProcessID);
+    if (process == nullptr) continue;
+    const bool killed = TerminateProcess(process, 9) && WaitForSingleObject(process, 5000) == WAIT_OBJECT_0;
+    CloseHandle(process);
+    if (!killed) continue;
+    if (pids.size() > 1) pids += ",";
+    pids += std::to_string(entry.th32ProcessID);
+  }
+  CloseHandle(snapshot);
+  return Json().Field("pids", pids + "]").Text();
+}
+
+std::string CmdResponsive(const Args& a) {
+  Target t = Resolve(a, false);
+  if (!t.error.empty()) return Error(t.error);
+  const long long ms = NumberOr(a, 2, 1000), period = NumberOr(a, 3, 10);
+  LARGE_INTEGER frequency, start, now;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  auto elapsedMs = [&] {
+    QueryPerformanceCounter(&now);
+    return static_cast<double>(now.QuadPart - start.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+  };
+  long long count = 0, failed = 0;
+  double longest = 0, total = 0;
+  while (elapsedMs() < static_cast<double>(ms)) {
+    const double before = elapsedMs();
+    LRESULT r = 0;
+    if (!Send(t.top, WM_NULL, 0, 0, r, 5000)) ++failed;
+    const double took = elapsedMs() - before;
+    longest = took > longest ? took : longest;
+    total += took;
+    ++count;
+    Sleep(static_cast<DWORD>(period));
+  }
+  char mean[32], most[32];
+  std::snprintf(mean, sizeof mean, "%.3f", count ? total / static_cast<double>(count) : 0.0);
+  std::snprintf(most, sizeof most, "%.3f", longest);
+  return Json().Int("sent", count).Int("failed", failed).Field("max_ms", most).Field("mean_ms", mean).Text();
+}
+
 std::string Run(const Args& a) {
   if (a.empty()) return Error("no command");
   const std::wstring& c = a[0];
@@ -1040,6 +1100,8 @@ std::string Run(const Args& a) {
   if (c == L"mouse") return CmdMouse(a);
   if (c == L"clipboard") return CmdClipboard();
   if (c == L"listview") return CmdListView(a);
+  if (c == L"killchildren") return CmdKillChildren(a);
+  if (c == L"responsive") return CmdResponsive(a);
   return Error("unknown command \"" + Utf8(c) + "\"");
 }
 
