@@ -113,7 +113,7 @@ void DrawAxes(HDC dc, const RECT& area, const RECT& plot, const PlotAxis& x, con
         const int width = TextSize(dc, label).cx;
         Text(dc, PlaceLabel(px, width, static_cast<int>(area.left), static_cast<int>(area.right)), plot.bottom + 1, label);
     }
-    Text(dc, area.left + 2, area.top, Wide(yTitle));
+    Text(dc, plot.left + 2, area.top, Wide(yTitle));  // clear of the labels, right-aligned left of the plot
     const std::wstring xText = Wide(xTitle);
     Text(dc, area.right - 2 - TextSize(dc, xText).cx, plot.bottom + 1 + lineHeight, xText);
 }
