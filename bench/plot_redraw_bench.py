@@ -25,9 +25,11 @@ from test_trackmere_plots import PLOT_TYPE, TYPES  # noqa: E402
 
 def write_log(path, rows):
     lines = [b"Made-up 8 kHz mouse\r\n1600\r\nxCount,yCount,Time (ms),buttonflags\r\n"]
+    t = 0.0
     for i in range(rows):
-        interval = 0.125 + ((i * 7919) % 23 - 11) * 0.001 + (4.0 if i % 50000 == 25000 else 0)
-        lines.append(b"%d,%d,%.4f,0\r\n" % (i % 9 - 4, i % 5 - 2, i * 0.125 + interval - 0.125))
+        lines.append(b"%d,%d,%.4f,0\r\n" % (i % 9 - 4, i % 5 - 2, t))
+        # 0.114 to 0.136 ms apart, a 4 ms hole now and then
+        t += 0.125 + ((i * 7919) % 23 - 11) * 0.001 + (4.0 if i % 50000 == 25000 else 0)
     with open(path, "wb") as f:
         f.write(b"".join(lines))
 
