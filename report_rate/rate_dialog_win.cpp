@@ -753,12 +753,13 @@ LRESULT CALLBACK RateDialog::PlotProc(HWND plot, UINT message, WPARAM wParam, LP
             dialog->dragStartX = x;
             SetCapture(plot);  // the button's release comes here wherever it is
             return 0;
-        case WM_LBUTTONUP:
-            if (dialog->dragStartX < 0) break;
-            ReleaseCapture();
-            dialog->DragRange(dialog->dragStartX, x);
-            dialog->dragStartX = -1;
+        case WM_LBUTTONUP: {
+            const int start = dialog->dragStartX;
+            if (start < 0) break;
+            ReleaseCapture();  // sends WM_CAPTURECHANGED here, which ends the drag
+            dialog->DragRange(start, x);
             return 0;
+        }
         case WM_CAPTURECHANGED:
             dialog->dragStartX = -1;
             break;

@@ -113,6 +113,17 @@ def test_every_plot_type_draws_and_the_range_cuts_the_figures(t):
         rate.command(RANGE_TO, EN_KILLFOCUS)
         rate.expect_text(STATUS, "The range takes ms of the log, 0 or more, From before To; the range shown is kept.")
         rate.expect_text(REPORTS, str(len(rows)))
+    with t.step("a drag on the plot picks the range"):
+        x, y, w, h = rate.state(PLOT)["rect"]
+        left, width = x + 40, w - 46  # inside the axes
+        t.xdotool("mousemove", str(left + width // 5), str(y + h // 2), "mousedown", "1",
+                  "mousemove", str(left + width * 3 // 5), str(y + h // 2), "mouseup", "1")
+        t.wait_until(lambda: rate.text(RANGE_FROM) != "", "the range boxes filled")
+        start, end = float(rate.text(RANGE_FROM)), float(rate.text(RANGE_TO))
+        last = rows[-1][2]
+        assert 0 < start < end < last, (start, end, last)
+        inside = [r for r in rows if start <= r[2] <= end]
+        rate.expect_text(REPORTS, str(len(inside)))
     t.screenshot("types")
     app.close()
 
