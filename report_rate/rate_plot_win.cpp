@@ -17,6 +17,7 @@ constexpr COLORREF kAxisText = RGB(90, 90, 90);
 // By layer (the window's log, a compared one) and series (x, y).
 constexpr COLORREF kSeriesColours[2][2] = {{RGB(20, 90, 200), RGB(0, 150, 110)}, {RGB(230, 110, 0), RGB(170, 40, 150)}};
 constexpr COLORREF kBarColour = RGB(0, 150, 110);
+constexpr COLORREF kClippedColour = RGB(220, 0, 0);  // a value beyond the axis, drawn at its edge
 constexpr int kLeftMargin = 40, kBottomMargin = 24, kTopMargin = 14, kRightMargin = 6;
 
 // The drawing area inside the margins, with frame and background.
@@ -162,6 +163,7 @@ void DrawColumns(HDC dc, const RECT& plot, const PlotAxis& x, const PlotAxis& y,
     const bool lines = style != PlotStyle::Points, points = style != PlotStyle::Lines;
     ScopedPen pen(dc, colour);
     const HBRUSH brush = CreateSolidBrush(colour);
+    const HBRUSH clipped = CreateSolidBrush(kClippedColour);
     const int dot = style == PlotStyle::Both ? 2 : 1;
     bool joined = false;
     for (size_t i = 0; i < columns.size(); ++i) {
@@ -187,8 +189,19 @@ void DrawColumns(HDC dc, const RECT& plot, const PlotAxis& x, const PlotAxis& y,
             const RECT bar{px - dot + 1, top - dot + 1, px + dot, bottom + dot};
             FillRect(dc, &bar, brush);
         }
+        // Values beyond the axis sit on its edge: marked, not shown as if there.
+        const bool overTop = (yDown ? c.min < y.low : c.max > y.high), underBottom = (yDown ? c.max > y.high : c.min < y.low);
+        if (overTop) {
+            const RECT mark{px - 1, plot.top, px + 2, plot.top + 3};
+            FillRect(dc, &mark, clipped);
+        }
+        if (underBottom) {
+            const RECT mark{px - 1, plot.bottom - 3, px + 2, plot.bottom};
+            FillRect(dc, &mark, clipped);
+        }
     }
     DeleteObject(brush);
+    DeleteObject(clipped);
 }
 
 }  // namespace
