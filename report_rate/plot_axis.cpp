@@ -31,6 +31,12 @@ double PlotAxis::Position(double value) const {
     return std::isnan(p) ? 0 : std::clamp(p, 0.0, 1.0);
 }
 
+double PlotAxis::ValueAt(double position) const {
+    const double p = std::isnan(position) ? 0 : std::clamp(position, 0.0, 1.0);
+    if (scale == AxisScale::Log) return std::pow(10.0, std::log10(low) + p * (std::log10(high) - std::log10(low)));
+    return low + p * (high - low);
+}
+
 std::string TickLabel(double value, double step) {
     const int decimals = std::clamp(static_cast<int>(-std::floor(std::log10(step) + 1e-9)), 0, 12);
     if (std::fabs(value) < step / 2) value = 0;  // no "-0.00"

@@ -34,6 +34,8 @@ struct PlotAxis {
     std::vector<AxisTick> ticks;  // from low to high
     // 0 at `low`, 1 at `high`; values beyond are clamped.
     double Position(double value) const;
+    // The value at `position` (0 at `low`, 1 at `high`; beyond is clamped).
+    double ValueAt(double position) const;
 };
 
 // Ticks every 1, 2 or 5 times a power of ten, at most about `maxTicks` of

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <commdlg.h>
+#include <objbase.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -20,6 +21,14 @@ constexpr wchar_t kCsvFilter[] = L"CSV logs (*.csv)\0*.csv\0All files (*.*)\0*.*
 constexpr int kFirstDeviceChoice = 2;  // after "Last reporting device" and "All devices"
 constexpr UINT kLoadDoneMessage = WM_APP + 19;  // wParam: the load's serial
 constexpr int kProgressSteps = 1000;
+// The plots' choices, in their combo boxes' order.
+constexpr const wchar_t* kAxisChoices[] = {L"Auto (fits the data)", L"Linear", L"Log"};
+constexpr AxisChoice kAxisValues[] = {AxisChoice::Fit, AxisChoice::Linear, AxisChoice::Log};
+constexpr const wchar_t* kStyleChoices[] = {L"Points", L"Lines", L"Points and lines"};
+constexpr PlotStyle kStyleValues[] = {PlotStyle::Points, PlotStyle::Lines, PlotStyle::Both};
+constexpr double kLiveSeconds = 10.0;
+constexpr int kPictureWidth = 800, kPictureHeight = 450;
+constexpr wchar_t kPngFilter[] = L"PNG pictures (*.png)\0*.png\0All files (*.*)\0*.*\0";
 
 std::string Decimal(double value, int decimals) {
     char text[64];
@@ -169,7 +178,7 @@ void RateDialog::OpenAtStart(HWND ownerWindow, const RateOptions& options) {
 
 std::string RateDialog::Summary() const {
     if (!isOpen() || !analysis) return lastSummary;
-    return FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog);
+    return FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog);
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
@@ -187,6 +196,14 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_RESET, BN_CLICKED, &RateDialog::OnReset),
         H::OnCommand(IDC_RATE_LOAD_CANCEL, BN_CLICKED, &RateDialog::OnLoadCancel),
         H::OnMessage(kLoadDoneMessage, &RateDialog::OnLoadDone),
+        H::OnCommand(IDC_RATE_PLOT_TYPE, CBN_SELCHANGE, &RateDialog::OnPlotChosen),
+        H::OnCommand(IDC_RATE_PLOT_AXIS, CBN_SELCHANGE, &RateDialog::OnPlotChosen),
+        H::OnCommand(IDC_RATE_PLOT_STYLE, CBN_SELCHANGE, &RateDialog::OnPlotChosen),
+        H::OnCommand(IDC_RATE_RANGE_FROM, EN_KILLFOCUS, &RateDialog::OnRangeCompleted),
+        H::OnCommand(IDC_RATE_RANGE_TO, EN_KILLFOCUS, &RateDialog::OnRangeCompleted),
+        H::OnCommand(IDC_RATE_SAVE_PICTURE, BN_CLICKED, &RateDialog::OnSavePicture),
+        H::OnCommand(IDC_RATE_COMPARE, BN_CLICKED, &RateDialog::OnCompare),
+        H::OnCommand(IDC_RATE_COMPARE_CLEAR, BN_CLICKED, &RateDialog::OnClearComparison),
     };
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
     return Dialog::HandleMessage(m);
@@ -198,12 +215,19 @@ void RateDialog::DoDataExchange(dialogkit::DataExchange& dx) {
     dx.ComboIndex(IDC_RATE_DEVICE, deviceChoice);
     dx.Text(IDC_RATE_THRESHOLD, thresholdText);
     dx.Text(IDC_RATE_STATUS, statusText);
+    dx.ComboIndex(IDC_RATE_PLOT_TYPE, plotType);
+    dx.ComboIndex(IDC_RATE_PLOT_AXIS, plotAxis);
+    dx.ComboIndex(IDC_RATE_PLOT_STYLE, plotStyle);
+    dx.Text(IDC_RATE_RANGE_FROM, rangeFromText);
+    dx.Text(IDC_RATE_RANGE_TO, rangeToText);
 }
 
 bool RateDialog::OnInitDialog() {
-    shownTexts.fill(std::string(1, '\x01'));  // nothing shown yet: every figure is set once
+    shownTexts.fill(std::string(1, '\x01'));
+    shownPlotTexts.fill(std::string(1, '\x01'));  // nothing shown yet: every figure is set once
     deviceChoice = 0;
     thresholdText = threshold.text();
+    InitPlotControls();
     Dialog::OnInitDialog();
     SendItemMessage(IDC_RATE_THRESHOLD, EM_LIMITTEXT, 3);
     thresholdSpin.Send(UDM_SETRANGE32, kMinBounceMs, kMaxBounceMs);
@@ -234,7 +258,7 @@ dialogkit::Reply RateDialog::OnDestroy(const dialogkit::Message&) {
     reader.EndProcess();
     Drain();
     reader.Stop();
-    if (analysis) lastSummary = FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog);
+    if (analysis) lastSummary = FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog);
     return dialogkit::kDefaultProcessing;
 }
 
@@ -243,12 +267,14 @@ dialogkit::Reply RateDialog::OnDrawItem(const dialogkit::Message& m) {
     if (!analysis || (item->CtlID != IDC_RATE_INTERVAL_PLOT && item->CtlID != IDC_RATE_HISTOGRAM_PLOT)) {
         return dialogkit::kDefaultProcessing;
     }
-    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd(), WM_GETFONT, 0, 0));
     BufferedDc buffer(item->hDC, item->rcItem);
     if (item->CtlID == IDC_RATE_INTERVAL_PLOT) {
-        DrawIntervalPlot(buffer.dc(), item->rcItem, font, *analysis, SelectedDevice(), Now());
+        shownPlot = DrawLeftPlot(buffer.dc(), item->rcItem);
     } else {
-        DrawHistogramPlot(buffer.dc(), item->rcItem, font, analysis->Histogram(SelectedDevice()));
+        std::vector<const IntervalHistogram*> histograms{&Shown().Histogram(SelectedDevice())};
+        if (compared) histograms.push_back(&(comparedRange ? *comparedRange : *compared).Histogram(RateAnalysis::kAllDevices));
+        const HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+        DrawHistogramPlot(buffer.dc(), item->rcItem, font, histograms, PlotLayers(), CurrentPlotView().axis);
     }
     return TRUE;
 }
@@ -259,7 +285,10 @@ dialogkit::Reply RateDialog::OnDeviceChosen(const dialogkit::Message&) {
     return dialogkit::kHandled;
 }
 
-void RateDialog::OnOK() { CompleteThreshold(); }
+void RateDialog::OnOK() {
+    CompleteThreshold();
+    ApplyRange();  // Enter in a range box
+}
 
 dialogkit::Reply RateDialog::OnThresholdCompleted(const dialogkit::Message&) {
     CompleteThreshold();
@@ -363,6 +392,9 @@ void RateDialog::StartLive() {
     showingLog = false;
     deviceChoice = 0;
     logName.clear();
+    rangeAnalysis.reset();  // live input shows the last 10 s
+    EnableWindow(Item(IDC_RATE_RANGE_FROM), FALSE);
+    EnableWindow(Item(IDC_RATE_RANGE_TO), FALSE);
     deviceNames.clear();
     reader.Start();
     shownReaderState = RawInputReader::State::Stopped;  // the status follows at the next refresh
@@ -411,6 +443,15 @@ void RateDialog::EndLoad(bool apply) {
     analysis->SetBounceThresholdMs(threshold.ms());  // the threshold in force now
     showingLog = true;
     logName = loaded.result.description.empty() ? name : loaded.result.description;
+    EnableWindow(Item(IDC_RATE_RANGE_FROM), TRUE);
+    EnableWindow(Item(IDC_RATE_RANGE_TO), TRUE);
+    range = {};  // a new log is shown whole, and the boxes say so
+    rangeAnalysis.reset();
+    comparedRange.reset();
+    rangeFromText.clear();
+    rangeToText.clear();
+    SetDlgItemTextW(hwnd(), IDC_RATE_RANGE_FROM, L"");
+    SetDlgItemTextW(hwnd(), IDC_RATE_RANGE_TO, L"");
     deviceNames.clear();
     deviceChoice = 0;
     SetStatus(name + ": " + DescribeLoad(loaded.result) + (loaded.readFailed ? " Reading stopped early." : "") +
@@ -457,6 +498,9 @@ void RateDialog::CompleteThreshold() {
     UpdateData(true);
     if (threshold.Complete(thresholdText) && analysis) {
         analysis->SetBounceThresholdMs(threshold.ms());  // recounts every press so far
+        for (RateAnalysis* cut : {rangeAnalysis.get(), compared.get(), comparedRange.get()}) {
+            if (cut != nullptr) cut->SetBounceThresholdMs(threshold.ms());
+        }
         Refresh();
     }
     // The box shows the threshold in force: text out of range goes back.
@@ -518,7 +562,7 @@ void RateDialog::Refresh() {
     if (!analysis) return;
     RefreshReaderState();
     RefreshDevices();
-    const RateFigures f = analysis->Figures(SelectedDevice(), Now());
+    const RateFigures f = Shown().Figures(SelectedDevice(), Now());
     const bool any = f.intervals > 0;
     auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };
     const struct {
@@ -552,6 +596,7 @@ void RateDialog::Refresh() {
         SetTextIfChanged(IDC_RATE_BUTTON_FIRST + 3 * b + 1, std::to_string(button.bounces));
         SetTextIfChanged(IDC_RATE_BUTTON_FIRST + 3 * b + 2, button.bounces ? Decimal(button.shortestGapMs, 1) : "-");
     }
+    RefreshComparison(f);
     // The plots are drawn off-screen and copied whole: no background erase.
     InvalidateRect(Item(IDC_RATE_INTERVAL_PLOT), nullptr, FALSE);
     InvalidateRect(Item(IDC_RATE_HISTOGRAM_PLOT), nullptr, FALSE);
@@ -571,7 +616,7 @@ std::string RateDialog::SelectedName() const {
 }
 
 int64_t RateDialog::Now() const {
-    if (showingLog || !analysis) return analysis ? analysis->lastTicks() : 0;
+    if (showingLog || !analysis) return analysis ? Shown().lastTicks() : 0;
     if (readerGone) return readerGoneTicks;
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -592,10 +637,247 @@ void RateDialog::SetStatus(const std::string& text, bool fromReader) {
 }
 
 void RateDialog::SetTextIfChanged(int id, const std::string& text) {
-    std::string& shown = shownTexts[static_cast<size_t>(id - IDC_RATE_DEVICE)];
+    std::string& shown = id >= IDC_RATE_PLOT_TYPE ? shownPlotTexts[static_cast<size_t>(id - IDC_RATE_PLOT_TYPE)]
+                                                  : shownTexts[static_cast<size_t>(id - IDC_RATE_DEVICE)];
     if (shown == text) return;
     shown = text;
     SetWindowTextW(Item(id), dialogkit::Utf8ToWide(text).c_str());
+}
+
+// ------------------------------------------------------- plots and comparison
+
+void RateDialog::InitPlotControls() {
+    for (const PlotTypeInfo& info : kPlotTypes) {
+        const std::wstring name = dialogkit::Utf8ToWide(info.name);
+        SendItemMessage(IDC_RATE_PLOT_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    }
+    for (const wchar_t* name : kAxisChoices) SendItemMessage(IDC_RATE_PLOT_AXIS, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    for (const wchar_t* name : kStyleChoices) SendItemMessage(IDC_RATE_PLOT_STYLE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
+    SendItemMessage(IDC_RATE_RANGE_FROM, EM_LIMITTEXT, 12);
+    SendItemMessage(IDC_RATE_RANGE_TO, EM_LIMITTEXT, 12);
+    SetWindowSubclass(Item(IDC_RATE_INTERVAL_PLOT), &RateDialog::PlotProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+dialogkit::Reply RateDialog::OnPlotChosen(const dialogkit::Message&) {
+    UpdateData(true);
+    Refresh();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnRangeCompleted(const dialogkit::Message&) {
+    ApplyRange();
+    return dialogkit::kHandled;
+}
+
+void RateDialog::ApplyRange() {
+    if (!showingLog || !analysis) return;
+    UpdateData(true);
+    const TimeRange typed = ParseTimeRange(rangeFromText, rangeToText);
+    if (!typed.ok) {
+        SetStatus("The range takes ms of the log, 0 or more, From before To; the range shown is kept.");
+        return;
+    }
+    if (typed.hasFrom == range.hasFrom && typed.hasTo == range.hasTo && typed.fromMs == range.fromMs &&
+        typed.toMs == range.toMs) {
+        return;
+    }
+    range = typed;
+    const bool cut = range.hasFrom || range.hasTo;
+    rangeAnalysis = cut ? CutToRange(*analysis, range, threshold.ms()) : nullptr;
+    comparedRange = cut && compared ? CutToRange(*compared, range, threshold.ms()) : nullptr;
+    SetStatus(cut ? "The figures and plots show " + std::to_string(Shown().Figures(SelectedDevice(), Now()).reports) +
+                        " reports of the range."
+                  : "The figures and plots show the whole log.");
+    Refresh();
+}
+
+const RateAnalysis& RateDialog::Shown() const { return rangeAnalysis ? *rangeAnalysis : *analysis; }
+
+PlotView RateDialog::CurrentPlotView() const {
+    PlotView view;
+    view.type = kPlotTypes[static_cast<size_t>(std::clamp<int>(plotType, 0, static_cast<int>(kPlotTypeCount) - 1))].type;
+    view.axis = kAxisValues[std::clamp(plotAxis, 0, 2)];
+    view.style = kStyleValues[std::clamp(plotStyle, 0, 2)];
+    if (!showingLog) return view;  // the last 10 s
+    // A log's range, or the whole of the longer log.
+    double endMs = analysis->MsOf(analysis->lastTicks());
+    if (compared && !compared->empty()) endMs = std::max(endMs, compared->MsOf(compared->lastTicks()));
+    view.fromSeconds = range.hasFrom ? range.fromMs / 1000 : 0;
+    view.toSeconds = range.hasTo ? range.toMs / 1000 : endMs / 1000;
+    return view;
+}
+
+std::vector<PlotLayer> RateDialog::PlotLayers() const {
+    std::vector<PlotLayer> layers;
+    auto add = [&](const RateAnalysis& whole, const RateAnalysis& shown, int device, const std::string& name) {
+        PlotLayer layer;
+        layer.analysis = &whole;
+        layer.device = device;
+        layer.name = name;
+        if (whole.empty()) {
+            layer.fromTicks = 1;  // nothing in range
+            layer.toTicks = 0;
+        } else if (showingLog) {
+            layer.originTicks = TicksAtMs(whole, 0);
+            layer.fromTicks = range.hasFrom ? TicksAtMs(whole, range.fromMs) : INT64_MIN;
+            layer.toTicks = range.hasTo ? TicksAtMs(whole, range.toMs) : INT64_MAX;
+        } else {
+            // Live: the last 10 s up to now; a compared log's last 10 s beside it.
+            layer.originTicks = &whole == analysis.get() ? Now() : whole.lastTicks();
+            layer.fromTicks = layer.originTicks - static_cast<int64_t>(kLiveSeconds * static_cast<double>(whole.frequency()));
+            layer.toTicks = layer.originTicks;
+        }
+        const RateFigures f = shown.Figures(device, shown.lastTicks());
+        if (f.intervals > 0) {
+            layer.p1Ms = f.p1Ms;
+            layer.p99Ms = f.p99Ms;
+            layer.nominalMs = f.nominalHz > 0 ? 1000.0 / f.nominalHz : 0;
+        }
+        layers.push_back(layer);
+    };
+    add(*analysis, Shown(), SelectedDevice(), showingLog ? "this log" : "live");
+    if (compared) add(*compared, comparedRange ? *comparedRange : *compared, RateAnalysis::kAllDevices, "compared");
+    return layers;
+}
+
+PlotFrame RateDialog::DrawLeftPlot(HDC dc, const RECT& area) const {
+    const HFONT font = reinterpret_cast<HFONT>(SendMessageW(hwnd(), WM_GETFONT, 0, 0));
+    return DrawSeriesPlot(dc, area, font, CurrentPlotView(), PlotLayers());
+}
+
+LRESULT CALLBACK RateDialog::PlotProc(HWND plot, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR, DWORD_PTR self) {
+    auto* dialog = reinterpret_cast<RateDialog*>(self);
+    const int x = static_cast<short>(LOWORD(lParam));  // signed: a drag may leave the control
+    switch (message) {
+        case WM_LBUTTONDOWN:
+            dialog->dragStartX = x;
+            SetCapture(plot);  // the button's release comes here wherever it is
+            return 0;
+        case WM_LBUTTONUP: {
+            const int start = dialog->dragStartX;
+            if (start < 0) break;
+            ReleaseCapture();  // sends WM_CAPTURECHANGED here, which ends the drag
+            dialog->DragRange(start, x);
+            return 0;
+        }
+        case WM_CAPTURECHANGED:
+            dialog->dragStartX = -1;
+            break;
+        case WM_NCDESTROY:
+            RemoveWindowSubclass(plot, &RateDialog::PlotProc, 1);
+            break;
+        default:
+            break;
+    }
+    return DefSubclassProc(plot, message, wParam, lParam);
+}
+
+void RateDialog::DragRange(int fromX, int toX) {
+    // A click, live input or the path (whose x is not time) picks nothing.
+    if (std::abs(toX - fromX) < 3 || !showingLog || CurrentPlotView().type == PlotType::Path) return;
+    const double a = shownPlot.XAt(std::min(fromX, toX)), b = shownPlot.XAt(std::max(fromX, toX));
+    rangeFromText = Decimal(std::max(0.0, a * 1000), 1);
+    rangeToText = Decimal(std::max(0.0, b * 1000), 1);
+    SetDlgItemTextW(hwnd(), IDC_RATE_RANGE_FROM, dialogkit::Utf8ToWide(rangeFromText).c_str());
+    SetDlgItemTextW(hwnd(), IDC_RATE_RANGE_TO, dialogkit::Utf8ToWide(rangeToText).c_str());
+    ApplyRange();
+}
+
+dialogkit::Reply RateDialog::OnSavePicture(const dialogkit::Message&) {
+    if (!analysis) return dialogkit::kHandled;
+    wchar_t path[MAX_PATH] = L"plot.png";
+    OPENFILENAMEW box{};
+    box.lStructSize = sizeof box;
+    box.hwndOwner = hwnd();
+    box.lpstrFilter = kPngFilter;
+    box.lpstrFile = path;
+    box.nMaxFile = MAX_PATH;
+    box.lpstrTitle = L"Save picture";
+    box.lpstrDefExt = L"png";
+    box.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    if (!GetSaveFileNameW(&box)) return dialogkit::kHandled;
+    // The imaging component is a COM server: COM on this (the window's)
+    // thread for the save, single-threaded as a window's thread must be.
+    // S_FALSE (already initialised here) is balanced by CoUninitialize too.
+    const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
+    std::string error;
+    const bool saved = SavePlotPng(path, kPictureWidth, kPictureHeight,
+                                   [this](HDC dc, const RECT& area) { DrawLeftPlot(dc, area); }, error);
+    if (SUCCEEDED(com)) CoUninitialize();
+    if (saved) {
+        SetStatus("Saved the plot to " + dialogkit::WideToUtf8(FileNameOf(path)) + ".");
+    } else {
+        ShowMessage(hwnd(), std::wstring(L"Cannot save the picture ") + path + L": " + dialogkit::Utf8ToWide(error) + L".");
+    }
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnCompare(const dialogkit::Message&) {
+    wchar_t path[MAX_PATH] = L"";
+    OPENFILENAMEW dialog =
+        CsvLogBox(hwnd(), path, L"Compare with log", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
+    if (!GetOpenFileNameW(&dialog)) return dialogkit::kHandled;
+    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        ShowMessage(hwnd(), std::wstring(L"Cannot read the log ") + path + L".");
+        return dialogkit::kHandled;
+    }
+    // Read here, on the window's thread: a compared log is read once, whole.
+    LogLoadProgress progress;
+    LoadedLog loaded = LoadCsvLog(
+        [file](char* data, size_t bytes) -> int64_t {
+            DWORD got = 0;
+            return ReadFile(file, data, static_cast<DWORD>(bytes), &got, nullptr) ? static_cast<int64_t>(got) : -1;
+        },
+        threshold.ms(), progress);
+    CloseHandle(file);
+    const std::string name = dialogkit::WideToUtf8(FileNameOf(path));
+    if (loaded.end != LogLoadEnd::Loaded || !loaded.analysis || loaded.analysis->empty()) {
+        SetStatus(name + ": " + DescribeLoad(loaded.result) + " Nothing to compare.");
+        return dialogkit::kHandled;
+    }
+    compared = std::move(loaded.analysis);
+    comparedName = loaded.result.description.empty() ? name : loaded.result.description;
+    comparedRange = range.hasFrom || range.hasTo ? CutToRange(*compared, range, threshold.ms()) : nullptr;
+    EnableWindow(Item(IDC_RATE_COMPARE_CLEAR), TRUE);
+    SetStatus("Compared with " + name + ": " + DescribeLoad(loaded.result));
+    Refresh();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnClearComparison(const dialogkit::Message&) {
+    compared.reset();
+    comparedRange.reset();
+    comparedName.clear();
+    EnableWindow(Item(IDC_RATE_COMPARE_CLEAR), FALSE);
+    SetFocus(Item(IDC_RATE_COMPARE));  // not left on a disabled button
+    SetStatus("The comparison is cleared.");
+    Refresh();
+    return dialogkit::kHandled;
+}
+
+void RateDialog::RefreshComparison(const RateFigures& shown) {
+    // The window's figures beside the compared log's; empty without one.
+    auto column = [](const RateFigures& f) {
+        const bool any = f.intervals > 0;
+        auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };
+        return std::array<std::string, IDC_RATE_COMPARE_ROWS>{
+            std::to_string(f.reports), any ? Decimal(f.sessionHz, 1) : "-", any ? std::to_string(f.nominalHz) : "-",
+            ms(f.meanMs), ms(f.medianMs), ms(f.sdMs), ms(f.p1Ms), ms(f.p99Ms), ms(f.maxMs),
+            std::to_string(f.sumX), std::to_string(f.sumY)};
+    };
+    std::array<std::string, IDC_RATE_COMPARE_ROWS> mine{}, theirs{};
+    if (compared) {
+        const RateAnalysis& other = comparedRange ? *comparedRange : *compared;
+        mine = column(shown);
+        theirs = column(other.Figures(RateAnalysis::kAllDevices, other.lastTicks()));
+    }
+    SetTextIfChanged(IDC_RATE_COMPARE_THIS, compared ? (showingLog ? "This log" : "Live") : "");
+    SetTextIfChanged(IDC_RATE_COMPARE_OTHER, compared ? comparedName : "");
+    for (int i = 0; i < IDC_RATE_COMPARE_ROWS; ++i) {
+        SetTextIfChanged(IDC_RATE_COMPARE_FIRST + i, mine[static_cast<size_t>(i)]);
+        SetTextIfChanged(IDC_RATE_COMPARE_OTHER_FIRST + i, theirs[static_cast<size_t>(i)]);
+    }
 }
 
 }  // namespace mouse_tester

@@ -15,10 +15,12 @@
 
 #include "data_exchange.h"
 #include "dialog.h"
+#include "plot_series.h"
 #include "rate_analysis.h"
 #include "rate_log.h"
 #include "rate_options.h"
 #include "raw_input_reader_win.h"
+#include "rate_plot_win.h"
 
 namespace mouse_tester {
 
@@ -60,6 +62,26 @@ private:
     dialogkit::Reply OnReset(const dialogkit::Message& m);
     dialogkit::Reply OnLoadCancel(const dialogkit::Message& m);
     dialogkit::Reply OnLoadDone(const dialogkit::Message& m);
+
+    // The plots' controls, a loaded log's time range and the comparison.
+    dialogkit::Reply OnPlotChosen(const dialogkit::Message& m);
+    dialogkit::Reply OnRangeCompleted(const dialogkit::Message& m);
+    dialogkit::Reply OnSavePicture(const dialogkit::Message& m);
+    dialogkit::Reply OnCompare(const dialogkit::Message& m);
+    dialogkit::Reply OnClearComparison(const dialogkit::Message& m);
+    void InitPlotControls();
+    // Cuts the figures to the range boxes (a loaded log only); says what it
+    // cannot read.
+    void ApplyRange();
+    // The analysis that the figures show: the range's, or the whole session's.
+    const RateAnalysis& Shown() const;
+    std::vector<PlotLayer> PlotLayers() const;
+    PlotView CurrentPlotView() const;
+    PlotFrame DrawLeftPlot(HDC dc, const RECT& area) const;
+    // A drag on the left plot of a loaded log picks the range.
+    static LRESULT CALLBACK PlotProc(HWND plot, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
+    void DragRange(int fromX, int toX);
+    void RefreshComparison(const RateFigures& shown);
 
     struct LogLoadJob;
     void StartLive();
@@ -106,6 +128,18 @@ private:
     std::string thresholdText = "30";
     std::string statusText;
     std::array<std::string, 64> shownTexts;  // what each figure control shows
+
+    // The plots' choices (combo indexes), the range and the compared log.
+    int plotType = 0, plotAxis = 0, plotStyle = 0;
+    std::string rangeFromText, rangeToText;
+    TimeRange range;
+    std::unique_ptr<RateAnalysis> rangeAnalysis;  // the loaded log's reports in the range
+    std::unique_ptr<RateAnalysis> compared;       // a second log, over the plots and beside the figures
+    std::unique_ptr<RateAnalysis> comparedRange;  // its reports in the range
+    std::string comparedName;
+    PlotFrame shownPlot;       // where the left plot was drawn last
+    int dragStartX = -1;       // a drag on it: where it started
+    std::array<std::string, 50> shownPlotTexts;  // from IDC_RATE_PLOT_TYPE on
 };
 
 }  // namespace mouse_tester

@@ -1,34 +1,24 @@
 #include "rate_plot_win.h"
 
+#include <wincodec.h>
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace mouse_tester {
 
 namespace {
 
-constexpr double kLowMs = 0.1, kHighMs = 100.0;  // both plots' interval range
-constexpr double kPlotSeconds = 10.0;
 constexpr COLORREF kBackground = RGB(255, 255, 255);
 constexpr COLORREF kGrid = RGB(215, 215, 215);
 constexpr COLORREF kAxisText = RGB(90, 90, 90);
-constexpr COLORREF kIntervalColour = RGB(20, 90, 200);
+// By layer (the window's log, a compared one) and series (x, y).
+constexpr COLORREF kSeriesColours[2][2] = {{RGB(20, 90, 200), RGB(0, 150, 110)}, {RGB(230, 110, 0), RGB(170, 40, 150)}};
 constexpr COLORREF kBarColour = RGB(0, 150, 110);
-constexpr int kLeftMargin = 26, kBottomMargin = 14, kTopMargin = 4, kRightMargin = 4;
-
-// Grid lines of the log axis and their labels.
-struct Tick {
-    double ms;
-    const wchar_t* label;
-};
-constexpr Tick kTicks[] = {{0.1, L"0.1"}, {0.125, nullptr}, {0.25, nullptr}, {0.5, nullptr}, {1, L"1"},
-                           {2, nullptr},  {4, nullptr},     {8, nullptr},    {10, L"10"},   {100, L"100"}};
-
-// Position 0..1 of `ms` on the log axis.
-double LogPosition(double ms) {
-    return (std::log10(std::clamp(ms, kLowMs, kHighMs)) - std::log10(kLowMs)) / (std::log10(kHighMs) - std::log10(kLowMs));
-}
+constexpr COLORREF kClippedColour = RGB(220, 0, 0);  // a value beyond the axis, drawn at its edge
+constexpr int kLeftMargin = 40, kBottomMargin = 24, kTopMargin = 14, kRightMargin = 6;
 
 // The drawing area inside the margins, with frame and background.
 RECT Frame(HDC dc, const RECT& area) {
@@ -46,15 +36,24 @@ void Line(HDC dc, int x1, int y1, int x2, int y2) {
     LineTo(dc, x2, y2);
 }
 
-void Label(HDC dc, int x, int y, const wchar_t* text, UINT align) {
-    SetTextAlign(dc, align);
-    TextOutW(dc, x, y, text, static_cast<int>(wcslen(text)));
+SIZE TextSize(HDC dc, const std::wstring& text) {
+    SIZE size{};
+    GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size;
 }
+
+void Text(HDC dc, int x, int y, const std::wstring& text) {
+    SetTextAlign(dc, TA_LEFT | TA_TOP);
+    TextOutW(dc, x, y, text.c_str(), static_cast<int>(text.size()));
+}
+
+std::wstring Wide(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
 // A pen selected into a context for one scope.
 class ScopedPen {
 public:
-    ScopedPen(HDC dc, COLORREF colour) : dc_(dc), pen_(CreatePen(PS_SOLID, 1, colour)), old_(SelectObject(dc, pen_)) {}
+    ScopedPen(HDC dc, COLORREF colour, int width = 1)
+        : dc_(dc), pen_(CreatePen(PS_SOLID, width, colour)), old_(SelectObject(dc, pen_)) {}
     ~ScopedPen() {
         SelectObject(dc_, old_);
         DeleteObject(pen_);
@@ -67,6 +66,143 @@ private:
     HPEN pen_;
     HGDIOBJ old_;
 };
+
+// The plot's font, text colour and background mode for one scope.
+class ScopedText {
+public:
+    ScopedText(HDC dc, HFONT font) : dc_(dc), old_(SelectObject(dc, font)) {
+        SetBkMode(dc, TRANSPARENT);
+        SetTextColor(dc, kAxisText);
+    }
+    ~ScopedText() { SelectObject(dc_, old_); }
+    ScopedText(const ScopedText&) = delete;
+    ScopedText& operator=(const ScopedText&) = delete;
+
+private:
+    HDC dc_;
+    HGDIOBJ old_;
+};
+
+int XOf(const RECT& plot, const PlotAxis& axis, double value) {
+    return plot.left + static_cast<int>(std::lround(axis.Position(value) * (plot.right - plot.left - 1)));
+}
+// `down`: the value grows downwards (the path's y, as the pointer moves).
+int YOf(const RECT& plot, const PlotAxis& axis, double value, bool down = false) {
+    const double p = axis.Position(value);
+    return plot.bottom - 1 - static_cast<int>(std::lround((down ? 1 - p : p) * (plot.bottom - plot.top - 1)));
+}
+
+// Grid lines and labels of both axes, every label inside the area, and the
+// axes' titles: y above the plot at the left, x under it at the right.
+void DrawAxes(HDC dc, const RECT& area, const RECT& plot, const PlotAxis& x, const PlotAxis& y, bool yDown,
+              const char* xTitle, const char* yTitle) {
+    ScopedPen grid(dc, kGrid);
+    const int lineHeight = TextSize(dc, L"0").cy;
+    for (const AxisTick& tick : y.ticks) {
+        const int py = YOf(plot, y, tick.value, yDown);
+        Line(dc, plot.left, py, plot.right, py);
+        if (tick.label.empty()) continue;
+        const std::wstring label = Wide(tick.label);
+        const int top = PlaceLabel(py, lineHeight, static_cast<int>(area.top), static_cast<int>(plot.bottom));
+        Text(dc, plot.left - 3 - TextSize(dc, label).cx, top, label);
+    }
+    for (const AxisTick& tick : x.ticks) {
+        const int px = XOf(plot, x, tick.value);
+        Line(dc, px, plot.top, px, plot.bottom);
+        if (tick.label.empty()) continue;
+        const std::wstring label = Wide(tick.label);
+        const int width = TextSize(dc, label).cx;
+        Text(dc, PlaceLabel(px, width, static_cast<int>(area.left), static_cast<int>(area.right)), plot.bottom + 1, label);
+    }
+    Text(dc, plot.left + 2, area.top, Wide(yTitle));  // clear of the labels, right-aligned left of the plot
+    const std::wstring xText = Wide(xTitle);
+    Text(dc, area.right - 2 - TextSize(dc, xText).cx, plot.bottom + 1 + lineHeight, xText);
+}
+
+// Names in their colours at the top right of the plot.
+void DrawLegend(HDC dc, const RECT& plot, const std::vector<std::pair<std::wstring, COLORREF>>& entries) {
+    int right = plot.right - 4;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        const int width = TextSize(dc, it->first).cx;
+        right -= width;
+        SetTextColor(dc, it->second);
+        Text(dc, right, plot.top + 2, it->first);
+        right -= 14;
+        const RECT swatch{right + 2, plot.top + 6, right + 10, plot.top + 10};
+        const HBRUSH brush = CreateSolidBrush(it->second);
+        FillRect(dc, &swatch, brush);
+        DeleteObject(brush);
+        right -= 6;
+    }
+    SetTextColor(dc, kAxisText);
+}
+
+// Each kept report of `layer` in its time range, as the plots see it.
+template <typename Visit>
+void ForEachSample(const PlotLayer& layer, Visit&& visit) {
+    PlotSample sample;
+    const double msPerTick = 1000.0 / static_cast<double>(layer.analysis->frequency());
+    layer.analysis->ForEachReport(layer.device, layer.fromTicks, [&](const RawReport& r, double intervalMs) {
+        if (r.ticks > layer.toTicks || r.absolute) return;
+        sample.ms = static_cast<double>(r.ticks - layer.originTicks) * msPerTick;
+        sample.intervalMs = intervalMs;
+        sample.dx = r.x;
+        sample.dy = r.y;
+        sample.sumX += r.x;
+        sample.sumY += r.y;
+        visit(sample);
+    });
+}
+
+// One series' columns: points at each column's minimum, maximum, first and
+// last value; lines from column to column through them.
+void DrawColumns(HDC dc, const RECT& plot, const PlotAxis& x, const PlotAxis& y, bool yDown,
+                 const ColumnDecimator& series, PlotStyle style, COLORREF colour) {
+    const std::vector<PlotColumn>& columns = series.columns();
+    const double x0 = x.low, step = (x.high - x.low) / static_cast<double>(std::max<size_t>(1, columns.size()));
+    const bool lines = style != PlotStyle::Points, points = style != PlotStyle::Lines;
+    ScopedPen pen(dc, colour);
+    const HBRUSH brush = CreateSolidBrush(colour);
+    const HBRUSH clipped = CreateSolidBrush(kClippedColour);
+    const int dot = style == PlotStyle::Both ? 2 : 1;
+    bool joined = false;
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const PlotColumn& c = columns[i];
+        if (c.count == 0) {
+            joined = false;  // a gap in the data stays a gap
+            continue;
+        }
+        const int px = XOf(plot, x, x0 + (static_cast<double>(i) + 0.5) * step);
+        const int top = YOf(plot, y, yDown ? c.min : c.max, yDown), bottom = YOf(plot, y, yDown ? c.max : c.min, yDown);
+        if (lines) {
+            if (joined) {
+                LineTo(dc, px, YOf(plot, y, c.first, yDown));
+            } else {
+                MoveToEx(dc, px, YOf(plot, y, c.first, yDown), nullptr);
+            }
+            Line(dc, px, top, px, bottom + 1);  // the column's whole spread
+            MoveToEx(dc, px, YOf(plot, y, c.last, yDown), nullptr);
+            joined = true;
+        }
+        if (points) {
+            // The spread as a bar: a spike among many points stays in sight.
+            const RECT bar{px - dot + 1, top - dot + 1, px + dot, bottom + dot};
+            FillRect(dc, &bar, brush);
+        }
+        // Values beyond the axis sit on its edge: marked, not shown as if there.
+        const bool overTop = (yDown ? c.min < y.low : c.max > y.high), underBottom = (yDown ? c.max > y.high : c.min < y.low);
+        if (overTop) {
+            const RECT mark{px - 1, plot.top, px + 2, plot.top + 3};
+            FillRect(dc, &mark, clipped);
+        }
+        if (underBottom) {
+            const RECT mark{px - 1, plot.bottom - 3, px + 2, plot.bottom};
+            FillRect(dc, &mark, clipped);
+        }
+    }
+    DeleteObject(brush);
+    DeleteObject(clipped);
+}
 
 }  // namespace
 
@@ -88,87 +224,212 @@ BufferedDc::~BufferedDc() {
     DeleteDC(dc_);
 }
 
-void DrawIntervalPlot(HDC dc, const RECT& area, HFONT font, const RateAnalysis& analysis, int device,
-                      int64_t nowTicks) {
+PlotFrame DrawSeriesPlot(HDC dc, const RECT& area, HFONT font, const PlotView& view, const std::vector<PlotLayer>& layers) {
     const RECT plot = Frame(dc, area);
-    const int width = plot.right - plot.left, height = plot.bottom - plot.top;
-    const HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kAxisText);
-    {
-        ScopedPen grid(dc, kGrid);
-        for (const Tick& tick : kTicks) {
-            const int y = plot.bottom - 1 - static_cast<int>(LogPosition(tick.ms) * (height - 1));
-            Line(dc, plot.left, y, plot.right, y);
-            if (tick.label) Label(dc, plot.left - 3, y - 6, tick.label, TA_RIGHT | TA_TOP);
-        }
-        for (int second = 0; second <= 10; second += 2) {
-            const int x = plot.left + second * (width - 1) / 10;
-            Line(dc, x, plot.top, x, plot.bottom);
-        }
-    }
-    Label(dc, plot.left, plot.bottom + 1, L"-10 s", TA_LEFT | TA_TOP);
-    Label(dc, plot.right, plot.bottom + 1, L"now", TA_RIGHT | TA_TOP);
+    const ScopedText text(dc, font);
+    const PlotTypeInfo& info = InfoOf(view.type);
+    const bool path = view.type == PlotType::Path;
+    const size_t columns = static_cast<size_t>(plot.right - plot.left);
 
-    // One dot per interval; intervals that fall on the same pixel are one dot.
-    std::vector<uint8_t> dots(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
-    const int64_t span = static_cast<int64_t>(kPlotSeconds * static_cast<double>(analysis.frequency()));
-    const int64_t from = nowTicks - span;
-    analysis.ForEachReport(device, from, [&](const RawReport& r, double intervalMs) {
-        if (intervalMs < 0 || r.ticks > nowTicks) return;
-        const int x = static_cast<int>(static_cast<double>(r.ticks - from) * (width - 1) / static_cast<double>(span));
-        const int y = height - 1 - static_cast<int>(LogPosition(intervalMs) * (height - 1));
-        dots[static_cast<size_t>(std::clamp(y, 0, height - 1)) * static_cast<size_t>(width) +
-             static_cast<size_t>(std::clamp(x, 0, width - 1))] = 1;
-    });
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            if (dots[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)]) {
-                SetPixelV(dc, plot.left + x, plot.top + y, kIntervalColour);
-                SetPixelV(dc, plot.left + x, plot.top + y + 1, kIntervalColour);
-            }
+    PlotAxis x;
+    if (path) {
+        // The path's x axis fits its sums: one pass for their extent first.
+        int64_t low = 0, high = 0;
+        for (const PlotLayer& layer : layers) {
+            ForEachSample(layer, [&](const PlotSample& s) {
+                low = std::min(low, s.sumX);
+                high = std::max(high, s.sumX);
+            });
+        }
+        x = LinearAxis(static_cast<double>(low), static_cast<double>(high));
+    } else {
+        x = LinearAxis(view.fromSeconds, view.toSeconds);
+    }
+    std::vector<PlotSeriesBuilder> built(layers.size());
+    double low = std::numeric_limits<double>::infinity(), high = -low, p1 = 0, p99 = 0, nominal = 0;
+    for (size_t i = 0; i < layers.size(); ++i) {
+        built[i].Reset(view.type, columns, x.low, x.high);
+        ForEachSample(layers[i], [&](const PlotSample& s) { built[i].Add(s); });
+        if (!built[i].empty()) {
+            low = std::min(low, built[i].low());
+            high = std::max(high, built[i].high());
+        }
+        const PlotLayer& l = layers[i];
+        if (l.p1Ms > 0) p1 = p1 > 0 ? std::min(p1, l.p1Ms) : l.p1Ms;
+        p99 = std::max(p99, l.p99Ms);
+        if (nominal == 0) nominal = l.nominalMs;
+    }
+    if (!(low <= high)) low = high = 0;
+    const PlotAxis y = ValueAxis(view.type, view.axis, low, high, p1, p99, nominal);
+    DrawAxes(dc, area, plot, x, y, path, info.xTitle, info.yTitle);
+
+    std::vector<std::pair<std::wstring, COLORREF>> legend;
+    for (size_t i = 0; i < layers.size() && i < 2; ++i) {
+        for (int s = 0; s < built[i].series(); ++s) {
+            const COLORREF colour = kSeriesColours[i][s];
+            DrawColumns(dc, plot, x, y, path, built[i].columns(s), view.style, colour);
+            std::wstring name = layers.size() > 1 ? Wide(layers[i].name) : std::wstring();
+            if (built[i].series() > 1) name += name.empty() ? (s == 0 ? L"x" : L"y") : (s == 0 ? L" x" : L" y");
+            if (!name.empty()) legend.emplace_back(name, colour);
         }
     }
-    SelectObject(dc, oldFont);
+    DrawLegend(dc, plot, legend);
+    return PlotFrame{plot, x};
 }
 
-void DrawHistogramPlot(HDC dc, const RECT& area, HFONT font, const IntervalHistogram& histogram) {
+void DrawHistogramPlot(HDC dc, const RECT& area, HFONT font, const std::vector<const IntervalHistogram*>& histograms,
+                       const std::vector<PlotLayer>& layers, AxisChoice choice) {
     const RECT plot = Frame(dc, area);
+    const ScopedText text(dc, font);
+    double p1 = 0, p99 = 0;
+    for (const PlotLayer& l : layers) {
+        if (l.p1Ms > 0) p1 = p1 > 0 ? std::min(p1, l.p1Ms) : l.p1Ms;
+        p99 = std::max(p99, l.p99Ms);
+    }
+    const PlotAxis x = IntervalAxis(p1, p99, layers.empty() ? 0 : layers[0].nominalMs, choice);
+    // Bars scaled to the fullest column: no value axis.
+    DrawAxes(dc, area, plot, x, PlotAxis{AxisScale::Linear, 0, 1, {}}, false, "interval (ms)", "intervals");
     const int width = plot.right - plot.left, height = plot.bottom - plot.top;
-    const HGDIOBJ oldFont = SelectObject(dc, font);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, kAxisText);
-    {
-        ScopedPen grid(dc, kGrid);
-        for (const Tick& tick : kTicks) {
-            const int x = plot.left + static_cast<int>(LogPosition(tick.ms) * (width - 1));
-            Line(dc, x, plot.top, x, plot.bottom);
-            if (tick.label) Label(dc, x, plot.bottom + 1, tick.label, TA_CENTER | TA_TOP);
-        }
-    }
-    // Fine bins summed into pixel columns; bars scaled to the fullest column.
-    std::vector<uint64_t> columns(static_cast<size_t>(width), 0);
-    for (int bin = 0; bin < IntervalHistogram::kBins; ++bin) {
-        const uint32_t count = histogram.bin(bin);
-        if (count == 0) continue;
-        const double centre = IntervalHistogram::BinLowMs(bin) * std::pow(10.0, 0.5 / IntervalHistogram::kBinsPerDecade);
-        const int x = static_cast<int>(LogPosition(centre) * (width - 1));
-        columns[static_cast<size_t>(std::clamp(x, 0, width - 1))] += count;
-    }
-    const uint64_t fullest = *std::max_element(columns.begin(), columns.end());
-    if (fullest > 0) {
-        const HBRUSH bar = CreateSolidBrush(kBarColour);
-        for (int x = 0; x < width; ++x) {
-            const uint64_t count = columns[static_cast<size_t>(x)];
+    std::vector<std::pair<std::wstring, COLORREF>> legend;
+    for (size_t layer = 0; layer < histograms.size() && layer < 2; ++layer) {
+        // Fine bins summed into pixel columns; bars scaled to the fullest column.
+        std::vector<uint64_t> columns(static_cast<size_t>(width), 0);
+        const IntervalHistogram& histogram = *histograms[layer];
+        for (int bin = 0; bin < IntervalHistogram::kBins; ++bin) {
+            const uint32_t count = histogram.bin(bin);
             if (count == 0) continue;
-            // At least one pixel, so that rare intervals still show.
-            const int h = std::max(1, static_cast<int>(static_cast<double>(count) * (height - 1) / static_cast<double>(fullest)));
-            RECT r{plot.left + x - 1, plot.bottom - h, plot.left + x + 2, plot.bottom};
-            FillRect(dc, &r, bar);
+            const double centre =
+                IntervalHistogram::BinLowMs(bin) * std::pow(10.0, 0.5 / IntervalHistogram::kBinsPerDecade);
+            columns[static_cast<size_t>(XOf(plot, x, centre) - plot.left)] += count;
         }
-        DeleteObject(bar);
+        const uint64_t fullest = *std::max_element(columns.begin(), columns.end());
+        if (fullest == 0) continue;
+        const COLORREF colour = layer == 0 ? kBarColour : kSeriesColours[1][0];
+        // At least one pixel, so that rare intervals still show.
+        auto heightOf = [&](uint64_t count) {
+            return count == 0 ? 0 : std::max(1, static_cast<int>(static_cast<double>(count) * (height - 1) / static_cast<double>(fullest)));
+        };
+        if (layer == 0) {
+            const HBRUSH bar = CreateSolidBrush(colour);
+            for (int px = 0; px < width; ++px) {
+                const int h = heightOf(columns[static_cast<size_t>(px)]);
+                if (h == 0) continue;
+                RECT r{plot.left + px - 1, plot.bottom - h, plot.left + px + 2, plot.bottom};
+                FillRect(dc, &r, bar);
+            }
+            DeleteObject(bar);
+        } else {
+            // The compared log as an outline over the bars.
+            ScopedPen pen(dc, colour, 2);
+            MoveToEx(dc, plot.left, plot.bottom - 1, nullptr);
+            for (int px = 0; px < width; ++px) LineTo(dc, plot.left + px, plot.bottom - 1 - heightOf(columns[static_cast<size_t>(px)]));
+        }
+        if (layers.size() > 1) legend.emplace_back(Wide(layers[layer].name), colour);
     }
-    SelectObject(dc, oldFont);
+    DrawLegend(dc, plot, legend);
+}
+
+namespace {
+
+// A COM interface released at the end of its scope.
+template <typename T>
+class ComPtr {
+public:
+    ComPtr() = default;
+    ~ComPtr() {
+        if (p_ != nullptr) p_->Release();
+    }
+    ComPtr(const ComPtr&) = delete;
+    ComPtr& operator=(const ComPtr&) = delete;
+    T** out() { return &p_; }
+    T* operator->() const { return p_; }
+    T* get() const { return p_; }
+
+private:
+    T* p_ = nullptr;
+};
+
+}  // namespace
+
+bool SavePlotPng(const std::wstring& path, int width, int height, const std::function<void(HDC, const RECT&)>& draw,
+                 std::string& error) {
+    // Drawn into a top-down 32-bit DIB section whose bits we can read.
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    const HDC screen = GetDC(nullptr);
+    const HDC dc = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    const HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (dc == nullptr || bitmap == nullptr || bits == nullptr) {
+        if (bitmap != nullptr) DeleteObject(bitmap);
+        if (dc != nullptr) DeleteDC(dc);
+        error = "no memory for the picture";
+        return false;
+    }
+    const HGDIOBJ old = SelectObject(dc, bitmap);
+    draw(dc, RECT{0, 0, width, height});
+    GdiFlush();  // GDI may still be drawing into the bits
+    // The PNG encoder takes 24-bit BGR everywhere (Wine's too); 32-bit BGR
+    // with its unused byte is not taken by every version.
+    const UINT stride = static_cast<UINT>((width * 3 + 3) & ~3);
+    std::vector<BYTE> rows(static_cast<size_t>(stride) * static_cast<size_t>(height));
+    const auto* source = static_cast<const BYTE*>(bits);
+    for (int row = 0; row < height; ++row) {
+        for (int col = 0; col < width; ++col) {
+            const BYTE* s = source + (static_cast<size_t>(row) * static_cast<size_t>(width) + static_cast<size_t>(col)) * 4;
+            BYTE* d = rows.data() + static_cast<size_t>(row) * stride + static_cast<size_t>(col) * 3;
+            d[0] = s[0];
+            d[1] = s[1];
+            d[2] = s[2];
+        }
+    }
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+
+    // The imaging factory from windowscodecs.dll through COM, so that the
+    // program imports only ole32 for it.
+    ComPtr<IWICImagingFactory> factory;
+    ComPtr<IWICStream> stream;
+    ComPtr<IWICBitmapEncoder> encoder;
+    ComPtr<IWICBitmapFrameEncode> frame;
+    WICPixelFormatGUID format = GUID_WICPixelFormat24bppBGR;
+    HRESULT hr = CoCreateInstance(CLSID_WICImagingFactory, nullptr, CLSCTX_INPROC_SERVER, IID_IWICImagingFactory,
+                                  reinterpret_cast<void**>(factory.out()));
+    if (FAILED(hr)) {
+        error = "the Windows Imaging Component is not available";
+        return false;
+    }
+    if (SUCCEEDED(hr)) hr = factory->CreateStream(stream.out());
+    if (SUCCEEDED(hr)) hr = stream->InitializeFromFilename(path.c_str(), GENERIC_WRITE);
+    if (FAILED(hr)) {
+        error = "the file cannot be written";
+        return false;
+    }
+    if (SUCCEEDED(hr)) hr = factory->CreateEncoder(GUID_ContainerFormatPng, nullptr, encoder.out());
+    if (SUCCEEDED(hr)) hr = encoder->Initialize(stream.get(), WICBitmapEncoderNoCache);
+    if (SUCCEEDED(hr)) hr = encoder->CreateNewFrame(frame.out(), nullptr);
+    if (SUCCEEDED(hr)) hr = frame->Initialize(nullptr);
+    if (SUCCEEDED(hr)) hr = frame->SetSize(static_cast<UINT>(width), static_cast<UINT>(height));
+    if (SUCCEEDED(hr)) hr = frame->SetPixelFormat(&format);
+    // The encoder answers the format it will write; only ours is expected.
+    if (SUCCEEDED(hr) && !IsEqualGUID(format, GUID_WICPixelFormat24bppBGR)) hr = E_FAIL;
+    if (SUCCEEDED(hr)) hr = frame->WritePixels(static_cast<UINT>(height), stride, static_cast<UINT>(rows.size()), rows.data());
+    if (SUCCEEDED(hr)) hr = frame->Commit();
+    if (SUCCEEDED(hr)) hr = encoder->Commit();
+    if (FAILED(hr)) {
+        char text[64];
+        wsprintfA(text, "the PNG encoder failed (0x%08lX)", static_cast<unsigned long>(hr));
+        error = text;
+        return false;
+    }
+    return true;
 }
 
 }  // namespace mouse_tester

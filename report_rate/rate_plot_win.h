@@ -4,8 +4,15 @@
 
 #include <windows.h>
 
-#include <cstdint>
+#include <algorithm>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "plot_axis.h"
+#include "plot_series.h"
 #include "rate_analysis.h"
 
 namespace mouse_tester {
@@ -28,12 +35,48 @@ private:
     HGDIOBJ oldBitmap_;
 };
 
-// Interval against time for the 10 s before `nowTicks`, in ms on a log scale
-// from 0.1 to 100 ms, a dot per interval.
-void DrawIntervalPlot(HDC dc, const RECT& area, HFONT font, const RateAnalysis& analysis, int device,
-                      int64_t nowTicks);
+// One log (or the live input) on a plot: its reports of `device` from
+// `fromTicks` to `toTicks`, drawn against time from `originTicks`.
+struct PlotLayer {
+    const RateAnalysis* analysis = nullptr;
+    int device = RateAnalysis::kAllDevices;
+    int64_t fromTicks = 0, toTicks = 0, originTicks = 0;
+    std::string name;  // the legend's, when there are two layers
+    // The interval percentiles and nominal interval of the figures shown.
+    double p1Ms = 0, p99Ms = 0, nominalMs = 0;
+};
 
-// The session's intervals as a histogram over a log scale of 0.1 to 100 ms.
-void DrawHistogramPlot(HDC dc, const RECT& area, HFONT font, const IntervalHistogram& histogram);
+struct PlotView {
+    PlotType type = PlotType::Interval;
+    AxisChoice axis = AxisChoice::Fit;
+    PlotStyle style = PlotStyle::Points;
+    double fromSeconds = -10, toSeconds = 0;  // the time axis (the path's x axis fits its data)
+};
+
+// Where a plot was drawn: the area inside its axes and its x axis.
+struct PlotFrame {
+    RECT plot{};
+    PlotAxis x;
+    // The x value at a pixel column of the area.
+    double XAt(int px) const {
+        return x.ValueAt(static_cast<double>(px - plot.left) / std::max<LONG>(1, plot.right - plot.left - 1));
+    }
+};
+
+// The left plot: `view.type` of each layer, the first in blue, the second
+// (a compared log) in orange, with a legend when there are two.
+PlotFrame DrawSeriesPlot(HDC dc, const RECT& area, HFONT font, const PlotView& view, const std::vector<PlotLayer>& layers);
+
+// The intervals of each histogram as bars over the interval axis that
+// `choice` and the first layer's figures give.
+void DrawHistogramPlot(HDC dc, const RECT& area, HFONT font, const std::vector<const IntervalHistogram*>& histograms,
+                       const std::vector<PlotLayer>& layers, AxisChoice choice);
+
+// `draw` into a picture of `width` x `height` saved to `path` as a PNG
+// through the Windows Imaging Component; false with `error` said when it
+// cannot be written.
+// COM must be initialised on the calling thread.
+bool SavePlotPng(const std::wstring& path, int width, int height, const std::function<void(HDC, const RECT&)>& draw,
+                 std::string& error);
 
 }  // namespace mouse_tester

@@ -120,3 +120,19 @@
 // Reading a log: its progress and Cancel, shown only meanwhile
 #define IDC_RATE_LOAD_PROGRESS  1160
 #define IDC_RATE_LOAD_CANCEL    1161
+// The plots' controls: type, axis, style, a loaded log's time range, Save
+// picture, and a compared log with its figures beside the window's
+#define IDC_RATE_PLOT_TYPE      1500
+#define IDC_RATE_PLOT_AXIS      1501
+#define IDC_RATE_PLOT_STYLE     1502
+#define IDC_RATE_RANGE_FROM     1503
+#define IDC_RATE_RANGE_TO       1504
+#define IDC_RATE_SAVE_PICTURE   1505
+#define IDC_RATE_COMPARE        1506
+#define IDC_RATE_COMPARE_CLEAR  1507
+#define IDC_RATE_COMPARE_THIS   1510
+#define IDC_RATE_COMPARE_OTHER  1511
+// Figure i of the comparison: the window's 1520 + i, the compared log's 1535 + i
+#define IDC_RATE_COMPARE_FIRST  1520
+#define IDC_RATE_COMPARE_OTHER_FIRST 1535
+#define IDC_RATE_COMPARE_ROWS   11

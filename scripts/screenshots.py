@@ -100,6 +100,30 @@ def key_timing_window(t, app):
     return "Key timing"
 
 
+def plots_window(plot_type, style=0, compare=False):
+    """The Report rate window on the made-up log with holes, opened with
+    Open CSV..., its left plot of `plot_type` (index in the Plot list) drawn
+    in `style`; with `compare`, the log without faults compared with it."""
+    def open_it(t, app):
+        logs = os.path.join(REPO_ROOT, "tests", "e2e", "logs")
+        title = "Report rate"
+        app.syscommand(0xF120)  # SC_RESTORE
+        app.syscommand(0x0020)  # "&Report rate..."
+        t.wintest("wait", title, 10000, timeout=15)
+        for button, box, log in [(1107, "Open CSV log", "diagnostics-faulty.csv")] + \
+                ([(1506, "Compare with log", "diagnostics-clean.csv")] if compare else []):
+            t.wintest("command", title, button)  # posted: the box opens modal
+            t.wintest("wait", box, 10000, timeout=15)
+            t.wintest("settext", box, 0x47C, "Z:" + os.path.join(logs, log).replace("/", "\\"))
+            t.wintest("click", box, 1)
+            t.wintest("gone", box, 10000, timeout=15)
+        t.wait_until(lambda: t.wintest("state", title, 1110)["text"] == "2231", "the log's figures", 20)
+        t.wintest("choose", title, 1500, plot_type)
+        t.wintest("choose", title, 1502, style)
+        return title
+    return open_it
+
+
 def about_box(title):
     """Opens the About box from the system menu (command 16); its title."""
     def open_it(t, app):
@@ -118,6 +142,10 @@ SHOTS = [
     ("trackmere.png", "Trackmere.exe", TRACKMERE, a_short_run),
     ("trackmere-about.png", "Trackmere.exe", TRACKMERE, about_box("About Trackmere")),
     ("trackmere-report-rate.png", "Trackmere.exe", TRACKMERE, report_rate_window),
+    ("trackmere-plot-interval.png", "Trackmere.exe", TRACKMERE, plots_window(0)),
+    ("trackmere-plot-velocity.png", "Trackmere.exe", TRACKMERE, plots_window(7, style=1)),
+    ("trackmere-plot-path.png", "Trackmere.exe", TRACKMERE, plots_window(8, style=2)),
+    ("trackmere-plot-compare.png", "Trackmere.exe", TRACKMERE, plots_window(1, compare=True)),
 ]
 
 

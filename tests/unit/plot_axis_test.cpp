@@ -142,5 +142,27 @@ TEST(PlotDecimation, EachColumnKeepsItsMinimumAndMaximum) {
     }
 }
 
+TEST(PlotAxis, AValueAtAPositionIsThePositionsValue) {
+    // A drag on a plot reads values back from pixel positions.
+    const struct {
+        const char* name;
+        PlotAxis axis;
+        double value, position;
+    } cases[] = {
+        {"linear, inside", LinearAxis(0, 10), 2.5, 0.25},
+        {"linear, below: the low end", LinearAxis(0, 10), 0, -1},
+        {"linear, above: the high end", LinearAxis(0, 10), 10, 2},
+        {"log, a decade in", LogAxis(0.1, 100), 1, 1.0 / 3},
+        {"log, the middle of a decade", LogAxis(1, 10), std::sqrt(10.0), 0.5},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_NEAR(c.axis.ValueAt(c.position), c.value, 1e-9);
+        if (c.position >= 0 && c.position <= 1) {
+            EXPECT_NEAR(c.axis.Position(c.axis.ValueAt(c.position)), c.position, 1e-9);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace mouse_tester
