@@ -221,6 +221,10 @@ void RateDialog::OpenAtStart(HWND ownerWindow, const RateOptions& options) {
 
 std::string RateDialog::Summary() const {
     if (!isOpen() || !analysis) return lastSummary;
+    return CurrentSummary();
+}
+
+std::string RateDialog::CurrentSummary() const {
     const unit_verdict::Verdict verdict = CurrentVerdict();
     return FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog, &verdict);
 }
@@ -302,7 +306,7 @@ dialogkit::Reply RateDialog::OnDestroy(const dialogkit::Message&) {
     reader.Stop();
     // The children still exist: the unit box is read as it is now.
     UpdateData(true);
-    if (analysis) lastSummary = Summary();
+    if (analysis) lastSummary = CurrentSummary();
     EndUnit();
     if (!ledgerPath.empty() && ledger.pendingRows() > 0) {
         // The window goes now: what is not in the ledger is said, and the exit code says it too.

@@ -96,6 +96,8 @@ private:
     // Every input of the verdict, from the figures shown.
     MouseVerdictInputs VerdictInputs(const RateFigures& f) const;
     unit_verdict::Verdict CurrentVerdict() const;
+    // The summary of what the window shows now (analysis set).
+    std::string CurrentSummary() const;
     void ShowVerdict(const RateFigures& f);
     // The unit ends (Reset, Next unit, close): its outcome, and its ledger row.
     void EndUnit();

@@ -44,7 +44,8 @@ def verdict_of_log(t, bounce):
     rate = rate_window(t, app, live=False)
     rate.expect_text(REPORTS, "3000")
     shown = rate.text(VERDICT), rate.text(REASONS)
-    code = app.close()
+    app.close()
+    code = app.proc.returncode
     with open(out, newline="") as f:
         lines = f.read().split("\r\n")
     return code, lines, shown
@@ -89,7 +90,8 @@ def test_the_ledger_holds_a_row_per_unit(t):
         if unit == "SN-2":
             rate.click(NEXT_UNIT)
             rate.expect_text(UNIT, "")
-    code = app.close()  # SN-3 ends with the program
+    app.close()  # SN-3 ends with the program
+    code = app.proc.returncode
     rows = list(csv.reader(io.StringIO(open(ledger, encoding="utf-8", newline="").read(), newline="")))
     header = rows[0][:8] + rows[0][-3:]
     if header != ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons", "Verdict",
