@@ -23,6 +23,7 @@ public:
     // it at start.
     void OpenRateAtStart(const RateOptions& options) { rateStart = options; }
     std::string RateSummary() const { return rateWindow.Summary(); }
+    unit_verdict::ExitCode RateExitCode() const { return rateWindow.BenchExitCode(); }
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;

@@ -12,7 +12,7 @@
 
 namespace {
 
-// /rate and /load, for scripts.
+// /rate, /load and the bench switches, for scripts.
 mouse_tester::RateOptions CommandLineRateOptions() {
     int count = 0;
     LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
@@ -23,16 +23,18 @@ mouse_tester::RateOptions CommandLineRateOptions() {
 }
 
 // The summary through a temporary file and a rename, so that a script never
-// reads half of it.
-void WriteSummary(const std::wstring& path, const std::string& summary) {
+// reads half of it. False when it could not be written.
+bool WriteSummary(const std::wstring& path, const std::string& summary) {
     const std::wstring temporary = path + L".tmp";
     const HANDLE file = CreateFileW(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) return;
+    if (file == INVALID_HANDLE_VALUE) return false;
     DWORD written = 0;
     const bool ok = WriteFile(file, summary.data(), static_cast<DWORD>(summary.size()), &written, nullptr) &&
                     written == summary.size();
     CloseHandle(file);
-    if (!ok || !MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) DeleteFileW(temporary.c_str());
+    if (ok && MoveFileExW(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) return true;
+    DeleteFileW(temporary.c_str());
+    return false;
 }
 
 }  // namespace
@@ -50,7 +52,12 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     mouse_tester::MouseTestDialog dialog;
     dialog.OpenRateAtStart(rateOptions);
     dialog.RunModal();  // its result is not looked at
-    if (!rateOptions.summaryPath.empty()) WriteSummary(rateOptions.summaryPath, dialog.RateSummary());
+    const bool summaryFailed =
+        !rateOptions.summaryPath.empty() && !WriteSummary(rateOptions.summaryPath, dialog.RateSummary());
     // The DirectInput objects are left to the end of the process.
-    return 0;
+    // With /rate or /ledger the exit code is the last unit's: 0 passed, 1
+    // failed, 2 the summary or a ledger row not written.
+    if (!rateOptions.benchExitCode()) return 0;
+    if (summaryFailed) return static_cast<int>(unit_verdict::ExitCode::kWriteFailed);
+    return static_cast<int>(dialog.RateExitCode());
 }

@@ -32,6 +32,27 @@ bool IsNominalRate(int hz) {
 
 }  // namespace
 
+MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnown) {
+    MouseVerdictInputs in;
+    for (int b = 0; b < kVerdictButtons; ++b) {
+        in.presses[static_cast<std::size_t>(b)] = f.buttons[static_cast<std::size_t>(b)].presses;
+        in.bounces[static_cast<std::size_t>(b)] = f.buttons[static_cast<std::size_t>(b)].bounces;
+    }
+    in.wheelUp = f.wheelUp;
+    in.wheelDown = f.wheelDown;
+    in.reversals = f.reversals;
+    in.travelX = f.travelX;
+    in.travelY = f.travelY;
+    in.reports = f.reports;
+    in.intervals = f.intervals;
+    in.sessionHz = f.sessionHz;
+    in.nominalHz = f.nominalHz;
+    in.rateEstimated = f.estimated;
+    in.lostReports = f.lost;
+    in.wheelKnown = wheelKnown;
+    return in;
+}
+
 unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings) {
     unit_verdict::Verdict verdict;
     uint64_t unpressed = 0, bouncing = 0;
@@ -40,7 +61,7 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
         if (in.bounces[static_cast<std::size_t>(b)] != 0) ++bouncing;
     }
     verdict.Count(unpressed, "button untested", "buttons untested").Count(bouncing, "button bounces", "buttons bounce");
-    if (settings.wheel) {
+    if (settings.wheel && in.wheelKnown) {
         if (in.wheelUp == 0) verdict.Add("wheel up untested");
         if (in.wheelDown == 0) verdict.Add("wheel down untested");
         verdict.Count(in.reversals, "wheel reversal", "wheel reversals");
@@ -52,7 +73,7 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
         if (in.intervals == 0) {
             verdict.Add("rate not measured");
         } else {
-            if (in.nominalHz != settings.expectedHz) {
+            if (!in.rateEstimated && in.nominalHz != settings.expectedHz) {
                 verdict.Add("nominal rate " + Hz(in.nominalHz) + " not " + Hz(expected));
             }
             if (std::fabs(in.sessionHz - expected) > kRateTolerance * expected) {

@@ -6,15 +6,18 @@
 // - Buttons: each of the first N buttons (Left, Right, Middle, X1, X2; N is
 //   2, 3 or 5) pressed at least once ("K buttons untested"), and no button
 //   bounced, one outside the N too ("K buttons bounce").
-// - Wheel (unless switched off): at least one notch up ("wheel up untested")
-//   and one down ("wheel down untested"), and no reversal ("K wheel
-//   reversals").
+// - Wheel (unless switched off, or not known: a loaded log holds no wheel
+//   amounts): at least one notch up ("wheel up untested") and one down
+//   ("wheel down untested"), and no reversal ("K wheel reversals").
 // - Motion: at least kMinAxisTravel counts of travel on each axis ("x axis
 //   unmoved", "y axis unmoved").
 // - Rate (only when an expected rate is given): a rate was measured ("rate not
 //   measured"), the nominal rate equals it ("nominal rate 500 Hz not 1000
 //   Hz") and the session rate is within 5 % of it ("session rate 937 Hz off
-//   by more than 5 %").
+//   by more than 5 %"). When the interval figures are estimates (reports read
+//   in batches, spread over the time between reads) the median, and with it
+//   the nominal rate, is the spreading's rather than the mouse's: only the
+//   session rate, the reports over the time they took, is judged then.
 // - Capture: no report lost ("K reports lost").
 #pragma once
 
@@ -24,6 +27,7 @@
 #include <vector>
 
 #include "ledger.h"
+#include "rate_analysis.h"
 #include "verdict.h"
 
 namespace mouse_tester {
@@ -45,7 +49,9 @@ struct MouseVerdictInputs {
     uint64_t intervals = 0;  // intervals in the rate statistics; 0: no rate measured
     double sessionHz = 0;
     int nominalHz = 0;
+    bool rateEstimated = false;  // the interval figures are estimates: the nominal rate is not judged
     uint64_t lostReports = 0;
+    bool wheelKnown = true;      // false: a loaded log, whose wheel is not judged
 };
 
 struct MouseVerdictSettings {
@@ -53,6 +59,10 @@ struct MouseVerdictSettings {
     bool wheel = true;                     // false: a mouse without a wheel
     int expectedHz = 0;                    // 0: the rate is not checked
 };
+
+// The verdict's inputs from the figures of one device (or all); `wheelKnown`
+// false for a loaded log. Every input is filled here.
+MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnown);
 
 unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
 
 namespace mouse_tester {
@@ -87,6 +88,8 @@ void RateStream::Add(const RawReport& report, double ms) {
     if (!report.absolute) {
         sumX_ += report.x;
         sumY_ += report.y;
+        travelX_ += static_cast<uint64_t>(std::llabs(static_cast<int64_t>(report.x)));
+        travelY_ += static_cast<uint64_t>(std::llabs(static_cast<int64_t>(report.y)));
     }
     if (report.buttonFlags & kRiWheel) Wheel(report.buttonData, ms);
 }
@@ -234,6 +237,8 @@ RateFigures RateStream::Figures() const {
     }
     f.sumX = sumX_;
     f.sumY = sumY_;
+    f.travelX = travelX_;
+    f.travelY = travelY_;
     for (int i = 0; i < kRateButtonCount; ++i) {
         const ButtonState& button = buttons_[static_cast<size_t>(i)];
         ButtonFigures& b = f.buttons[static_cast<size_t>(i)];

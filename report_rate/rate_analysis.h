@@ -114,6 +114,7 @@ struct RateFigures {
     double sessionHz = 0;       // 1000 / mean
     int nominalHz = 0;          // nearest nominal rate to 1000 / median
     int64_t sumX = 0, sumY = 0;
+    uint64_t travelX = 0, travelY = 0;  // counts moved along each axis, whichever way
     std::array<ButtonFigures, kRateButtonCount> buttons{};
     uint64_t wheelUp = 0, wheelDown = 0, reversals = 0;
     uint64_t batched = 0;        // reports read two or more at a time (their intervals are spread)
@@ -169,6 +170,7 @@ private:
     double mean_ = 0, m2_ = 0, min_ = 0, max_ = 0;
     IntervalHistogram histogram_;
     int64_t sumX_ = 0, sumY_ = 0;
+    uint64_t travelX_ = 0, travelY_ = 0;
     // Release-to-press gaps from 0 to 199.999 ms by whole milliseconds: a gap
     // is below a threshold of T ms exactly when its bucket is below T.
     static constexpr int kGapBuckets = kMaxBounceMs;

@@ -7,8 +7,11 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "bench_captions.h"
+#include "ledger_file_win.h"
 #include "rate_plot_win.h"
 #include "trackmere_resource.h"
+#include "unit_id.h"
 
 namespace mouse_tester {
 
@@ -78,6 +81,47 @@ std::string TimeOfDay() {
     char text[16];
     std::snprintf(text, sizeof text, "%02u:%02u:%02u", now.wHour, now.wMinute, now.wSecond);
     return text;
+}
+
+// The verdict panel's button counts, by the combo's index.
+constexpr int kButtonChoices[] = {2, 3, 5};
+constexpr COLORREF kPassColour = RGB(0, 128, 0), kFailColour = RGB(200, 0, 0);
+
+// The panel's captions: caption i is string IDS_RATE_BENCH_<language> + i.
+// The last one is the expected rate's "None".
+constexpr int kBenchCaptionControls[] = {
+    IDC_RATE_VERDICT_GROUP, IDC_RATE_BUTTONS_LABEL, IDC_RATE_VERDICT_NOWHEEL,
+    IDC_RATE_RATE_LABEL,    IDC_RATE_UNIT_LABEL,    IDC_RATE_NEXT_UNIT,
+};
+constexpr int kNoneCaption = 6;
+
+int BenchCaptionBase(unit_verdict::CaptionLanguage language) {
+    switch (language) {
+        case unit_verdict::CaptionLanguage::kSimplifiedChinese: return IDS_RATE_BENCH_ZH_HANS;
+        case unit_verdict::CaptionLanguage::kTraditionalChinese: return IDS_RATE_BENCH_ZH_HANT;
+        default: return IDS_RATE_BENCH_EN;
+    }
+}
+
+// "1.4.0.0", the file version in the program's version resource.
+std::string ToolVersion() {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16) /* RT_VERSION */);
+    const HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+    const auto* bytes = static_cast<const BYTE*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+    const DWORD size = found != nullptr ? SizeofResource(nullptr, found) : 0;
+    // VS_FIXEDFILEINFO starts with its signature on a DWORD boundary.
+    for (DWORD at = 0; bytes != nullptr && at + sizeof(VS_FIXEDFILEINFO) <= size; at += 4) {
+        VS_FIXEDFILEINFO info;
+        memcpy(&info, bytes + at, sizeof info);
+        if (info.dwSignature != 0xFEEF04BD) continue;
+        char text[48];
+        std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu", static_cast<unsigned long>(HIWORD(info.dwFileVersionMS)),
+                      static_cast<unsigned long>(LOWORD(info.dwFileVersionMS)),
+                      static_cast<unsigned long>(HIWORD(info.dwFileVersionLS)),
+                      static_cast<unsigned long>(LOWORD(info.dwFileVersionLS)));
+        return text;
+    }
+    return "";
 }
 
 }  // namespace
@@ -160,6 +204,14 @@ void RateDialog::Open(HWND ownerWindow) {
 }
 
 void RateDialog::OpenAtStart(HWND ownerWindow, const RateOptions& options) {
+    // The bench switches: the panel starts with them.
+    const auto buttons = std::find(std::begin(kButtonChoices), std::end(kButtonChoices), options.verdict.buttons);
+    buttonsChoice = buttons != std::end(kButtonChoices) ? static_cast<int>(buttons - std::begin(kButtonChoices)) : 2;
+    noWheel = options.verdict.wheel ? 0 : 1;
+    const auto rate = std::find(std::begin(kNominalRates), std::end(kNominalRates), options.verdict.expectedHz);
+    rateChoice = rate != std::end(kNominalRates) ? 1 + static_cast<int>(rate - std::begin(kNominalRates)) : 0;
+    unitText = unit_verdict::CleanUnitId(dialogkit::WideToUtf8(options.unitId));
+    ledgerPath = options.ledgerPath;
     Open(ownerWindow);
     if (!options.error.empty()) ShowMessage(hwnd(), options.error);
     if (!options.summaryPath.empty()) {
@@ -178,7 +230,12 @@ void RateDialog::OpenAtStart(HWND ownerWindow, const RateOptions& options) {
 
 std::string RateDialog::Summary() const {
     if (!isOpen() || !analysis) return lastSummary;
-    return FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog);
+    return CurrentSummary();
+}
+
+std::string RateDialog::CurrentSummary() const {
+    const unit_verdict::Verdict verdict = CurrentVerdict();
+    return FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog, &verdict);
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
@@ -204,6 +261,11 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_SAVE_PICTURE, BN_CLICKED, &RateDialog::OnSavePicture),
         H::OnCommand(IDC_RATE_COMPARE, BN_CLICKED, &RateDialog::OnCompare),
         H::OnCommand(IDC_RATE_COMPARE_CLEAR, BN_CLICKED, &RateDialog::OnClearComparison),
+        H::OnCommand(IDC_RATE_VERDICT_BUTTONS, CBN_SELCHANGE, &RateDialog::OnVerdictSettings),
+        H::OnCommand(IDC_RATE_VERDICT_RATE, CBN_SELCHANGE, &RateDialog::OnVerdictSettings),
+        H::OnCommand(IDC_RATE_VERDICT_NOWHEEL, BN_CLICKED, &RateDialog::OnVerdictSettings),
+        H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
+        H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
     };
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
     return Dialog::HandleMessage(m);
@@ -220,6 +282,10 @@ void RateDialog::DoDataExchange(dialogkit::DataExchange& dx) {
     dx.ComboIndex(IDC_RATE_PLOT_STYLE, plotStyle);
     dx.Text(IDC_RATE_RANGE_FROM, rangeFromText);
     dx.Text(IDC_RATE_RANGE_TO, rangeToText);
+    dx.ComboIndex(IDC_RATE_VERDICT_BUTTONS, buttonsChoice);
+    dx.Check(IDC_RATE_VERDICT_NOWHEEL, noWheel);
+    dx.ComboIndex(IDC_RATE_VERDICT_RATE, rateChoice);
+    dx.Text(IDC_RATE_UNIT, unitText);
 }
 
 bool RateDialog::OnInitDialog() {
@@ -227,8 +293,12 @@ bool RateDialog::OnInitDialog() {
     shownPlotTexts.fill(std::string(1, '\x01'));  // nothing shown yet: every figure is set once
     deviceChoice = 0;
     thresholdText = threshold.text();
+    shownVerdict.clear();
+    shownReasons.clear();
+    LocalizeBench();  // the combos' items, before the data exchange selects one
     InitPlotControls();
     Dialog::OnInitDialog();
+    SendItemMessage(IDC_RATE_UNIT, EM_LIMITTEXT, unit_verdict::kMaxUnitIdChars);
     SendItemMessage(IDC_RATE_THRESHOLD, EM_LIMITTEXT, 3);
     thresholdSpin.Send(UDM_SETRANGE32, kMinBounceMs, kMaxBounceMs);
     thresholdSpin.Send(UDM_SETPOS32, 0, threshold.ms());
@@ -258,7 +328,26 @@ dialogkit::Reply RateDialog::OnDestroy(const dialogkit::Message&) {
     reader.EndProcess();
     Drain();
     reader.Stop();
-    if (analysis) lastSummary = FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog);
+    // The children still exist: the unit box is read as it is now.
+    UpdateData(true);
+    if (analysis) lastSummary = CurrentSummary();
+    EndUnit();
+    if (!ledgerPath.empty() && ledger.pendingRows() > 0) {
+        // The window goes now: what is not in the ledger is said, and the exit code says it too.
+        // Rows an earlier unit left pending get one more try.
+        unit_verdict::LedgerFileWin file(ledgerPath);
+        const unit_verdict::AppendResult flushed = ledger.Flush(file);
+        file.Close();
+        if (ledger.pendingRows() > 0) {
+            outcome.WriteFailed();
+            const std::wstring text = dialogkit::Utf8ToWide(unit_verdict::AppendFailureText(flushed, ledger.pendingRows())) +
+                                      L"\n" + ledgerPath;
+            ShowMessage(nullptr, text);
+        }
+    }
+    SendItemMessage(IDC_RATE_VERDICT, WM_SETFONT, 0);
+    if (verdictFont != nullptr) DeleteObject(verdictFont);
+    verdictFont = nullptr;
     return dialogkit::kDefaultProcessing;
 }
 
@@ -360,9 +449,40 @@ dialogkit::Reply RateDialog::OnOpenLog(const dialogkit::Message&) {
 }
 
 dialogkit::Reply RateDialog::OnReset(const dialogkit::Message&) {
+    EndUnit();
     EndLoad(false);
     StartLive();
     return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnVerdictSettings(const dialogkit::Message&) {
+    UpdateData(true);
+    Refresh();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnNextUnit(const dialogkit::Message&) {
+    EndUnit();
+    EndLoad(false);
+    StartLive();
+    unitText.clear();
+    SetDlgItemTextW(hwnd(), IDC_RATE_UNIT, L"");
+    // The next ID is typed or scanned into the box. WM_NEXTDLGCTL, not
+    // SetFocus, so that the dialog's default button follows.
+    SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_RATE_UNIT)), TRUE);
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnCtlColorStatic(const dialogkit::Message& m) {
+    const HWND control = reinterpret_cast<HWND>(m.lParam);
+    if (control != Item(IDC_RATE_VERDICT) && control != Item(IDC_RATE_VERDICT_REASONS)) {
+        return dialogkit::kDefaultProcessing;
+    }
+    const LRESULT brush = DefaultWindowProc(m);
+    const HDC dc = reinterpret_cast<HDC>(m.wParam);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, verdictPassed ? kPassColour : kFailColour);
+    return brush;
 }
 
 dialogkit::Reply RateDialog::OnLoadCancel(const dialogkit::Message&) {
@@ -597,6 +717,7 @@ void RateDialog::Refresh() {
         SetTextIfChanged(IDC_RATE_BUTTON_FIRST + 3 * b + 2, button.bounces ? Decimal(button.shortestGapMs, 1) : "-");
     }
     RefreshComparison(f);
+    ShowVerdict(f);
     // The plots are drawn off-screen and copied whole: no background erase.
     InvalidateRect(Item(IDC_RATE_INTERVAL_PLOT), nullptr, FALSE);
     InvalidateRect(Item(IDC_RATE_HISTOGRAM_PLOT), nullptr, FALSE);
@@ -877,6 +998,97 @@ void RateDialog::RefreshComparison(const RateFigures& shown) {
     for (int i = 0; i < IDC_RATE_COMPARE_ROWS; ++i) {
         SetTextIfChanged(IDC_RATE_COMPARE_FIRST + i, mine[static_cast<size_t>(i)]);
         SetTextIfChanged(IDC_RATE_COMPARE_OTHER_FIRST + i, theirs[static_cast<size_t>(i)]);
+    }
+}
+
+// ------------------------------------------------------------ verdict panel
+
+void RateDialog::LocalizeBench() {
+    const int base = BenchCaptionBase(unit_verdict::BenchCaptionLanguage(GetSystemDefaultLCID()));
+    auto caption = [&](int index) {
+        return dialogkit::LoadStringResource(instance(), static_cast<UINT>(base + index));
+    };
+    for (size_t i = 0; i < std::size(kBenchCaptionControls); ++i) {
+        SetDlgItemTextW(hwnd(), kBenchCaptionControls[i], caption(static_cast<int>(i)).c_str());
+    }
+    SendItemMessage(IDC_RATE_VERDICT_BUTTONS, CB_RESETCONTENT);
+    for (int buttons : kButtonChoices) {
+        SendItemMessage(IDC_RATE_VERDICT_BUTTONS, CB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>(std::to_wstring(buttons).c_str()));
+    }
+    SendItemMessage(IDC_RATE_VERDICT_RATE, CB_RESETCONTENT);
+    SendItemMessage(IDC_RATE_VERDICT_RATE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(caption(kNoneCaption).c_str()));
+    for (int hz : kNominalRates) {
+        SendItemMessage(IDC_RATE_VERDICT_RATE, CB_ADDSTRING, 0,
+                        reinterpret_cast<LPARAM>((std::to_wstring(hz) + L" Hz").c_str()));
+    }
+    // The verdict in large type: the window's font, three times as high and bold.
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(hwnd(), WM_GETFONT, 0, 0)), sizeof font, &font);
+    font.lfHeight = font.lfHeight * 3;
+    font.lfWeight = FW_BOLD;
+    if (verdictFont == nullptr) verdictFont = CreateFontIndirectW(&font);
+    SendItemMessage(IDC_RATE_VERDICT, WM_SETFONT, reinterpret_cast<WPARAM>(verdictFont), FALSE);
+}
+
+MouseVerdictSettings RateDialog::VerdictSettings() const {
+    MouseVerdictSettings settings;
+    settings.buttons = kButtonChoices[std::clamp(buttonsChoice, 0, 2)];
+    settings.wheel = noWheel == 0;
+    const int rates = static_cast<int>(std::size(kNominalRates));
+    settings.expectedHz = rateChoice >= 1 && rateChoice <= rates ? kNominalRates[rateChoice - 1] : 0;
+    return settings;
+}
+
+MouseVerdictInputs RateDialog::VerdictInputs(const RateFigures& f) const {
+    // A loaded log holds no wheel amounts: its wheel is not judged.
+    return VerdictInputsFromFigures(f, !showingLog);
+}
+
+unit_verdict::Verdict RateDialog::CurrentVerdict() const {
+    if (!analysis) return MouseVerdict({}, VerdictSettings());
+    return MouseVerdict(VerdictInputs(Shown().Figures(SelectedDevice(), Now())), VerdictSettings());
+}
+
+void RateDialog::ShowVerdict(const RateFigures& f) {
+    const unit_verdict::Verdict verdict = MouseVerdict(VerdictInputs(f), VerdictSettings());
+    const std::string word(verdict.Word());
+    std::string reasons;
+    for (const std::string& reason : verdict.reasons()) reasons += reason + "\n";
+    if (word == shownVerdict && reasons == shownReasons) return;
+    verdictPassed = verdict.passed();
+    shownVerdict = word;
+    shownReasons = reasons;
+    SetWindowTextW(Item(IDC_RATE_VERDICT), dialogkit::Utf8ToWide(word).c_str());
+    SetWindowTextW(Item(IDC_RATE_VERDICT_REASONS), dialogkit::Utf8ToWide(reasons).c_str());
+    // The colour changes with the word: both are drawn again.
+    InvalidateRect(Item(IDC_RATE_VERDICT), nullptr, TRUE);
+    InvalidateRect(Item(IDC_RATE_VERDICT_REASONS), nullptr, TRUE);
+}
+
+void RateDialog::EndUnit() {
+    if (!analysis) return;
+    UpdateData(true);  // the unit box as it is now
+    const RateFigures f = Shown().Figures(SelectedDevice(), Now());
+    const MouseVerdictInputs in = VerdictInputs(f);
+    unit_verdict::UnitRecord record;
+    record.time = unit_verdict::LocalTimeNow();
+    record.tool = "Trackmere";
+    record.toolVersion = ToolVersion();
+    record.unit = unit_verdict::CleanUnitId(unitText);
+    record.layoutOrDevice = SelectedName();
+    record.profileOrButtons = VerdictSettingsText(VerdictSettings());
+    record.verdict = MouseVerdict(in, VerdictSettings());
+    record.counts = MouseLedgerCounts(in);
+    record.anythingTested = MouseUnitTested(in);
+    outcome.UnitEnded(record.anythingTested, record.verdict.passed());
+    if (ledgerPath.empty() || !record.anythingTested) return;
+    const unit_verdict::AppendResult result = unit_verdict::AppendToLedgerFile(ledger, ledgerPath, record);
+    if (result.status == unit_verdict::AppendStatus::kWritten) {
+        SetStatus("Ledger: " + std::to_string(result.rowsWritten) + (result.rowsWritten == 1 ? " row" : " rows") +
+                  " written (" + std::string(record.verdict.Word()) + ").");
+    } else {
+        SetStatus(unit_verdict::AppendFailureText(result, ledger.pendingRows()));
     }
 }
 

@@ -16,6 +16,9 @@
 #include "data_exchange.h"
 #include "dialog.h"
 #include "plot_series.h"
+#include "exit_code.h"
+#include "ledger.h"
+#include "mouse_verdict.h"
 #include "rate_analysis.h"
 #include "rate_log.h"
 #include "rate_options.h"
@@ -41,6 +44,8 @@ public:
     // when it never opened.
     std::string Summary() const;
     bool isOpen() const { return hwnd() != nullptr; }
+    // The last unit's outcome, for the exit code of /rate and /ledger.
+    unit_verdict::ExitCode BenchExitCode() const { return outcome.Code(); }
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;
@@ -62,6 +67,10 @@ private:
     dialogkit::Reply OnReset(const dialogkit::Message& m);
     dialogkit::Reply OnLoadCancel(const dialogkit::Message& m);
     dialogkit::Reply OnLoadDone(const dialogkit::Message& m);
+    // The verdict panel.
+    dialogkit::Reply OnVerdictSettings(const dialogkit::Message& m);
+    dialogkit::Reply OnNextUnit(const dialogkit::Message& m);
+    dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& m);
 
     // The plots' controls, a loaded log's time range and the comparison.
     dialogkit::Reply OnPlotChosen(const dialogkit::Message& m);
@@ -103,6 +112,17 @@ private:
     // `fromReader`: the reader's state, which its next state may replace.
     void SetStatus(const std::string& text, bool fromReader = false);
     void SetTextIfChanged(int id, const std::string& text);
+    // The verdict panel.
+    void LocalizeBench();
+    MouseVerdictSettings VerdictSettings() const;
+    // Every input of the verdict, from the figures shown.
+    MouseVerdictInputs VerdictInputs(const RateFigures& f) const;
+    unit_verdict::Verdict CurrentVerdict() const;
+    // The summary of what the window shows now (analysis set).
+    std::string CurrentSummary() const;
+    void ShowVerdict(const RateFigures& f);
+    // The unit ends (Reset, Next unit, close): its outcome, and its ledger row.
+    void EndUnit();
 
     RawInputReader reader;
     std::unique_ptr<RateAnalysis> analysis;
@@ -140,6 +160,18 @@ private:
     PlotFrame shownPlot;       // where the left plot was drawn last
     int dragStartX = -1;       // a drag on it: where it started
     std::array<std::string, 50> shownPlotTexts;  // from IDC_RATE_PLOT_TYPE on
+    // The verdict panel: its settings as the controls show them, the unit,
+    // the ledger and the outcome of the units so far.
+    int buttonsChoice = 2;  // 2, 3, 5 buttons
+    int noWheel = 0;
+    int rateChoice = 0;     // 0 none, then kNominalRates
+    std::string unitText;
+    std::wstring ledgerPath;
+    unit_verdict::LedgerWriter ledger;
+    unit_verdict::BenchOutcome outcome;
+    HFONT verdictFont = nullptr;  // the window's font, large and bold; made and deleted with the window
+    bool verdictPassed = false;
+    std::string shownVerdict, shownReasons;
 };
 
 }  // namespace mouse_tester

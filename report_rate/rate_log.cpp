@@ -109,7 +109,8 @@ bool ParseMsTicks(std::string_view field, int64_t& ticks) {
 
 }  // namespace
 
-std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown) {
+std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown,
+                          const unit_verdict::Verdict* verdict) {
     std::string s = "Trackmere report-rate summary";
     s += kEol;
     s += "Device: " + std::string(device) + kEol;
@@ -136,6 +137,7 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
          Format("%.2f %% read in batches", f.batchedPercent);
     if (f.estimated) s += " (interval figures estimated)";
     s += kEol;
+    if (verdict != nullptr) s += verdict->Line() + kEol;
     return s;
 }
 

@@ -136,3 +136,21 @@
 #define IDC_RATE_COMPARE_FIRST  1520
 #define IDC_RATE_COMPARE_OTHER_FIRST 1535
 #define IDC_RATE_COMPARE_ROWS   11
+// The Report rate window's verdict panel: the rule's settings, the unit, the
+// verdict in large type and its reasons
+#define IDC_RATE_VERDICT_BUTTONS 1300
+#define IDC_RATE_VERDICT_NOWHEEL 1301
+#define IDC_RATE_VERDICT_RATE   1302
+#define IDC_RATE_UNIT           1303
+#define IDC_RATE_NEXT_UNIT      1304
+#define IDC_RATE_VERDICT        1305
+#define IDC_RATE_VERDICT_REASONS 1306
+#define IDC_RATE_VERDICT_GROUP  1310
+#define IDC_RATE_BUTTONS_LABEL  1311
+#define IDC_RATE_RATE_LABEL     1312
+#define IDC_RATE_UNIT_LABEL     1313
+// The panel's captions in English, Simplified and Traditional Chinese: caption
+// i of a language at its first id + i
+#define IDS_RATE_BENCH_EN       300
+#define IDS_RATE_BENCH_ZH_HANS  315
+#define IDS_RATE_BENCH_ZH_HANT  330

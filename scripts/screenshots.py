@@ -80,6 +80,17 @@ def report_rate_window(t, app):
     return "Report rate"
 
 
+def mouse_verdict(t, app):
+    """The Report rate window's verdict panel on a bench: a unit ID, an
+    expected rate of 1000 Hz, motion and a notch each way, no button pressed
+    yet: FAIL in red with its reasons."""
+    report_rate_window(t, app)
+    t.wintest("mouse", "wheel", 1, 20000, -120, timeout=60)
+    t.wintest("settext", "Report rate", 1303, "SN-0042")
+    t.wintest("choose", "Report rate", 1302, 4)  # 1000 Hz
+    return "Report rate"
+
+
 def key_timing_window(t, app):
     """The Key timing window (system menu) after real X keys: W, A, S, D held
     together, A pressed again 8 ms after its release (the threshold raised to
@@ -146,6 +157,7 @@ SHOTS = [
     ("trackmere-plot-velocity.png", "Trackmere.exe", TRACKMERE, plots_window(7, style=1)),
     ("trackmere-plot-path.png", "Trackmere.exe", TRACKMERE, plots_window(8, style=2)),
     ("trackmere-plot-compare.png", "Trackmere.exe", TRACKMERE, plots_window(1, compare=True)),
+    ("trackmere-verdict.png", "Trackmere.exe", TRACKMERE, mouse_verdict),
 ]
 
 

@@ -35,7 +35,9 @@ SUMMARY = re.compile(
     r"Buttons: Left (?P<left>\d+) press(es)?, (?P<bounces>\d+) bounces?[^\r\n]*; Right \d+ [^\r\n]*X2 [^\r\n]*\r\n"
     r"Wheel: (?P<up>\d+) up, (?P<down>\d+) down, (?P<reversals>\d+) reversals?[^\r\n]*\r\n"
     r"Capture: (?P<lost>\d+) reports? lost, (?P<batched>\d+\.\d\d) % read in batches"
-    r"(?P<estimated> \(interval figures estimated\))?\r\n$")
+    r"(?P<estimated> \(interval figures estimated\))?\r\n"
+    r"Verdict: (?P<verdict>PASS|FAIL \([^\r\n]+\))\r\n"
+    r"(?P<more>(?:[^\r\n]+\r\n)*)$")
 
 
 def win_path(path):

@@ -65,6 +65,19 @@ TEST(MouseVerdict, EachRuleAtItsEdges) {
         {"no expected rate", [](MouseVerdictInputs& in) { in.intervals = 0, in.nominalHz = 125; }, {5, true, 0},
          "PASS"},
         {"a report lost", [](MouseVerdictInputs& in) { in.lostReports = 1; }, full, "FAIL (1 report lost)"},
+        // Batches spread over the time between reads: the median, and with it
+        // the nominal rate, is the spreading's; the session rate still counts.
+        {"estimated: nominal off, session right",
+         [](MouseVerdictInputs& in) { in.rateEstimated = true, in.nominalHz = 500; }, full, "PASS"},
+        {"estimated: session off",
+         [](MouseVerdictInputs& in) { in.rateEstimated = true, in.nominalHz = 500, in.sessionHz = 900; }, full,
+         "FAIL (session rate 900 Hz off by more than 5 %)"},
+        {"estimated: nothing measured", [](MouseVerdictInputs& in) { in.rateEstimated = true, in.intervals = 0; },
+         full, "FAIL (rate not measured)"},
+        // A loaded log holds no wheel amounts.
+        {"log: wheel not judged",
+         [](MouseVerdictInputs& in) { in.wheelKnown = false, in.wheelUp = in.wheelDown = 0, in.reversals = 1; },
+         full, "PASS"},
         {"everything at once",
          [](MouseVerdictInputs& in) {
              in = MouseVerdictInputs{};
@@ -104,6 +117,51 @@ TEST(MouseVerdict, WhatTheLedgerGetsOfAUnit) {
     EXPECT_EQ(names, "Reports,Rate Hz,Nominal Hz,Presses,Bounces,Wheel up,Wheel down,Reversals,Travel x,Travel y,"
                      "Lost reports,");
     EXPECT_EQ(values, "8000,1000,1000,6,3,3,1,0,1520,400,7,");
+}
+
+// The inputs as the window fills them from a session's analysis: motion that
+// goes back and forth sums to nothing but travels, a bounce and the lost
+// reports reach the verdict, and batched reads mark the rate as estimated.
+TEST(MouseVerdict, InputsFromTheAnalysis) {
+    constexpr int64_t kFrequency = 1'000'000;  // ticks of 1 us
+    const struct {
+        const char* what;
+        bool batched;
+        const char* verdict;
+    } cases[] = {
+        {"one report a read", false, "FAIL (4 buttons untested, 1 button bounces, 3 reports lost)"},
+        {"reads of 8", true, "FAIL (4 buttons untested, 1 button bounces, 3 reports lost)"},
+    };
+    for (const auto& c : cases) {
+        RateAnalysis analysis(kFrequency);
+        int64_t ticks = 0;
+        for (int i = 0; i < 4000; ++i) {
+            if (!c.batched || i % 8 == 0) ticks = static_cast<int64_t>(i) * 1000;  // 1000 Hz, read in batches of 8
+            RawReport report;
+            report.ticks = ticks;
+            report.device = 7;
+            report.x = (i / 100) % 2 == 0 ? 3 : -3;  // strokes of 300 counts right, then left
+            report.y = i % 2 == 0 ? 2 : -2;
+            if (i == 1000) report.buttonFlags = kRiLeftDown;
+            if (i == 1100) report.buttonFlags = kRiLeftUp;
+            if (i == 1200) report.buttonFlags = kRiLeftDown;  // 100 ms after: no bounce
+            if (i == 1300) report.buttonFlags = kRiLeftUp;
+            if (i == 1305) report.buttonFlags = kRiLeftDown;  // 5 ms after the release: a bounce
+            if (i == 1310) report.buttonFlags = kRiLeftUp;
+            if (i == 2000) report.lostBefore = 3;
+            analysis.Add(report);
+        }
+        const RateFigures f = analysis.Figures(0, ticks);
+        EXPECT_EQ(f.sumX, 0) << c.what;
+        EXPECT_EQ(f.travelX, 12000u) << c.what;
+        EXPECT_EQ(f.travelY, 8000u) << c.what;
+        EXPECT_EQ(f.estimated, c.batched) << c.what;
+        const MouseVerdictInputs in = VerdictInputsFromFigures(f, true);
+        EXPECT_EQ(in.rateEstimated, c.batched) << c.what;
+        EXPECT_EQ(in.presses[0], 3u) << c.what;
+        EXPECT_EQ(MouseVerdict(in, {5, false, 1000}).Text(), c.verdict) << c.what;
+        EXPECT_FALSE(VerdictInputsFromFigures(f, false).wheelKnown) << c.what;
+    }
 }
 
 TEST(MouseVerdictOptions, ButtonsWheelAndExpectedRate) {

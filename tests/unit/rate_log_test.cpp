@@ -57,6 +57,12 @@ TEST(RateLog, SummaryHasTheDocumentedLines) {
               "0.0 ms); Middle 0 presses, 0 bounces; X1 0 presses, 0 bounces; X2 0 presses, 0 bounces\r\n"
               "Wheel: 3 up, 1 down, 0 reversals\r\n"
               "Capture: 0 reports lost, 0.00 % read in batches\r\n");
+    // The verdict's line, when given, after the capture line.
+    unit_verdict::Verdict verdict;
+    verdict.Count(2, "button bounces", "buttons bounce");
+    const std::string withVerdict = FormatSummary("x", f, true, &verdict);
+    EXPECT_EQ(withVerdict.substr(withVerdict.find("Capture: ")),
+              "Capture: 0 reports lost, 0.00 % read in batches\r\nVerdict: FAIL (2 buttons bounce)\r\n");
     f.reversals = 1;
     EXPECT_NE(FormatSummary("x", f, false).find("Wheel: 3 up, 1 down, 1 reversal (the log holds no wheel amounts)\r\n"),
               std::string::npos);
@@ -329,6 +335,36 @@ TEST(RateLog, DescriptionIsKeptAsPlainText) {
 
 namespace mouse_tester {
 namespace {
+
+TEST(RateOptions, BenchSwitchesGoThroughTheRateOptions) {
+    const struct {
+        std::vector<std::wstring> args;
+        MouseVerdictSettings verdict;
+        const wchar_t* unit;
+        const wchar_t* ledger;
+        bool exitCode;
+        const wchar_t* error;
+    } cases[] = {
+        {{L"/load", L"a.csv"}, {5, true, 0}, L"", L"", false, L""},
+        {{L"/rate", L"s.txt", L"/BUTTONS", L"3", L"-nowheel", L"/expect-rate", L"1000", L"/unit", L"SN 42"},
+         {3, false, 1000}, L"SN 42", L"", true, L""},
+        {{L"-Ledger", L"C:\\bench\\mice.csv"}, {5, true, 0}, L"", L"C:\\bench\\mice.csv", true, L""},
+        {{L"/buttons", L"4", L"/ledger"}, {5, true, 0}, L"", L"", false,
+         L"/ledger needs a path.\n/buttons takes 2, 3 or 5."},
+    };
+    for (const auto& c : cases) {
+        const RateOptions o = ParseRateOptions(c.args);
+        EXPECT_EQ(o.verdict.buttons, c.verdict.buttons) << c.args.size();
+        EXPECT_EQ(o.verdict.wheel, c.verdict.wheel) << c.args.size();
+        EXPECT_EQ(o.verdict.expectedHz, c.verdict.expectedHz) << c.args.size();
+        EXPECT_EQ(o.unitId, c.unit);
+        EXPECT_EQ(o.ledgerPath, c.ledger);
+        EXPECT_EQ(o.benchExitCode(), c.exitCode);
+        EXPECT_EQ(o.error, c.error);
+        // /unit and /ledger need the window: it opens at start.
+        EXPECT_TRUE(o.openAtStart() || (o.unitId.empty() && o.ledgerPath.empty() && o.summaryPath.empty()));
+    }
+}
 
 TEST(RateOptions, CommandLines) {
     const struct {

@@ -1,0 +1,121 @@
+"""Trackmere at a bench under Wine: the Report rate window's verdict on a
+loaded log (PASS, and FAIL for one bounce) with the summary's Verdict line and
+the exit code, one ledger row per unit across "Next unit" and the close, and
+the verdict panel's captions by the system's locale."""
+
+import csv
+import io
+import os
+
+from harness import Failure
+from test_trackmere_rate import CORNER, REPORTS, STATUS, TITLE, mouse, rate_window, wait_reports, win_path
+
+NEXT_UNIT, UNIT, VERDICT, REASONS = 1304, 1303, 1305, 1306
+VERDICT_GROUP, NO_WHEEL = 1310, 1301
+
+# usButtonFlags: Left, Right, Middle, X1, X2 down (up is the next bit).
+DOWN = (0x0001, 0x0004, 0x0010, 0x0040, 0x0100)
+
+
+def write_log(path, bounce=False):
+    """A 1000 Hz mouse, 3 s of strokes on both axes, each of the five buttons
+    pressed once for 100 ms, 300 ms apart; `bounce`: Left pressed again 5 ms
+    after its release."""
+    flags = {}
+    for b, down in enumerate(DOWN):
+        flags[500 + 300 * b] = down
+        flags[600 + 300 * b] = down << 1
+    if bounce:
+        flags[605] = DOWN[0]
+        flags[615] = DOWN[0] << 1
+    with open(path, "w", newline="") as f:
+        f.write("Bench mouse\r\n800\r\nxCount,yCount,Time (ms),buttonflags\r\n")
+        for i in range(3000):
+            x = 2 if (i // 250) % 2 == 0 else -2
+            f.write(f"{x},{-x},{i:.4f},{flags.get(i, 0)}\r\n")
+
+
+def verdict_of_log(t, bounce):
+    log = os.path.join(t.dir, "unit.csv")
+    out = os.path.join(t.dir, "summary.txt")
+    write_log(log, bounce)
+    app = t.start("Trackmere.exe", TITLE, args=(
+        "/load", win_path(log), "/expect-rate", "1000", "/rate", win_path(out)))
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, "3000")
+    shown = rate.text(VERDICT), rate.text(REASONS)
+    app.close()
+    code = app.proc.returncode
+    with open(out, newline="") as f:
+        lines = f.read().split("\r\n")
+    return code, lines, shown
+
+
+def test_a_clean_log_passes_with_exit_code_0(t):
+    code, lines, shown = verdict_of_log(t, bounce=False)
+    # The log holds no wheel amounts: its wheel is not judged.
+    if lines[8:10] != ["Capture: 0 reports lost, 0.00 % read in batches", "Verdict: PASS"] or shown != ("PASS", ""):
+        raise Failure(f"summary {lines[8:10]}, window {shown}")
+    if code != 0:
+        raise Failure(f"exit code {code}, not 0")
+
+
+def test_one_bounce_fails_with_exit_code_1(t):
+    code, lines, shown = verdict_of_log(t, bounce=True)
+    if lines[9] != "Verdict: FAIL (1 button bounces)" or shown[0] != "FAIL" or "1 button bounces" not in shown[1]:
+        raise Failure(f"summary {lines[9]!r}, window {shown}")
+    if code != 1:
+        raise Failure(f"exit code {code}, not 1")
+
+
+def test_the_ledger_holds_a_row_per_unit(t):
+    log = os.path.join(t.dir, "first.csv")
+    ledger = os.path.join(t.dir, "mice ledger.csv")
+    write_log(log)
+    app = t.start("Trackmere.exe", TITLE, args=(
+        "/load", win_path(log), "/unit", "SN-1", "/ledger", win_path(ledger), "/nowheel"))
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, "3000")
+    rate.expect_text(UNIT, "SN-1")
+    t.mouse_move_to(*CORNER)
+    rate.click(NEXT_UNIT)  # SN-1: the log's unit, PASS
+    rate.expect_text(UNIT, "")
+    rate.expect_focus(UNIT)
+    rate.expect_text(STATUS, "Reading raw input from every mouse.", timeout=20)
+    rate.click(NEXT_UNIT)  # nothing tested since: no row
+    for unit in ("SN-2", "SN-3"):
+        rate.set_text(UNIT, unit)
+        mouse(t, "move", 300, 1000, 1, 1)
+        wait_reports(t, rate, 300)
+        if unit == "SN-2":
+            rate.click(NEXT_UNIT)
+            rate.expect_text(UNIT, "")
+    app.close()  # SN-3 ends with the program
+    code = app.proc.returncode
+    rows = list(csv.reader(io.StringIO(open(ledger, encoding="utf-8", newline="").read(), newline="")))
+    header = rows[0][:8] + rows[0][-3:]
+    if header != ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons", "Verdict",
+                  "Reasons", "Travel x", "Travel y", "Lost reports"]:
+        raise Failure(f"header {rows[0]}")
+    got = [(r[1], r[3], r[5], r[6]) for r in rows[1:]]
+    want = [("Trackmere", "SN-1", "5 buttons; no wheel", "PASS"),
+            ("Trackmere", "SN-2", "5 buttons; no wheel", "FAIL"),
+            ("Trackmere", "SN-3", "5 buttons; no wheel", "FAIL")]
+    if got != want:
+        raise Failure(f"rows {got}, not {want}")
+    if "5 buttons untested" not in rows[3][7]:
+        raise Failure(f"SN-3's reasons: {rows[3][7]!r}")
+    if code != 1:  # the last unit failed
+        raise Failure(f"exit code {code}, not 1")
+
+
+def test_verdict_captions_follow_the_locale(t):
+    for env, want in ((None, ("Verdict", "&Next unit", "No &wheel")),
+                      ({"LC_ALL": "zh_TW.UTF-8"}, ("判定", "下一個(&N)", "無滾輪(&W)"))):
+        with t.step(f"locale {env}"):
+            app = t.start("Trackmere.exe", TITLE, env=env, args=("/unit", "X"))
+            rate = rate_window(t, app, live=False)
+            got = (rate.text(VERDICT_GROUP), rate.text(NEXT_UNIT), rate.text(NO_WHEEL))
+            app.close()
+            if got != want:
+                raise Failure(f"captions {got}, not {want}")
