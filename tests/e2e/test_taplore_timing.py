@@ -35,7 +35,7 @@ TABLE_HEADER = "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold 
 HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"Layout: (US|UK|KR|JP)",
               r"Chatter threshold: \d+ ms", r"Keys tested: \d+ of \d+", r"Untested keys: .*",
               r"Chattering keys: \d+", r"Most keys held at once: \d+( \(.+\))?", r"Phantom releases: \d+",
-              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r""]
+              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*", r""]
 ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
 
 
@@ -178,7 +178,7 @@ def test_six_keys_held_together(t):
     t.log("report:\n" + report)
     fields, table = parse_report(report)
     assert fields["Most keys held at once"] == "6 (Q, W, E, R, T, Y)", fields
-    assert fields["Keys tested"] == "6 of 122", fields
+    assert fields["Keys tested"] == "6 of 104", fields  # the Full size profile
     assert fields["Verdict"] == "FAIL (116 keys untested)", fields
     assert sorted(table) == ["E", "Q", "R", "T", "W", "Y"], table
     with t.step("injected keys are ignored"):
@@ -245,7 +245,7 @@ def test_report_option_writes_at_close(t):
         text = f.read().decode("utf-8")
     t.log("report:\n" + text)
     fields, table = parse_report(text)
-    assert fields["Layout"] == "US" and fields["Keys tested"] == "2 of 122", fields
+    assert fields["Layout"] == "US" and fields["Keys tested"] == "2 of 104", fields
     assert sorted(table) == ["X", "Z"], table
     assert not os.path.exists(path + ".tmp")
 
