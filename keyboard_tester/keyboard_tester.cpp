@@ -75,7 +75,10 @@ void KeyboardTester::DimIfOutsideProfile(int i) {
 }
 
 void KeyboardTester::DimKeysOutsideProfile() {
-    for (int i = 0; i <= keymap::kKeyLastKey; ++i) DimIfOutsideProfile(i);
+    // Keypad 5's second code shares its rectangle: one stipple is enough.
+    for (int i = 0; i <= keymap::kKeyLastKey; ++i) {
+        if (i != keymap::kKeyKeypad5Clear) DimIfOutsideProfile(i);
+    }
     DimIfOutsideProfile(keymap::kKeyEnterSecond);
 }
 
