@@ -71,6 +71,30 @@ std::wstring Number(uint64_t value) { return std::to_wstring(value); }
 
 std::wstring Wide(const std::string& text) { return dialogkit::Utf8ToWide(text); }
 
+constexpr wchar_t kTextFilter[] = L"Text (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+constexpr wchar_t kProfileFilter[] = L"Key profile (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+
+enum class FileDialog { kOpen, kSave };
+
+// The common Open or Save dialog over `path` (its start value on entry);
+// false when cancelled.
+bool ChooseFile(HWND owner, FileDialog kind, const wchar_t* filter, wchar_t (&path)[MAX_PATH]) {
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (kind == FileDialog::kOpen) {
+        ofn.Flags |= OFN_FILEMUSTEXIST;
+        return GetOpenFileNameW(&ofn) != FALSE;
+    }
+    ofn.Flags |= OFN_OVERWRITEPROMPT;
+    return GetSaveFileNameW(&ofn) != FALSE;
+}
+
 void ShowMessage(HWND owner, const wchar_t* text) {
     const std::wstring title = dialogkit::ExecutableBaseName();
     MessageBoxW(owner, text, title.c_str(), MB_OK | MB_ICONWARNING);
@@ -215,15 +239,7 @@ Reply KeyTimingWindow::OnCopy(const Message&) {
 
 Reply KeyTimingWindow::OnSave(const Message&) {
     wchar_t path[MAX_PATH] = L"Taplore key report.txt";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd();
-    ofn.lpstrFilter = L"Text (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&ofn)) return kHandled;
+    if (!ChooseFile(hwnd(), FileDialog::kSave, kTextFilter, path)) return kHandled;
     // The report as of the moment the file was chosen.
     if (!WriteReportFile(path, CurrentKeyReport(timing_, layoutIndex_, bench_.profile(), bench_.UnitId()))) {
         const std::wstring text = std::wstring(L"Could not save the report to ") + path + L": " +
@@ -248,16 +264,10 @@ Reply KeyTimingWindow::OnProfileSelected(const Message&) {
         bench_.profile().kind = kind;
     } else {
         wchar_t path[MAX_PATH] = L"";
-        OPENFILENAMEW ofn{};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = hwnd();
-        ofn.lpstrFilter = L"Key profile (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-        ofn.lpstrFile = path;
-        ofn.nMaxFile = MAX_PATH;
-        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-        if (GetOpenFileNameW(&ofn)) {
+        if (ChooseFile(hwnd(), FileDialog::kOpen, kProfileFilter, path)) {
             const std::wstring error = bench_.LoadProfileFile(path);
-            if (!error.empty()) ShowMessage(hwnd(), (L"Cannot use the key profile " + std::wstring(path) + L": " + error).c_str());
+            const std::wstring text = L"Cannot use the key profile " + std::wstring(path) + L": " + error;
+            if (!error.empty()) ShowMessage(hwnd(), text.c_str());
         }
     }
     // A cancelled or failed choice leaves the profile as it was.
@@ -274,15 +284,7 @@ Reply KeyTimingWindow::OnLearn(const Message&) {
         return kHandled;
     }
     wchar_t path[MAX_PATH] = L"Taplore key profile.txt";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd();
-    ofn.lpstrFilter = L"Key profile (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&ofn)) return kHandled;
+    if (!ChooseFile(hwnd(), FileDialog::kSave, kProfileFilter, path)) return kHandled;
     // The keys tested as of the moment the file was chosen.
     if (!WriteReportFile(path, LearnedProfileText(TallyUnit(timing_).tested))) {
         const std::wstring text = std::wstring(L"Could not save the profile to ") + path + L": " +

@@ -10,9 +10,9 @@ import csv
 import io
 import os
 
-from harness import App, Failure
-from test_taplore_timing import (COPY, EXE, IDOK, SAVE, TIMING_TITLE, TITLE, copied_report, focus_keyboard_window,
-                                 open_timing_window, parse_report)
+from harness import App
+from test_taplore_timing import (COPY, EXE, IDOK, SAVE, TIMING_TITLE, TITLE, focus_keyboard_window,
+                                 open_timing_window, parse_report, save_dialog)
 
 PROFILE, PROFILE_FILE, LEARN, TESTED = 1114, 1115, 1116, 1118
 VERDICT, REASONS, UNIT, NEXT_UNIT, BENCH_STATUS = 1119, 1120, 1122, 1123, 1124
@@ -61,28 +61,6 @@ def press_tkl_keys(app):
     for lock in ("Scroll_Lock", "Caps_Lock"):
         app.x_key(lock, lock, delay_ms=200)
     app.idle()
-
-
-def save_dialog(t, button, path):
-    """Clicks `button` of the Key timing window and saves to `path` in the
-    common Save dialog that opens."""
-    t.wintest("click", TIMING_TITLE, button, check=False)
-    dialog = None
-    for title in ("Save As", "另存为", "另存新檔"):
-        if t.wintest("wait", title, 3000, check=False, timeout=8).get("ok"):
-            dialog = title
-            break
-    if dialog is None:
-        t.screenshot("no_save_dialog")
-        raise Failure("the Save dialog did not open")
-    # The file name box of the common dialog: the combo cmb13 (Wine), or edt1.
-    for box in (0x47C, 0x480):
-        if t.wintest("state", dialog, box, check=False).get("ok"):
-            t.wintest("settext", dialog, box, wine(path))
-            break
-    t.wintest("click", dialog, IDOK)
-    t.wintest("gone", dialog, 5000)
-    t.wait_until(lambda: os.path.exists(path), f"the file {path}")
 
 
 def test_tenkeyless_profile_passes_with_its_87_keys_and_exits_with_0(t):
