@@ -169,6 +169,8 @@ def test_the_ledger_holds_one_row_per_unit(t):
                 window.expect_focus(UNIT)
                 window.expect_text(TESTED, "0 / 104")
                 app.expect_text(COUNT, "0")
+    t.wintest("activate", TIMING_TITLE)
+    t.screenshot("fail_verdict")
     app.close()
     with open(ledger, "rb") as f:
         text = f.read().decode("utf-8")
