@@ -86,13 +86,24 @@ std::wstring KeyBench::EndUnit(const KeyUnitTally& tally, int32_t layout) {
     return Written(unit_verdict::AppendToLedgerFile(writer_, ledgerPath_, record));
 }
 
-std::wstring KeyBench::FlushLedger() {
+std::wstring KeyBench::RetryLedger() {
     if (ledgerPath_.empty() || writer_.pendingRows() == 0) return {};
     unit_verdict::LedgerFileWin file(ledgerPath_);
     return Written(writer_.Flush(file));
 }
 
+std::wstring KeyBench::FlushLedger() {
+    const ULONGLONG deadline = GetTickCount64() + kLedgerRetryMs;
+    std::wstring error = RetryLedger();
+    while (ledgerBusy_ && GetTickCount64() < deadline) {
+        Sleep(kLedgerRetryStepMs);
+        error = RetryLedger();
+    }
+    return error;
+}
+
 std::wstring KeyBench::Written(const unit_verdict::AppendResult& result) {
+    ledgerBusy_ = result.status == unit_verdict::AppendStatus::kBusy;
     const std::string failure = unit_verdict::AppendFailureText(result, writer_.pendingRows());
     if (failure.empty()) {
         ledgerStatus_ = result.status == unit_verdict::AppendStatus::kWritten ? L"Ledger: row written." : L"";

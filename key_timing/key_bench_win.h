@@ -15,7 +15,11 @@ namespace keyboard_tester {
 
 class KeyBench {
 public:
-    explicit KeyBench(std::string toolVersion) : toolVersion_(std::move(toolVersion)) {}
+    // While a test runs the keyboard hook waits for the GUI thread, so a
+    // ledger that another program holds is tried once per call here; the
+    // window tries again from a timer (RetryLedger) for kLedgerRetryMs.
+    explicit KeyBench(std::string toolVersion)
+        : toolVersion_(std::move(toolVersion)), writer_(unit_verdict::LedgerRetry{0, 0}) {}
 
     // `/keys`, `/unit` and `/ledger` from the command line. A problem (a
     // profile file that cannot be read or holds a bad line, a switch without
@@ -41,8 +45,13 @@ public:
     // text of a row that could not be written ("" otherwise); it is kept for
     // the window too.
     std::wstring EndUnit(const KeyUnitTally& tally, int32_t layout);
-    // At close: rows still waiting are tried once more. The error text, as EndUnit's.
+    // One more try of the rows still waiting. The error text, as EndUnit's.
+    std::wstring RetryLedger();
+    // At close, the hook gone: the rows still waiting are tried for up to
+    // kLedgerRetryMs. The error text, as EndUnit's.
     std::wstring FlushLedger();
+    // The last try found the file held by another program: worth another.
+    bool ledgerBusy() const { return ledgerBusy_; }
     const std::wstring& ledgerStatus() const { return ledgerStatus_; }
 
     // A report that could not be written counts like a ledger row.
@@ -61,7 +70,12 @@ private:
     unit_verdict::LedgerWriter writer_;
     unit_verdict::BenchOutcome outcome_;
     std::wstring ledgerStatus_;
+    bool ledgerBusy_ = false;
 };
+
+// How long a ledger held by another program is tried again, and how often.
+inline constexpr int kLedgerRetryMs = 2000;
+inline constexpr int kLedgerRetryStepMs = 100;
 
 // The whole file as bytes; false with GetLastError set when it cannot be read.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);

@@ -25,6 +25,8 @@ constexpr UINT kMsgDeletePictureFailure = WM_APP + 1;
 // Posted to the window: units have ended; record them (ledger rows) now,
 // outside the keyboard hook that may have ended them.
 constexpr UINT kMsgUnitsEnded = WM_APP + 2;
+// The timer that tries a held ledger again (the core's timers are 1 to 3).
+constexpr UINT_PTR kTimerLedgerRetry = 10;
 
 // Key profiles: every other pixel of a key outside the profile is turned
 // white (dest OR pattern), which leaves the key readable but faint.
@@ -147,6 +149,7 @@ std::string KeyboardTestDialog::KeyReport() const {
 }
 
 std::wstring KeyboardTestDialog::EndLastUnit() {
+    KillTimer(hwnd(), kTimerLedgerRetry);
     std::wstring error = RecordEndedUnits();
     const std::wstring last = bench_.EndUnit(TallyUnit(*timing_), core_.fields().layoutIndex);
     const std::wstring flushed = bench_.FlushLedger();
@@ -166,8 +169,23 @@ std::wstring KeyboardTestDialog::RecordEndedUnits() {
 
 void KeyboardTestDialog::EndUnitAndRestart() {
     core_.StartTest();
-    const std::wstring error = RecordEndedUnits();
-    if (!error.empty()) ShowProgramMessage(hwnd(), error.c_str(), MB_ICONWARNING);
+    TellLedgerError(RecordEndedUnits());
+}
+
+void KeyboardTestDialog::TellLedgerError(const std::wstring& error) {
+    if (error.empty()) return;
+    if (bench_.ledgerBusy()) {
+        // Held by another program: tried again from the timer, which tells
+        // the error when it gives up.
+        if (ledgerRetryEnd_ == 0) ledgerRetryEnd_ = GetTickCount64() + kLedgerRetryMs;
+        if (GetTickCount64() < ledgerRetryEnd_) {
+            SetTimer(hwnd(), kTimerLedgerRetry, kLedgerRetryStepMs, nullptr);
+            return;
+        }
+    }
+    KillTimer(hwnd(), kTimerLedgerRetry);
+    ledgerRetryEnd_ = 0;
+    ShowProgramMessage(hwnd(), error.c_str(), MB_ICONWARNING);
 }
 
 // --- handlers
@@ -228,6 +246,15 @@ Reply KeyboardTestDialog::OnLayoutSelected(const Message&) {
 }
 
 Reply KeyboardTestDialog::OnTimer(const Message& message) {
+    if (message.wParam == kTimerLedgerRetry) {
+        const std::wstring error = bench_.RetryLedger();
+        if (error.empty()) {
+            KillTimer(hwnd(), kTimerLedgerRetry);
+            ledgerRetryEnd_ = 0;
+        }
+        TellLedgerError(error);
+        return kHandled;
+    }
     core_.OnTimer(static_cast<int>(message.wParam));
     return kDefaultProcessing;
 }
@@ -279,8 +306,7 @@ Reply KeyboardTestDialog::OnCtlColorStatic(const Message& message) {
 }
 
 Reply KeyboardTestDialog::OnUnitsEnded(const Message&) {
-    const std::wstring error = RecordEndedUnits();
-    if (!error.empty()) ShowProgramMessage(hwnd(), error.c_str(), MB_ICONWARNING);
+    TellLedgerError(RecordEndedUnits());
     return kHandled;
 }
 

@@ -102,6 +102,9 @@ private:
     // Records the units ended since the last call; the error text of a
     // ledger row not written, or "".
     std::wstring RecordEndedUnits();
+    // A ledger row not written is tried again from a timer while the file is
+    // held by another program; told in a message box once it is given up.
+    void TellLedgerError(const std::wstring& error);
 
     void CreateCountFont();
     // Sets an ASCII text, unless the control shows it already. `shown` is the
@@ -138,6 +141,7 @@ private:
     static constexpr int kMaxEndedUnits = 8;
     EndedUnit endedUnits_[kMaxEndedUnits];
     int endedUnitCount_ = 0;
+    ULONGLONG ledgerRetryEnd_ = 0;  // GetTickCount64 when the timer gives up
 
     // The texts last set into the status line and the count display: a text
     // that has not changed is not set again. Only the hook sets the count;

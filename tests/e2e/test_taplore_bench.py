@@ -202,3 +202,40 @@ def test_captions_by_the_locale(t):
                 window.expect_text(control, text)
             window.expect_text(PROFILE, tkl)
             app.close()
+
+
+def test_a_row_the_held_ledger_refuses_is_shown_and_written_later(t):
+    from test_ledger import end, finish, first_line, start_appender
+    ledger = os.path.join(t.dir, "held ledger.csv")
+    gate = os.path.join(t.dir, "let go")
+    fresh(ledger, gate)
+    holder = start_appender(t, ledger, "hold", gate)
+    try:
+        first_line(*holder, "holding")
+        app = t.start(EXE, TITLE, args=("/unit", "H-1", "/ledger", wine(ledger)))
+        window = open_timing_window(t, app)
+        focus_keyboard_window(t, app)
+        app.x_key("a")
+        app.expect_text(COUNT, "1")
+        with t.step("Next unit: the row waits and the window says why"):
+            t.wintest("activate", TIMING_TITLE)
+            window.click(NEXT_UNIT)
+            t.wait_until(lambda: "in use by another program" in window.text(BENCH_STATUS), "the status line")
+            assert "1 row waits" in window.text(BENCH_STATUS), window.text(BENCH_STATUS)
+        with t.step("given up: a message box names the failure"):
+            # The box's title is the program's name, which the keyboard
+            # window's title holds too: the box is found by its text, in
+            # front once it opens.
+            box = lambda: t.wintest("state", "Taplore", 0xFFFF, check=False)
+            t.wait_until(lambda: "Ledger not written" in (box().get("text") or ""), "the message box", timeout=15)
+            t.wintest("click", "Taplore", IDOK)
+        with t.step("let go: the close writes the row that waited"):
+            open(gate, "w").close()
+            finish(t, *holder)
+            app.close()
+    finally:
+        end(holder[0])
+    with open(ledger, "rb") as f:
+        rows = list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
+    assert [r[3] for r in rows[1:]] == ["H-1"], rows
+    assert app.proc.returncode == 1, "written in the end, and the last unit failed"
