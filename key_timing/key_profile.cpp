@@ -158,6 +158,75 @@ unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t 
     return verdict;
 }
 
+KeySet KeyProfile::Keys(int32_t layout) const {
+    return kind == KeyProfileKind::kCustom ? customKeys : ProfileKeys(kind, layout);
+}
+
+bool KeyProfile::Has(int key, int32_t layout) const {
+    if (key == keymap::kKeyKeypad5Clear) key = keymap::kKeyKeypad5;
+    if (key == keymap::kKeyEnterSecond) key = keymap::kKeyEnter;
+    if (key < 0 || key > keymap::kKeyLastKey) return false;
+    if (kind == KeyProfileKind::kCustom) return customKeys.Has(key);
+    if (!keymap::LayoutShowsKey(layout, key)) return false;
+    if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) return false;
+    return !(kind == KeyProfileKind::kTenkeyless && IsNumericKeypadKey(key));
+}
+
+bool KeyProfile::ShownOutside(int key, int32_t layout) const {
+    int own = key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key;
+    if (own == keymap::kKeyEnterSecond) own = keymap::kKeyEnter;
+    if (own < 0 || own > keymap::kKeyLastKey || !keymap::LayoutShowsKey(layout, own)) return false;
+    return !Has(own, layout);
+}
+
+std::string KeyProfile::Label() const {
+    if (kind != KeyProfileKind::kCustom || fileName.empty()) return ProfileName(kind);
+    return std::string(ProfileName(kind)) + " (" + fileName + ")";
+}
+
+KeyUnitTally TallyUnit(const KeyTiming& timing) {
+    KeyUnitTally tally;
+    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
+        if (timing.Seen(key)) tally.tested.Set(key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key);
+    }
+    tally.chatteringKeys = timing.chatteringKeyCount();
+    tally.phantomReleases = timing.totalPhantomReleases();
+    return tally;
+}
+
+ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys) {
+    ProfileOutcome outcome;
+    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
+        if (!profileKeys.Has(key)) continue;
+        ++outcome.total;
+        if (tally.tested.Has(key)) {
+            ++outcome.tested;
+        } else {
+            outcome.untested.Set(key);
+        }
+    }
+    outcome.verdict = KeyVerdict(outcome.total - outcome.tested, tally.chatteringKeys, tally.phantomReleases);
+    return outcome;
+}
+
+unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfile& profile, int32_t layout,
+                                       std::string unit, const unit_verdict::LocalTime& time,
+                                       std::string toolVersion) {
+    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout));
+    unit_verdict::UnitRecord record;
+    record.time = time;
+    record.tool = "Taplore";
+    record.toolVersion = std::move(toolVersion);
+    record.unit = std::move(unit);
+    const bool knownLayout = layout >= 0 && layout < keymap::kLayoutCount;
+    record.layoutOrDevice = knownLayout ? keymap::kLayouts[layout].comboText : "?";
+    record.profileOrButtons = profile.Label();
+    record.verdict = outcome.verdict;
+    record.counts = KeyLedgerCounts(outcome.tested, outcome.total, tally.chatteringKeys, tally.phantomReleases);
+    record.anythingTested = tally.anythingTested();
+    return record;
+}
+
 std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,
                                                        uint64_t phantomReleases) {
     return {

@@ -71,6 +71,53 @@ KeysOption ParseKeysOption(const std::vector<std::wstring>& args);
 // "K phantom releases".
 unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t phantomReleases);
 
+// The profile in force: a built-in one, or a custom file's keys and name.
+struct KeyProfile {
+    explicit KeyProfile(KeyProfileKind k = KeyProfileKind::kFull) : kind(k) {}
+
+    KeyProfileKind kind;
+    KeySet customKeys;     // kCustom
+    std::string fileName;  // kCustom: the file's name without its folder
+
+    // The keys a unit must have on layout L's picture (kCustom: the file's,
+    // whatever the layout).
+    KeySet Keys(int32_t layout) const;
+    // Whether key record `key` is a member on layout L; keypad 5's second
+    // code and Enter's second rectangle go with their keys. Allocates
+    // nothing: the keyboard picture asks it from the hook.
+    bool Has(int key, int32_t layout) const;
+    // Whether key record `key` is drawn on layout L's picture but is no
+    // member: the picture dims it.
+    bool ShownOutside(int key, int32_t layout) const;
+    // The report's and ledger's name: "Tenkeyless", "Custom (k60.txt)".
+    std::string Label() const;
+};
+
+// What a unit's verdict needs from the statistics.
+struct KeyUnitTally {
+    KeySet tested;  // keys with an event that was not injected; keypad 5's codes as one
+    int chatteringKeys = 0;
+    uint32_t phantomReleases = 0;
+    // A unit in which nothing was tested writes no ledger row.
+    bool anythingTested() const { return KeyCount(tested) != 0; }
+};
+KeyUnitTally TallyUnit(const KeyTiming& timing);
+
+// The unit judged over a profile's keys. Chatter and phantom releases count
+// on every key, inside the profile or not.
+struct ProfileOutcome {
+    int tested = 0;  // of the profile's keys
+    int total = 0;   // keys in the profile
+    KeySet untested;
+    unit_verdict::Verdict verdict;
+};
+ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys);
+
+// One ended unit as a ledger record (tool "Taplore").
+unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfile& profile, int32_t layout,
+                                       std::string unit, const unit_verdict::LocalTime& time,
+                                       std::string toolVersion);
+
 // Taplore's counts in the ledger, after the common columns: Keys tested,
 // Keys in profile, Chattering keys, Phantom releases.
 std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,

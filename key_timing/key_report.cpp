@@ -15,10 +15,6 @@ void AppendLine(std::string& out, const std::string& line) {
     out += "\r\n";
 }
 
-std::string Plural(int count, const char* one, const char* many) {
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
 }  // namespace
 
 std::vector<int> ShownKeys(int32_t layout) {
@@ -63,8 +59,8 @@ std::string KeyNames(const KeySet& keys) {
     return names;
 }
 
-std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const ReportDate& date,
-                           int64_t nowTicks) {
+std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
+                           const std::string& unit, const ReportDate& date, int64_t nowTicks) {
     std::string out;
     char line[128];
     AppendLine(out, "Taplore key report");
@@ -75,43 +71,19 @@ std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const Report
     AppendLine(out, std::string("Layout: ") + (knownLayout ? keymap::kLayouts[layout].comboText : "?"));
     AppendLine(out, "Chatter threshold: " + std::to_string(timing.thresholdMs()) + " ms");
 
-    const std::vector<int> shown = ShownKeys(layout);
-    KeySet untested;
-    int tested = 0, untestedCount = 0;
-    for (int key : shown) {
-        if (ReportKeyTested(timing, key)) {
-            ++tested;
-        } else {
-            untested.Set(key);
-            ++untestedCount;
-        }
-    }
-    AppendLine(out, "Keys tested: " + std::to_string(tested) + " of " + std::to_string(shown.size()));
-    AppendLine(out, "Untested keys: " + KeyNames(untested));
-    const int chattering = timing.chatteringKeyCount();
-    AppendLine(out, "Chattering keys: " + std::to_string(chattering));
+    const KeyUnitTally tally = TallyUnit(timing);
+    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout));
+    AppendLine(out, "Keys tested: " + std::to_string(outcome.tested) + " of " + std::to_string(outcome.total));
+    AppendLine(out, "Untested keys: " + KeyNames(outcome.untested));
+    AppendLine(out, "Chattering keys: " + std::to_string(tally.chatteringKeys));
     std::string most = "Most keys held at once: " + std::to_string(timing.mostHeld());
     if (timing.mostHeld() > 0) most += " (" + KeyNames(timing.mostHeldKeys()) + ")";
     AppendLine(out, most);
-    const uint32_t phantoms = timing.totalPhantomReleases();
-    AppendLine(out, "Phantom releases: " + std::to_string(phantoms));
+    AppendLine(out, "Phantom releases: " + std::to_string(tally.phantomReleases));
     AppendLine(out, "Injected events ignored: " + std::to_string(timing.ignoredEvents()));
-
-    std::vector<std::string> reasons;
-    if (untestedCount != 0) reasons.push_back(Plural(untestedCount, "key untested", "keys untested"));
-    if (chattering != 0) reasons.push_back(Plural(chattering, "key chatters", "keys chatter"));
-    if (phantoms != 0) {
-        reasons.push_back(Plural(static_cast<int>(phantoms), "phantom release", "phantom releases"));
-    }
-    std::string verdict = "Verdict: ";
-    if (reasons.empty()) {
-        verdict += "PASS";
-    } else {
-        verdict += "FAIL (";
-        for (std::size_t r = 0; r < reasons.size(); ++r) verdict += (r != 0 ? ", " : "") + reasons[r];
-        verdict += ")";
-    }
-    AppendLine(out, verdict);
+    AppendLine(out, outcome.verdict.Line());
+    AppendLine(out, "Profile: " + profile.Label());
+    AppendLine(out, "Unit: " + unit);
     AppendLine(out, "");
 
     AppendLine(out, "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "key_profile.h"
 #include "key_timing.h"
 
 namespace keyboard_tester {
@@ -33,8 +34,10 @@ std::string FormatMs(double ms);
 // The key names of a set, in key-index order, joined by ", ".
 std::string KeyNames(const KeySet& keys);
 
-std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const ReportDate& date,
-                           int64_t nowTicks);
+// `profile` decides which keys "Keys tested", "Untested keys" and the
+// verdict count; `unit` is the unit's ID ("" without one).
+std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
+                           const std::string& unit, const ReportDate& date, int64_t nowTicks);
 
 // The exit code of a run whose `/report` file could not be written at close.
 inline constexpr int kExitReportNotWritten = 2;

@@ -16,13 +16,14 @@ std::wstring TemporaryPathBeside(const std::wstring& path) { return path + L".tm
 
 }  // namespace
 
-std::string CurrentKeyReport(const KeyTiming& timing, int32_t layout) {
+std::string CurrentKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
+                             const std::string& unit) {
     SYSTEMTIME local;
     GetLocalTime(&local);
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
     const ReportDate date{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
-    return BuildKeyReport(timing, layout, date, now.QuadPart);
+    return BuildKeyReport(timing, layout, profile, unit, date, now.QuadPart);
 }
 
 bool CopyReportToClipboard(HWND owner, const std::string& report) {

@@ -6,12 +6,14 @@
 
 #include <string>
 
+#include "key_profile.h"
 #include "key_timing.h"
 
 namespace keyboard_tester {
 
 // The report with the local date and time and the counter read now.
-std::string CurrentKeyReport(const KeyTiming& timing, int32_t layout);
+std::string CurrentKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
+                             const std::string& unit);
 
 // The report as Unicode text on the clipboard; false when it is not there.
 bool CopyReportToClipboard(HWND owner, const std::string& report);

@@ -6,11 +6,12 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "bench_captions.h"
 #include "key_names.h"
 #include "key_report.h"
 #include "key_report_win.h"
-#include "timing_captions.h"
 #include "taplore_resource.h"
+#include "unit_id.h"
 
 namespace keyboard_tester {
 
@@ -25,9 +26,16 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100;
 constexpr COLORREF kChatterFrameColor = RGB(255, 0, 0);
 constexpr int kChatterFrameWidth = 2;
+constexpr COLORREF kPassColor = RGB(0, 140, 0);
+constexpr COLORREF kFailColor = RGB(210, 0, 0);
+constexpr int kVerdictFontHeight = 34;  // pixels
 
-// Caption strings of the window's controls, Simplified Chinese ids; the
-// Traditional ones lie kTimingTraditionalOffset above.
+// The caption sets follow the order of unit_verdict's languages: English,
+// Simplified Chinese, Traditional Chinese. The string ids below are the
+// Simplified Chinese ones; each set lies this many ids above them.
+constexpr int kCaptionOffsets[] = {200, 0, 100};
+
+// Caption strings of the window's controls, Simplified Chinese ids.
 struct Caption {
     int controlId;
     int stringId;
@@ -37,7 +45,14 @@ constexpr Caption kCaptions[] = {
     {IDC_TIMING_MOST_HELD_LABEL, IDS_TIMING_MOST_HELD}, {IDC_TIMING_IGNORED_LABEL, IDS_TIMING_IGNORED},
     {IDC_TIMING_COPY, IDS_TIMING_COPY},                 {IDC_TIMING_SAVE, IDS_TIMING_SAVE},
     {IDC_TIMING_RESET, IDS_TIMING_RESET},
+    {IDC_TIMING_PROFILE_LABEL, IDS_TIMING_PROFILE},   {IDC_TIMING_LEARN, IDS_TIMING_LEARN},
+    {IDC_TIMING_UNIT_LABEL, IDS_TIMING_UNIT},         {IDC_TIMING_NEXT_UNIT, IDS_TIMING_NEXT_UNIT},
+    {IDC_TIMING_TESTED_LABEL, IDS_TIMING_TESTED},
 };
+
+// The profile combo's items, in the order of KeyProfileKind.
+constexpr int kProfileItems[] = {IDS_TIMING_PROFILE_FULL, IDS_TIMING_PROFILE_MEDIA, IDS_TIMING_PROFILE_TKL,
+                                 IDS_TIMING_PROFILE_CUSTOM};
 
 // The list's columns: heading string and width in pixels.
 struct Column {
@@ -56,6 +71,30 @@ std::wstring Number(uint64_t value) { return std::to_wstring(value); }
 
 std::wstring Wide(const std::string& text) { return dialogkit::Utf8ToWide(text); }
 
+constexpr wchar_t kTextFilter[] = L"Text (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+constexpr wchar_t kProfileFilter[] = L"Key profile (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
+
+enum class FileDialog { kOpen, kSave };
+
+// The common Open or Save dialog over `path` (its start value on entry);
+// false when cancelled.
+bool ChooseFile(HWND owner, FileDialog kind, const wchar_t* filter, wchar_t (&path)[MAX_PATH]) {
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = L"txt";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    if (kind == FileDialog::kOpen) {
+        ofn.Flags |= OFN_FILEMUSTEXIST;
+        return GetOpenFileNameW(&ofn) != FALSE;
+    }
+    ofn.Flags |= OFN_OVERWRITEPROMPT;
+    return GetSaveFileNameW(&ofn) != FALSE;
+}
+
 void ShowMessage(HWND owner, const wchar_t* text) {
     const std::wstring title = dialogkit::ExecutableBaseName();
     MessageBoxW(owner, text, title.c_str(), MB_OK | MB_ICONWARNING);
@@ -63,8 +102,13 @@ void ShowMessage(HWND owner, const wchar_t* text) {
 
 }  // namespace
 
-KeyTimingWindow::KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex)
-    : Dialog(IDD_KEY_TIMING), timing_(timing), layoutIndex_(layoutIndex) {}
+KeyTimingWindow::KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex, KeyBench& bench,
+                                 KeyUnitEnder& ender)
+    : Dialog(IDD_KEY_TIMING), timing_(timing), layoutIndex_(layoutIndex), bench_(bench), ender_(ender) {}
+
+KeyTimingWindow::~KeyTimingWindow() {
+    if (verdictFont_ != nullptr) DeleteObject(verdictFont_);
+}
 
 void KeyTimingWindow::Open(HWND owner) {
     if (hwnd() == nullptr && !CreateModeless(owner)) return;
@@ -82,6 +126,11 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
         H::OnCommand(IDC_TIMING_COPY, BN_CLICKED, &KeyTimingWindow::OnCopy),
         H::OnCommand(IDC_TIMING_SAVE, BN_CLICKED, &KeyTimingWindow::OnSave),
         H::OnCommand(IDC_TIMING_RESET, BN_CLICKED, &KeyTimingWindow::OnReset),
+        H::OnCommand(IDC_TIMING_PROFILE, CBN_SELCHANGE, &KeyTimingWindow::OnProfileSelected),
+        H::OnCommand(IDC_TIMING_LEARN, BN_CLICKED, &KeyTimingWindow::OnLearn),
+        H::OnCommand(IDC_TIMING_UNIT, EN_CHANGE, &KeyTimingWindow::OnUnitChanged),
+        H::OnCommand(IDC_TIMING_NEXT_UNIT, BN_CLICKED, &KeyTimingWindow::OnNextUnit),
+        H::OnMessage(WM_CTLCOLORSTATIC, &KeyTimingWindow::OnCtlColorStatic),
     };
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
@@ -96,8 +145,15 @@ void KeyTimingWindow::DoDataExchange(dialogkit::DataExchange& dx) {
 bool KeyTimingWindow::OnInitDialog() {
     thresholdText_ = Number(static_cast<uint64_t>(timing_.thresholdMs()));
     Dialog::OnInitDialog();
-    captionOffset_ = TimingCaptionOffset(GetSystemDefaultLCID());
+    captionOffset_ = kCaptionOffsets[static_cast<int>(unit_verdict::BenchCaptionLanguage(GetSystemDefaultLCID()))];
     Localize();
+    verdictFont_ = CreateFontW(kVerdictFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
+                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
+                               L"Arial");
+    SendDlgItemMessageW(hwnd(), IDC_TIMING_VERDICT, WM_SETFONT, reinterpret_cast<WPARAM>(verdictFont_), FALSE);
+    SendDlgItemMessageW(hwnd(), IDC_TIMING_UNIT, EM_LIMITTEXT, unit_verdict::kMaxUnitIdChars, 0);
+    SetDlgItemTextW(hwnd(), IDC_TIMING_UNIT, bench_.unitText().c_str());
+    ShowProfile();
     spin_.Send(UDM_SETRANGE32, kMinChatterThresholdMs, kMaxChatterThresholdMs);
     spin_.Send(UDM_SETPOS32, 0, timing_.thresholdMs());
     list_.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_GRIDLINES);
@@ -111,6 +167,10 @@ void KeyTimingWindow::Localize() {
         const std::wstring text =
             dialogkit::LoadStringResource(instance(), static_cast<UINT>(c.stringId + captionOffset_));
         SetDlgItemTextW(hwnd(), c.controlId, text.c_str());
+    }
+    for (int item : kProfileItems) {
+        const std::wstring text = dialogkit::LoadStringResource(instance(), static_cast<UINT>(item + captionOffset_));
+        SendDlgItemMessageW(hwnd(), IDC_TIMING_PROFILE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     }
     heldMark_ = dialogkit::LoadStringResource(instance(), static_cast<UINT>(IDS_TIMING_HELD + captionOffset_));
     int index = 0;
@@ -171,7 +231,7 @@ Reply KeyTimingWindow::OnThresholdLeft(const Message&) {
 }
 
 Reply KeyTimingWindow::OnCopy(const Message&) {
-    if (!CopyReportToClipboard(hwnd(), CurrentKeyReport(timing_, layoutIndex_))) {
+    if (!CopyReportToClipboard(hwnd(), CurrentKeyReport(timing_, layoutIndex_, bench_.profile(), bench_.UnitId()))) {
         ShowMessage(hwnd(), L"Could not copy the report to the clipboard.");
     }
     return kHandled;
@@ -179,17 +239,9 @@ Reply KeyTimingWindow::OnCopy(const Message&) {
 
 Reply KeyTimingWindow::OnSave(const Message&) {
     wchar_t path[MAX_PATH] = L"Taplore key report.txt";
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd();
-    ofn.lpstrFilter = L"Text (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (!GetSaveFileNameW(&ofn)) return kHandled;
+    if (!ChooseFile(hwnd(), FileDialog::kSave, kTextFilter, path)) return kHandled;
     // The report as of the moment the file was chosen.
-    if (!WriteReportFile(path, CurrentKeyReport(timing_, layoutIndex_))) {
+    if (!WriteReportFile(path, CurrentKeyReport(timing_, layoutIndex_, bench_.profile(), bench_.UnitId()))) {
         const std::wstring text = std::wstring(L"Could not save the report to ") + path + L": " +
                                   SystemErrorText(GetLastError());
         ShowMessage(hwnd(), text.c_str());
@@ -202,6 +254,88 @@ Reply KeyTimingWindow::OnReset(const Message&) {
     RepaintOwner();
     Refresh();
     return kHandled;
+}
+
+Reply KeyTimingWindow::OnProfileSelected(const Message&) {
+    const int item = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_TIMING_PROFILE, CB_GETCURSEL, 0, 0));
+    if (item < 0 || item >= static_cast<int>(std::size(kProfileItems))) return kHandled;
+    const auto kind = static_cast<KeyProfileKind>(item);
+    if (kind != KeyProfileKind::kCustom) {
+        bench_.profile().kind = kind;
+    } else {
+        wchar_t path[MAX_PATH] = L"";
+        if (ChooseFile(hwnd(), FileDialog::kOpen, kProfileFilter, path)) {
+            const std::wstring error = bench_.LoadProfileFile(path);
+            const std::wstring text = L"Cannot use the key profile " + std::wstring(path) + L": " + error;
+            if (!error.empty()) ShowMessage(hwnd(), text.c_str());
+        }
+    }
+    // A cancelled or failed choice leaves the profile as it was.
+    ShowProfile();
+    RepaintOwner();
+    Refresh();
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnLearn(const Message&) {
+    const KeyUnitTally tally = TallyUnit(timing_);
+    if (!tally.anythingTested()) {
+        ShowMessage(hwnd(), L"No key has been tested yet: there is nothing to save as a profile.");
+        return kHandled;
+    }
+    wchar_t path[MAX_PATH] = L"Taplore key profile.txt";
+    if (!ChooseFile(hwnd(), FileDialog::kSave, kProfileFilter, path)) return kHandled;
+    // The keys tested as of the moment the file was chosen.
+    if (!WriteReportFile(path, LearnedProfileText(TallyUnit(timing_).tested))) {
+        const std::wstring text = std::wstring(L"Could not save the profile to ") + path + L": " +
+                                  SystemErrorText(GetLastError());
+        ShowMessage(hwnd(), text.c_str());
+    }
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnUnitChanged(const Message&) {
+    bench_.SetUnitText(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text());
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnNextUnit(const Message&) {
+    ender_.EndUnitAndRestart();
+    SetDlgItemTextW(hwnd(), IDC_TIMING_UNIT, L"");
+    SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_TIMING_UNIT)), TRUE);
+    Refresh();
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnCtlColorStatic(const Message& message) {
+    if (reinterpret_cast<HWND>(message.lParam) != Item(IDC_TIMING_VERDICT)) return kDefaultProcessing;
+    const LRESULT brush = DefaultWindowProc(message);
+    const HDC dc = reinterpret_cast<HDC>(message.wParam);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, verdictPassed_ ? kPassColor : kFailColor);
+    return brush;
+}
+
+void KeyTimingWindow::ShowProfile() {
+    const KeyProfile& profile = bench_.profile();
+    SendDlgItemMessageW(hwnd(), IDC_TIMING_PROFILE, CB_SETCURSEL, static_cast<WPARAM>(profile.kind), 0);
+    const std::wstring file =
+        profile.kind == KeyProfileKind::kCustom ? Wide(profile.fileName) : std::wstring();
+    SetDlgItemTextW(hwnd(), IDC_TIMING_PROFILE_FILE, file.c_str());
+}
+
+void KeyTimingWindow::RefreshVerdict() {
+    const ProfileOutcome outcome = JudgeUnit(TallyUnit(timing_), bench_.profile().Keys(layoutIndex_));
+    SetTextIfChanged(IDC_TIMING_TESTED, Number(static_cast<uint64_t>(outcome.tested)) + L" / " +
+                                            Number(static_cast<uint64_t>(outcome.total)));
+    SetTextIfChanged(IDC_TIMING_REASONS, Wide(outcome.verdict.ReasonsText()));
+    SetTextIfChanged(IDC_TIMING_BENCH_STATUS, bench_.ledgerStatus());
+    if (outcome.verdict.passed() != verdictPassed_) {
+        verdictPassed_ = outcome.verdict.passed();
+        // The colour goes with the word: the control is drawn again either way.
+        SetDlgItemTextW(hwnd(), IDC_TIMING_VERDICT, L"");
+    }
+    SetTextIfChanged(IDC_TIMING_VERDICT, Wide(std::string(outcome.verdict.Word())));
 }
 
 void KeyTimingWindow::PlaceBeside(HWND owner) {
@@ -238,6 +372,7 @@ void KeyTimingWindow::Refresh() {
     if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys())) + L")";
     SetTextIfChanged(IDC_TIMING_MOST_HELD, most);
     SetTextIfChanged(IDC_TIMING_IGNORED, Number(timing_.ignoredEvents()));
+    RefreshVerdict();
 
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);

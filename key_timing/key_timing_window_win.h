@@ -1,7 +1,9 @@
 // The "Key timing" window: a modeless window owned by Taplore's main window,
-// opened from the system menu. It shows the key timing statistics, refreshed
-// from a timer about ten times a second while it is visible (never from the
-// hook), and copies, saves or resets them. Closing it only hides it.
+// opened from the system menu. It shows the key timing statistics and the
+// unit's verdict over the key profile, refreshed from a timer about ten times
+// a second while it is visible (never from the hook), and copies, saves or
+// resets them; it sets the profile, takes the unit's ID and ends the unit.
+// Closing it only hides it.
 #pragma once
 
 #include <windows.h>
@@ -12,14 +14,24 @@
 
 #include "data_exchange.h"
 #include "dialog.h"
+#include "key_bench_win.h"
 #include "key_timing.h"
 
 namespace keyboard_tester {
 
+// What the window asks of the keyboard window: "Next unit" ends the unit (its
+// ledger row) and starts the test over.
+class KeyUnitEnder {
+public:
+    virtual ~KeyUnitEnder() = default;
+    virtual void EndUnitAndRestart() = 0;
+};
+
 class KeyTimingWindow : public dialogkit::Dialog {
 public:
     // `layoutIndex`: the main window's selected layout, read for the report.
-    KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex);
+    KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex, KeyBench& bench, KeyUnitEnder& ender);
+    ~KeyTimingWindow() override;
 
     // Builds the window at the first call, then shows it in front.
     void Open(HWND owner);
@@ -41,8 +53,16 @@ private:
     dialogkit::Reply OnCopy(const dialogkit::Message& message);
     dialogkit::Reply OnSave(const dialogkit::Message& message);
     dialogkit::Reply OnReset(const dialogkit::Message& message);
+    dialogkit::Reply OnProfileSelected(const dialogkit::Message& message);
+    dialogkit::Reply OnLearn(const dialogkit::Message& message);
+    dialogkit::Reply OnUnitChanged(const dialogkit::Message& message);
+    dialogkit::Reply OnNextUnit(const dialogkit::Message& message);
+    dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
 
     void Localize();
+    // The combo and the file name as the bench's profile is.
+    void ShowProfile();
+    void RefreshVerdict();
     void Refresh();
     void ShowRows(const std::vector<Cells>& rows);
     void SetTextIfChanged(int id, const std::wstring& text);
@@ -52,6 +72,10 @@ private:
 
     KeyTiming& timing_;
     const int32_t& layoutIndex_;
+    KeyBench& bench_;
+    KeyUnitEnder& ender_;
+    HFONT verdictFont_ = nullptr;
+    bool verdictPassed_ = false;
     int captionOffset_ = 0;
     std::wstring heldMark_;
     std::wstring thresholdText_;

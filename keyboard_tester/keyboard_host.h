@@ -93,6 +93,16 @@ public:
     virtual void FrameKey(int left, int top, int width, int height) {
         (void)left, (void)top, (void)width, (void)height;
     }
+    // --- key profiles: a key outside the profile is dimmed (a light stipple
+    // over its rectangle, sheet coordinates shown at client + 5) while a test
+    // runs, drawn in the open drawing frame after the key's blit.
+    virtual void DimKey(int left, int top, int width, int height) {
+        (void)left, (void)top, (void)width, (void)height;
+    }
+    // --- units: a start or restart is about to clear the key timing, and the
+    // unit tested so far ends. Called from the hook too: the host takes what
+    // it needs without waiting, and writes its record later.
+    virtual void UnitEnding() {}
 };
 
 }  // namespace keyboard_tester

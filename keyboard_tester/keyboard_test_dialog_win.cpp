@@ -22,6 +22,21 @@ constexpr int kPictureOffsetY = 5;
 // Posted to the window: show the "unable to delete objedt" box now, outside
 // the keyboard hook that found the failure.
 constexpr UINT kMsgDeletePictureFailure = WM_APP + 1;
+// Posted to the window: units have ended; record them (ledger rows) now,
+// outside the keyboard hook that may have ended them.
+constexpr UINT kMsgUnitsEnded = WM_APP + 2;
+// The timer that tries a held ledger again (the core's timers are 1 to 3).
+constexpr UINT_PTR kTimerLedgerRetry = 10;
+
+// Key profiles: every other pixel of a key outside the profile is turned
+// white (dest OR pattern), which leaves the key readable but faint.
+constexpr DWORD kRopPatternOr = 0x00FA0089;
+constexpr uint32_t kDimPattern[8 * 8] = {
+#define W 0x00FFFFFFu
+    W, 0, W, 0, W, 0, W, 0, 0, W, 0, W, 0, W, 0, W, W, 0, W, 0, W, 0, W, 0, 0, W, 0, W, 0, W, 0, W,
+    W, 0, W, 0, W, 0, W, 0, 0, W, 0, W, 0, W, 0, W, W, 0, W, 0, W, 0, W, 0, 0, W, 0, W, 0, W, 0, W,
+#undef W
+};
 
 void ShowProgramMessage(HWND owner, const wchar_t* text, UINT icon) {
     const std::wstring title = dialogkit::ExecutableBaseName();
@@ -30,13 +45,17 @@ void ShowProgramMessage(HWND owner, const wchar_t* text, UINT icon) {
 
 }  // namespace
 
-KeyboardTestDialog::KeyboardTestDialog()
+KeyboardTestDialog::KeyboardTestDialog(KeyBench& bench)
     : Dialog(IDD_TAPLORE_DIALOG),
       appIcon_(LoadIconW(instance(), MAKEINTRESOURCEW(IDR_MAINFRAME))),
       core_(*this),
       sounds_(instance()),
       timing_(std::make_unique<KeyTiming>()),
-      timingWindow_(*timing_, core_.fields().layoutIndex) {
+      bench_(bench),
+      timingWindow_(*timing_, core_.fields().layoutIndex, bench, *this) {
+    dimPattern_ = CreateBitmap(8, 8, 1, 32, kDimPattern);
+    if (dimPattern_ != nullptr) dimBrush_ = CreatePatternBrush(dimPattern_);
+    core_.AttachProfile(&bench_.profile());
     // Key timing: counter ticks from the hook, fed through the core.
     LARGE_INTEGER frequency;
     QueryPerformanceFrequency(&frequency);
@@ -46,6 +65,8 @@ KeyboardTestDialog::KeyboardTestDialog()
 
 KeyboardTestDialog::~KeyboardTestDialog() {
     if (countFont_ != nullptr) DeleteObject(countFont_);
+    if (dimBrush_ != nullptr) DeleteObject(dimBrush_);
+    if (dimPattern_ != nullptr) DeleteObject(dimPattern_);
     sheet_.Forget(pictureBitmap_);
     if (pictureBitmap_ != nullptr) DeleteObject(pictureBitmap_);
 }
@@ -73,6 +94,7 @@ Reply KeyboardTestDialog::HandleMessage(const Message& message) {
         H::OnCommand(IDC_STATUS, EN_CHANGE, &KeyboardTestDialog::OnStatusChanged),
         H::OnMessage(WM_ACTIVATE, &KeyboardTestDialog::OnActivate),
         H::OnMessage(WM_ACTIVATEAPP, &KeyboardTestDialog::OnActivateApp),
+        H::OnMessage(kMsgUnitsEnded, &KeyboardTestDialog::OnUnitsEnded),
     };
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
@@ -122,7 +144,49 @@ Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLL
     return core_.OnKeyboardHook(nCode, wParam, event.vkCode, event.scanCode, event.flags, ticks, event.time);
 }
 
-std::string KeyboardTestDialog::KeyReport() const { return CurrentKeyReport(*timing_, core_.fields().layoutIndex); }
+std::string KeyboardTestDialog::KeyReport() const {
+    return CurrentKeyReport(*timing_, core_.fields().layoutIndex, bench_.profile(), bench_.UnitId());
+}
+
+std::wstring KeyboardTestDialog::EndLastUnit() {
+    KillTimer(hwnd(), kTimerLedgerRetry);
+    std::wstring error = RecordEndedUnits();
+    const std::wstring last = bench_.EndUnit(TallyUnit(*timing_), core_.fields().layoutIndex);
+    const std::wstring flushed = bench_.FlushLedger();
+    if (!flushed.empty()) return flushed;
+    return last.empty() ? error : last;
+}
+
+std::wstring KeyboardTestDialog::RecordEndedUnits() {
+    std::wstring error;
+    for (int i = 0; i < endedUnitCount_; ++i) {
+        const std::wstring text = bench_.EndUnit(endedUnits_[i].tally, endedUnits_[i].layout);
+        if (!text.empty()) error = text;
+    }
+    endedUnitCount_ = 0;
+    return error;
+}
+
+void KeyboardTestDialog::EndUnitAndRestart() {
+    core_.StartTest();
+    TellLedgerError(RecordEndedUnits());
+}
+
+void KeyboardTestDialog::TellLedgerError(const std::wstring& error) {
+    if (error.empty()) return;
+    if (bench_.ledgerBusy()) {
+        // Held by another program: tried again from the timer, which tells
+        // the error when it gives up.
+        if (ledgerRetryEnd_ == 0) ledgerRetryEnd_ = GetTickCount64() + kLedgerRetryMs;
+        if (GetTickCount64() < ledgerRetryEnd_) {
+            SetTimer(hwnd(), kTimerLedgerRetry, kLedgerRetryStepMs, nullptr);
+            return;
+        }
+    }
+    KillTimer(hwnd(), kTimerLedgerRetry);
+    ledgerRetryEnd_ = 0;
+    ShowProgramMessage(hwnd(), error.c_str(), MB_ICONWARNING);
+}
 
 // --- handlers
 
@@ -182,6 +246,15 @@ Reply KeyboardTestDialog::OnLayoutSelected(const Message&) {
 }
 
 Reply KeyboardTestDialog::OnTimer(const Message& message) {
+    if (message.wParam == kTimerLedgerRetry) {
+        const std::wstring error = bench_.RetryLedger();
+        if (error.empty()) {
+            KillTimer(hwnd(), kTimerLedgerRetry);
+            ledgerRetryEnd_ = 0;
+        }
+        TellLedgerError(error);
+        return kHandled;
+    }
     core_.OnTimer(static_cast<int>(message.wParam));
     return kDefaultProcessing;
 }
@@ -230,6 +303,11 @@ Reply KeyboardTestDialog::OnCtlColorStatic(const Message& message) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, static_cast<COLORREF>(core_.fields().countColor));
     return brush;
+}
+
+Reply KeyboardTestDialog::OnUnitsEnded(const Message&) {
+    TellLedgerError(RecordEndedUnits());
+    return kHandled;
 }
 
 // --- KeyboardHost
@@ -370,6 +448,20 @@ void KeyboardTestDialog::StopTimer(int id) { KillTimer(hwnd(), static_cast<UINT_
 
 void KeyboardTestDialog::FrameKey(int left, int top, int width, int height) {
     DrawChatterFrame(windowDc_, left + kPictureOffsetX, top + kPictureOffsetY, width, height);
+}
+
+void KeyboardTestDialog::DimKey(int left, int top, int width, int height) {
+    if (dimBrush_ == nullptr || width <= 0 || height <= 0) return;
+    const HGDIOBJ previous = SelectObject(windowDc_, dimBrush_);
+    PatBlt(windowDc_, left + kPictureOffsetX, top + kPictureOffsetY, width, height, kRopPatternOr);
+    SelectObject(windowDc_, previous);
+}
+
+void KeyboardTestDialog::UnitEnding() {
+    // Called from the hook too: a copy into a slot and a posted message.
+    const int slot = endedUnitCount_ < kMaxEndedUnits ? endedUnitCount_++ : kMaxEndedUnits - 1;
+    endedUnits_[slot] = EndedUnit{TallyUnit(*timing_), core_.fields().layoutIndex};
+    if (hwnd() != nullptr) PostMessageW(hwnd(), kMsgUnitsEnded, 0, 0);
 }
 
 }  // namespace keyboard_tester

@@ -19,9 +19,10 @@
 
 namespace keyboard_tester {
 
-class KeyboardTestDialog : public dialogkit::Dialog, private KeyboardHost {
+class KeyboardTestDialog : public dialogkit::Dialog, private KeyboardHost, private KeyUnitEnder {
 public:
-    KeyboardTestDialog();
+    // `bench`: the key profile, unit and ledger, read from the command line.
+    explicit KeyboardTestDialog(KeyBench& bench);
     ~KeyboardTestDialog() override;
 
     // One call of the low-level keyboard hook for a key event; `ticks`: the
@@ -30,6 +31,9 @@ public:
 
     // Key timing: the key report as of now (for /report at exit).
     std::string KeyReport() const;
+    // The program closes: units still waiting to be recorded and the last
+    // one end (their ledger rows). The error text of rows not written, or "".
+    std::wstring EndLastUnit();
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& message) override;
@@ -55,6 +59,7 @@ private:
     dialogkit::Reply OnStatusChanged(const dialogkit::Message& message);
     dialogkit::Reply OnActivate(const dialogkit::Message& message);
     dialogkit::Reply OnActivateApp(const dialogkit::Message& message);
+    dialogkit::Reply OnUnitsEnded(const dialogkit::Message& message);
 
     // KeyboardHost
     bool InstallHook() override;
@@ -89,6 +94,17 @@ private:
     void StartTimer(int id, int milliseconds) override;
     void StopTimer(int id) override;
     void FrameKey(int left, int top, int width, int height) override;  // key timing
+    void DimKey(int left, int top, int width, int height) override;    // key profiles
+    void UnitEnding() override;
+
+    // KeyUnitEnder: "Next unit".
+    void EndUnitAndRestart() override;
+    // Records the units ended since the last call; the error text of a
+    // ledger row not written, or "".
+    std::wstring RecordEndedUnits();
+    // A ledger row not written is tried again from a timer while the file is
+    // held by another program; told in a message box once it is given up.
+    void TellLedgerError(const std::wstring& error);
 
     void CreateCountFont();
     // Sets an ASCII text, unless the control shows it already. `shown` is the
@@ -109,7 +125,23 @@ private:
 
     // Key timing: the statistics (large, so not on the stack) and their window.
     std::unique_ptr<KeyTiming> timing_;
+    KeyBench& bench_;
     KeyTimingWindow timingWindow_;
+    // Key profiles: the stipple that dims keys outside the profile, made once
+    // so that the hook's drawing creates nothing.
+    HBITMAP dimPattern_ = nullptr;
+    HBRUSH dimBrush_ = nullptr;
+    // Units ended by a start or restart (the hook's among them), taken there
+    // and recorded outside it. More than this many before the window's
+    // message loop runs again cannot happen by hand; the last slot is reused.
+    struct EndedUnit {
+        KeyUnitTally tally;
+        int32_t layout = 0;
+    };
+    static constexpr int kMaxEndedUnits = 8;
+    EndedUnit endedUnits_[kMaxEndedUnits];
+    int endedUnitCount_ = 0;
+    ULONGLONG ledgerRetryEnd_ = 0;  // GetTickCount64 when the timer gives up
 
     // The texts last set into the status line and the count display: a text
     // that has not changed is not set again. Only the hook sets the count;

@@ -1,5 +1,6 @@
 #include "keyboard_tester.h"
 
+#include "key_profile.h"
 #include "key_table.h"
 #include "key_timing.h"
 #include "keyboard_layout.h"
@@ -64,6 +65,21 @@ void KeyboardTester::DrawKey(int i, Band band) {
     host_.BlitFromSheet(r.left, r.top, r.width, r.height, band);
     // Key timing: a key that chattered keeps its red frame over any band.
     if (timing_ != nullptr && timing_->Chattered(i)) host_.FrameKey(r.left, r.top, r.width, r.height);
+    DimIfOutsideProfile(i);
+}
+
+void KeyboardTester::DimIfOutsideProfile(int i) {
+    if (profile_ == nullptr || !fields_.testRunning || !profile_->ShownOutside(i, fields_.layoutIndex)) return;
+    const keymap::KeyRecord& r = KeyTable[i];
+    host_.DimKey(r.left, r.top, r.width, r.height);
+}
+
+void KeyboardTester::DimKeysOutsideProfile() {
+    // Keypad 5's second code shares its rectangle: one stipple is enough.
+    for (int i = 0; i <= keymap::kKeyLastKey; ++i) {
+        if (i != keymap::kKeyKeypad5Clear) DimIfOutsideProfile(i);
+    }
+    DimIfOutsideProfile(keymap::kKeyEnterSecond);
 }
 
 void KeyboardTester::DrawWholePicture() {
@@ -156,6 +172,8 @@ void KeyboardTester::Initialize(uint32_t seed) {
 void KeyboardTester::StartTest() {
     if (!host_.HookInstalled() && !host_.InstallHook()) host_.ShowHookFailure();
     StopKrTimers();
+    // The unit tested so far ends here (nothing tested: the host writes no row).
+    host_.UnitEnding();
     // Key timing starts over with the test; a restart keeps the keys held now.
     // A start takes as possibly down the keys held when the test stopped and
     // those the system has down now (the Enter that started the program).
@@ -177,11 +195,16 @@ void KeyboardTester::StartTest() {
     testedCount_ = 0;
     ShowCount();
     // A restart keeps the snapshot taken when the test began.
-    if (fields_.testRunning) return;
-    SaveLockStates();
-    RefreshLockLamps();
-    fields_.testRunning = true;
-    host_.EnableStopButton(true);
+    if (!fields_.testRunning) {
+        SaveLockStates();
+        RefreshLockLamps();
+        fields_.testRunning = true;
+        host_.EnableStopButton(true);
+    }
+    if (profile_ != nullptr) {
+        DrawingFrame frame(host_, DrawingFrame::WindowDC);
+        DimKeysOutsideProfile();
+    }
 }
 
 void KeyboardTester::StopTest() {
@@ -354,6 +377,7 @@ void KeyboardTester::OnPaint() {
         DrawKey(i, Band::Tested);
         if (i == keymap::kKeyEnter) DrawKey(keymap::kKeyEnterSecond, Band::Tested);
     }
+    DimKeysOutsideProfile();
     DrawLamp(0, fields_.numLockShown);
     DrawLamp(1, fields_.capsLockShown);
     DrawLamp(2, fields_.scrollLockShown);

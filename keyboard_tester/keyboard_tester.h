@@ -32,6 +32,7 @@ struct KeyboardTestFields {
 
 class KeyTiming;
 struct KeySet;
+struct KeyProfile;
 
 class KeyboardTester {
 public:
@@ -42,6 +43,9 @@ public:
     // Key timing: fed every key event, cleared by each start and restart,
     // and asked which keys get the chatter frame. Optional.
     void AttachTiming(KeyTiming* timing) { timing_ = timing; }
+    // Key profiles: keys outside `profile` are drawn dimmed while a test
+    // runs. Optional; the profile is read, never changed.
+    void AttachProfile(const KeyProfile* profile) { profile_ = profile; }
 
     // Window initialisation after the framework's part, the system menu, the
     // icons, the combo selection and the US picture: fills the key table
@@ -98,6 +102,9 @@ private:
     // Copies key i's rectangle from `band` of the picture sheet to the window.
     void DrawKey(int i, Band band);
     void DrawWholePicture();                  // rows 0..349 of the idle band
+    // Key profiles: the stipple over key i when it lies outside the profile.
+    void DimIfOutsideProfile(int i);
+    void DimKeysOutsideProfile();
     void DrawLamp(int lamp, bool on);         // 0 Num, 1 Caps, 2 Scroll
     void ClearTestedFlags();
     void ShowCount();
@@ -121,6 +128,7 @@ private:
     int32_t testedCount_ = 0;
     unsigned pendingTimers_ = 0;  // bit id: timer id started and not yet ended
     KeyTiming* timing_ = nullptr;  // key timing, when attached
+    const KeyProfile* profile_ = nullptr;  // key profile, when attached
     bool otherOwnWindowInFront_ = false;
 };
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dialog.h"
+#include "key_bench_win.h"
 #include "key_report.h"
 #include "key_report_win.h"
 #include "keyboard_test_dialog_win.h"
@@ -27,13 +28,23 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
         MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
         reportPath.clear();
     }
-    keyboard_tester::KeyboardTestDialog dialog;
+    // Bench use: `/keys` sets the key profile, `/unit` the first unit's ID,
+    // `/ledger` the file that gets one row per unit. With `/report` or
+    // `/ledger` the exit code tells a script the last unit's verdict.
+    keyboard_tester::KeyBench bench(TAPLORE_VERSION_TEXT);
+    bench.ReadCommandLine();
+    keyboard_tester::KeyboardTestDialog dialog(bench);
     dialog.RunModal();
-    return keyboard_tester::FinishReportAtClose(
+    // The close ends the last unit, whichever way the window was closed.
+    const std::wstring ledgerError = dialog.EndLastUnit();
+    if (!ledgerError.empty()) MessageBoxW(nullptr, ledgerError.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
+    const int reportCode = keyboard_tester::FinishReportAtClose(
         reportPath,
         [&] {
             if (keyboard_tester::WriteReportFile(reportPath, dialog.KeyReport())) return std::wstring();
             return keyboard_tester::SystemErrorText(GetLastError());
         },
         [&](const std::wstring& text) { MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING); });
+    if (reportCode != 0) bench.ReportNotWritten();
+    return bench.ExitCode(!reportPath.empty());
 }

@@ -58,7 +58,7 @@
 // The system-menu item (one text, like the About item's).
 #define IDS_KEY_TIMING_MENU 120
 // Captions of the key timing window in Simplified Chinese; the Traditional
-// ones sit 100 above, like the main window's.
+// ones sit 100 above, like the main window's, and the English ones 200 above.
 #define IDS_TIMING_THRESHOLD 121
 #define IDS_TIMING_HELD_NOW 122
 #define IDS_TIMING_MOST_HELD 123
@@ -74,6 +74,15 @@
 #define IDS_TIMING_COL_LONGEST 133
 #define IDS_TIMING_COL_PHANTOM 134
 #define IDS_TIMING_HELD 135
+#define IDS_TIMING_PROFILE 136
+#define IDS_TIMING_PROFILE_FULL 137
+#define IDS_TIMING_PROFILE_MEDIA 138
+#define IDS_TIMING_PROFILE_TKL 139
+#define IDS_TIMING_PROFILE_CUSTOM 140
+#define IDS_TIMING_LEARN 141
+#define IDS_TIMING_UNIT 142
+#define IDS_TIMING_NEXT_UNIT 143
+#define IDS_TIMING_TESTED 144
 // Controls of the key timing window
 #define IDC_TIMING_THRESHOLD_LABEL 1100
 #define IDC_TIMING_THRESHOLD 1101
@@ -88,3 +97,15 @@
 #define IDC_TIMING_COPY 1110
 #define IDC_TIMING_SAVE 1111
 #define IDC_TIMING_RESET 1112
+#define IDC_TIMING_PROFILE_LABEL 1113
+#define IDC_TIMING_PROFILE 1114
+#define IDC_TIMING_PROFILE_FILE 1115
+#define IDC_TIMING_LEARN 1116
+#define IDC_TIMING_TESTED_LABEL 1117
+#define IDC_TIMING_TESTED 1118
+#define IDC_TIMING_VERDICT 1119
+#define IDC_TIMING_REASONS 1120
+#define IDC_TIMING_UNIT_LABEL 1121
+#define IDC_TIMING_UNIT 1122
+#define IDC_TIMING_NEXT_UNIT 1123
+#define IDC_TIMING_BENCH_STATUS 1124

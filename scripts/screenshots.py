@@ -135,6 +135,26 @@ def plots_window(plot_type, style=0, compare=False):
     return open_it
 
 
+def bench_verdict(t, app):
+    """The Key timing window on a bench: the Tenkeyless profile chosen in its
+    combo, a unit's serial number, and the 87 keys of a tenkeyless board
+    pressed through X (Scroll Lock and Caps Lock twice: see
+    tests/e2e/test_taplore_bench.py)."""
+    import test_taplore_bench as bench  # noqa: E402 - the e2e helpers
+    app.syscommand(0x0020)  # "按键计时(&T)..."
+    t.wintest("wait", "Key timing", 10000, timeout=15)
+    window = harness.App.__new__(harness.App)
+    window.t, window.exe, window.title = t, app.exe, "Key timing"
+    window.choose(bench.PROFILE, 2)  # Tenkeyless
+    window.set_text(bench.UNIT, "KB-2026-0042")
+    t.wintest("activate", app.title)
+    app.expect_window(foreground=True)
+    bench.press_tkl_keys(app)
+    t.wait_until(lambda: window.text(bench.VERDICT) == "PASS", "PASS", 20)
+    t.wintest("activate", "Key timing")
+    return "Key timing"
+
+
 def about_box(title):
     """Opens the About box from the system menu (command 16); its title."""
     def open_it(t, app):
@@ -150,6 +170,7 @@ SHOTS = [
     ("taplore.png", "Taplore.exe", TAPLORE, some_keys_tested),
     ("taplore-about.png", "Taplore.exe", TAPLORE, about_box("关于 Taplore")),
     ("taplore-key-timing.png", "Taplore.exe", TAPLORE, key_timing_window),
+    ("taplore-bench-verdict.png", "Taplore.exe", TAPLORE, bench_verdict),
     ("trackmere.png", "Trackmere.exe", TRACKMERE, a_short_run),
     ("trackmere-about.png", "Trackmere.exe", TRACKMERE, about_box("About Trackmere")),
     ("trackmere-report-rate.png", "Trackmere.exe", TRACKMERE, report_rate_window),

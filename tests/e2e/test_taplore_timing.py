@@ -35,7 +35,7 @@ TABLE_HEADER = "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold 
 HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"Layout: (US|UK|KR|JP)",
               r"Chatter threshold: \d+ ms", r"Keys tested: \d+ of \d+", r"Untested keys: .*",
               r"Chattering keys: \d+", r"Most keys held at once: \d+( \(.+\))?", r"Phantom releases: \d+",
-              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r""]
+              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*", r""]
 ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
 
 
@@ -108,7 +108,7 @@ def test_chatter_is_counted_and_framed_from_real_keys(t):
     app = t.start(EXE, TITLE)
     window = open_timing_window(t, app)
     with t.step("captions from the string table, title the same in every locale"):
-        window.expect_text(COPY, "复制报告")
+        window.expect_text(COPY, "Copy report")  # English in the default locale
         window.expect_text(THRESHOLD, "30")
     with t.step("threshold 200 ms"):
         window.set_text(THRESHOLD, "200")
@@ -178,8 +178,8 @@ def test_six_keys_held_together(t):
     t.log("report:\n" + report)
     fields, table = parse_report(report)
     assert fields["Most keys held at once"] == "6 (Q, W, E, R, T, Y)", fields
-    assert fields["Keys tested"] == "6 of 122", fields
-    assert fields["Verdict"] == "FAIL (116 keys untested)", fields
+    assert fields["Keys tested"] == "6 of 104", fields  # the Full size profile
+    assert fields["Verdict"] == "FAIL (98 keys untested)", fields
     assert sorted(table) == ["E", "Q", "R", "T", "W", "Y"], table
     with t.step("injected keys are ignored"):
         focus_keyboard_window(t, app)  # "Copy report" made the Key timing window active
@@ -194,6 +194,28 @@ def test_six_keys_held_together(t):
         assert app.text(1006) == "7", "the tested-key count stays"
 
 
+def save_dialog(t, button, path):
+    """Clicks `button` of the Key timing window and saves to `path` in the
+    common Save dialog that opens."""
+    t.wintest("click", TIMING_TITLE, button, check=False)
+    dialog = None
+    for title in ("Save As", "另存为", "另存新檔"):
+        if t.wintest("wait", title, 3000, check=False, timeout=8).get("ok"):
+            dialog = title
+            break
+    if dialog is None:
+        t.screenshot("no_save_dialog")
+        raise Failure("the Save dialog did not open")
+    # The file name box of the common dialog: the combo cmb13 (Wine), or edt1.
+    for box in (0x47C, 0x480):
+        if t.wintest("state", dialog, box, check=False).get("ok"):
+            t.wintest("settext", dialog, box, "Z:" + path.replace("/", "\\"))
+            break
+    t.wintest("click", dialog, IDOK)
+    t.wintest("gone", dialog, 5000)
+    t.wait_until(lambda: os.path.exists(path), f"the file {path}")
+
+
 def test_save_report_writes_the_copied_text(t):
     app = t.start(EXE, TITLE)
     window = open_timing_window(t, app)
@@ -206,24 +228,7 @@ def test_save_report_writes_the_copied_text(t):
     t.wait_until(lambda: parse_report(copied_report(t, window))[1].get("C", ["", "", "", "", ""])[4] != "",
                  "the release of C in the report")
     copied = copied_report(t, window)
-    t.wintest("click", TIMING_TITLE, SAVE, check=False)
-    dialog = None
-    for title in ("Save As", "另存为"):
-        if t.wintest("wait", title, 3000, check=False, timeout=8).get("ok"):
-            dialog = title
-            break
-    if dialog is None:
-        t.screenshot("no_save_dialog")
-        raise Failure("the Save dialog did not open")
-    wine_path = "Z:" + path.replace("/", "\\")
-    # The file name box of the common dialog: the combo cmb13 (Wine), or edt1.
-    for box in (0x47C, 0x480):
-        if t.wintest("state", dialog, box, check=False).get("ok"):
-            t.wintest("settext", dialog, box, wine_path)
-            break
-    t.wintest("click", dialog, IDOK)
-    t.wintest("gone", dialog, 5000)
-    t.wait_until(lambda: os.path.exists(path), "the saved file")
+    save_dialog(t, SAVE, path)
     with open(path, "rb") as f:
         saved = f.read().decode("utf-8")
     assert without_date(saved) == without_date(copied), f"saved:\n{saved}\ncopied:\n{copied}"
@@ -245,7 +250,7 @@ def test_report_option_writes_at_close(t):
         text = f.read().decode("utf-8")
     t.log("report:\n" + text)
     fields, table = parse_report(text)
-    assert fields["Layout"] == "US" and fields["Keys tested"] == "2 of 122", fields
+    assert fields["Layout"] == "US" and fields["Keys tested"] == "2 of 104", fields
     assert sorted(table) == ["X", "Z"], table
     assert not os.path.exists(path + ".tmp")
 
@@ -280,7 +285,7 @@ def test_window_keyboard_while_no_test_runs(t):
     window = open_timing_window(t, app)
     window.set_focus(THRESHOLD)
     window.x_key("Tab")
-    window.expect_focus(LIST)
+    window.expect_focus(1114)  # the next tab stop: the profile combo
     with t.step("digits typed into the threshold box take effect"):
         window.set_focus(THRESHOLD)
         window.x_key("ctrl+a", "4", "5")
@@ -307,7 +312,7 @@ def test_list_shows_chattering_keys_first_and_marks_long_holds(t):
     a, b = rows()[0], rows()[2]
     assert a[1:3] == ["2", "1"] and a[3] != "" and b[1:3] == ["1", "0"] and b[3] == "", rows()
     with t.step("K held for more than 5 s is marked held"):
-        t.wait_until(lambda: any(r[0] == "K (按住中)" for r in rows()), "K marked held", timeout=10,
+        t.wait_until(lambda: any(r[0] == "K (held)" for r in rows()), "K marked held", timeout=10,
                      detail=lambda: rows())
         window.expect_text(HELD_NOW, "1")
     t.xdotool("keyup", "k")

@@ -149,11 +149,123 @@ TEST(KeyVerdict, SameWordsAsTheKeyReport) {
     timing.OnKeyEvent(kA, true, 0, 1060);  // chatter: 10 ms after the release
     timing.OnKeyEvent(kA, false, 0x80, 1100);
     timing.OnKeyEvent(kEsc, false, 0x80, 1200);  // a phantom release, which tests Esc too
-    const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, ReportDate{}, 2000);
+    const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, KeyProfile{KeyProfileKind::kMedia}, "",
+                                              ReportDate{}, 2000);
     const std::string line = KeyVerdict(122 - 2, 1, 1).Line();
     EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << report;
     EXPECT_EQ(KeyVerdict(0, 0, 0).Line(), "Verdict: PASS");
     EXPECT_EQ(KeyVerdict(1, 2, 0).Text(), "FAIL (1 key untested, 2 keys chatter)");
+}
+
+// What a profile changes: the keys counted and listed as untested, the
+// verdict (chatter and phantoms count on any key), the keys the picture dims,
+// and the ledger row.
+TEST(KeyProfile, JudgesOnlyItsKeysButChatterAnywhereFails) {
+    KeyProfile tkl{KeyProfileKind::kTenkeyless};
+    KeyProfile custom{KeyProfileKind::kCustom};
+    custom.customKeys.Set(kEsc);
+    custom.customKeys.Set(kA);
+    custom.customKeys.Set(kKeypad5);
+    custom.fileName = "k60, rev B.txt";
+    const auto tapAll = [](KeyTiming& t, const KeySet& keys) {
+        int64_t at = 0;
+        for (int key = 0; key < kTimedKeyCount; ++key) {
+            if (!keys.Has(key)) continue;
+            t.OnKeyEvent(key, true, 0, at += 100);
+            t.OnKeyEvent(key, false, 0x80, at + 50);
+        }
+    };
+    const struct {
+        const char* what;
+        const KeyProfile& profile;
+        void (*extra)(KeyTiming&);
+        bool tapProfile;
+        int tested, total;
+        const char* verdict;
+    } cases[] = {
+        {"tenkeyless, all of its keys", tkl, [](KeyTiming&) {}, true, 87, 87, "PASS"},
+        {"tenkeyless, keypad keys pressed too", tkl,
+         [](KeyTiming& t) { t.OnKeyEvent(kNumLock, true, 0, 90000), t.OnKeyEvent(kNumLock, false, 0x80, 90050); },
+         true, 87, 87, "PASS"},
+        {"tenkeyless, a keypad key chatters", tkl,
+         [](KeyTiming& t) {
+             for (int64_t at : {90000, 90060}) t.OnKeyEvent(kNumLock, true, 0, at), t.OnKeyEvent(kNumLock, false, 0x80, at + 50);
+         },
+         true, 87, 87, "FAIL (1 key chatters)"},
+        {"tenkeyless, nothing pressed", tkl, [](KeyTiming&) {}, false, 0, 87, "FAIL (87 keys untested)"},
+        {"custom, keypad 5 by its second code", custom,
+         [](KeyTiming& t) { t.OnKeyEvent(kEsc, true, 0, 1), t.OnKeyEvent(kEsc, false, 0x80, 51),
+                            t.OnKeyEvent(kA, true, 0, 200), t.OnKeyEvent(kA, false, 0x80, 250),
+                            t.OnKeyEvent(kKeypad5Clear, true, 0, 400), t.OnKeyEvent(kKeypad5Clear, false, 0x80, 450); },
+         false, 3, 3, "PASS"},
+        {"custom, a phantom release elsewhere", custom, [](KeyTiming& t) { t.OnKeyEvent(kNumLock, false, 0x80, 5); },
+         true, 3, 3, "FAIL (1 phantom release)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyTiming timing(1000);
+        if (c.tapProfile) tapAll(timing, c.profile.Keys(keymap::kLayoutUs));
+        c.extra(timing);
+        const ProfileOutcome outcome = JudgeUnit(TallyUnit(timing), c.profile.Keys(keymap::kLayoutUs));
+        EXPECT_EQ(outcome.tested, c.tested);
+        EXPECT_EQ(outcome.total, c.total);
+        EXPECT_EQ(KeyCount(outcome.untested), c.total - c.tested);
+        EXPECT_EQ(outcome.verdict.Text(), c.verdict);
+        const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, c.profile, "SN 42", ReportDate{}, 0);
+        EXPECT_NE(report.find("\r\nKeys tested: " + std::to_string(c.tested) + " of " + std::to_string(c.total) +
+                              "\r\n"),
+                  std::string::npos);
+        EXPECT_NE(report.find("\r\nVerdict: " + std::string(c.verdict) + "\r\nProfile: " + c.profile.Label() +
+                              "\r\nUnit: SN 42\r\n\r\nKey,"),
+                  std::string::npos)
+            << report;
+    }
+    EXPECT_EQ(tkl.Label(), "Tenkeyless");
+    EXPECT_EQ(custom.Label(), "Custom (k60, rev B.txt)");
+}
+
+TEST(KeyProfile, ThePictureDimsKeysShownOutsideTheProfile) {
+    KeyProfile full{KeyProfileKind::kFull};
+    KeyProfile tkl{KeyProfileKind::kTenkeyless};
+    KeyProfile custom{KeyProfileKind::kCustom};
+    custom.customKeys.Set(kA);
+    custom.customKeys.Set(kKeypad5);
+    constexpr int kEnter = 53, kEnterSecond = 134;
+    const struct {
+        const KeyProfile& profile;
+        int key;
+        int32_t layout;
+        bool dimmed;
+    } cases[] = {
+        {full, kA, keymap::kLayoutUs, false},          {full, kBrowserBack, keymap::kLayoutUs, true},
+        {full, kKeypad5Clear, keymap::kLayoutUs, false}, {full, kHanja, keymap::kLayoutUs, false},  // not shown
+        {full, kHanja, keymap::kLayoutKr, false},      {tkl, kNumpadEnter, keymap::kLayoutUs, true},
+        {tkl, kKeypad5Clear, keymap::kLayoutUs, true}, {tkl, kEnterSecond, keymap::kLayoutUs, false},
+        {custom, kEsc, keymap::kLayoutUs, true},       {custom, kKeypad5Clear, keymap::kLayoutUs, false},
+        {custom, kEnter, keymap::kLayoutUs, true},     {custom, kEnterSecond, keymap::kLayoutUs, true},
+        {custom, kHanja, keymap::kLayoutUs, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(c.profile.ShownOutside(c.key, c.layout), c.dimmed) << c.profile.Label() << " " << c.key;
+    }
+}
+
+TEST(KeyProfile, TheLedgerRowOfAUnit) {
+    KeyTiming timing(1000);
+    timing.OnKeyEvent(kA, true, 0, 1000);
+    timing.OnKeyEvent(kA, false, 0x80, 1050);
+    timing.OnKeyEvent(kA, true, 0, 1060);
+    timing.OnKeyEvent(kA, false, 0x80, 1100);
+    const unit_verdict::LocalTime time{2026, 12, 16, 10, 42, 17};
+    const unit_verdict::UnitRecord record = KeyUnitRecord(TallyUnit(timing), KeyProfile{KeyProfileKind::kTenkeyless},
+                                                          keymap::kLayoutUk, "SN-7", time, "1.4.0.0");
+    EXPECT_EQ(unit_verdict::LedgerHeader(record),
+              "Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,Keys tested,"
+              "Keys in profile,Chattering keys,Phantom releases\r\n");
+    EXPECT_EQ(unit_verdict::LedgerRow(record),
+              "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-7,UK,Tenkeyless,FAIL,\"87 keys untested, 1 key chatters\",1,88,1,0\r\n");
+    EXPECT_TRUE(record.anythingTested);
+    EXPECT_FALSE(KeyUnitRecord(TallyUnit(KeyTiming(1000)), KeyProfile{}, 0, "", time, "1").anythingTested);
 }
 
 }  // namespace

@@ -16,6 +16,8 @@ namespace {
 constexpr int64_t kFrequency = 10'000'000;
 constexpr int64_t kMs = kFrequency / 1000;
 constexpr ReportDate kDate{2026, 12, 16, 10, 42, 7};
+// Every key of the picture: the count the report had before profiles.
+const KeyProfile kMedia{KeyProfileKind::kMedia};
 constexpr int kA = 42, kS = 43, kD = 44, kW = 29, kLeftShift = 54, kSpace = 70, kLeftCtrl = 67;
 constexpr int kKeypad5 = 93, kKeypad5Clear = 120, kHanja = 124;
 
@@ -66,9 +68,9 @@ TEST(KeyReport, TheWholeTextOfOneTest) {
     timing.OnKeyEvent(kD, false, 0, 2000 * kMs);
     timing.OnKeyEvent(kD, false, 0, 2001 * kMs);
     timing.OnKeyEvent(kA, true, 0x10, 3000 * kMs);
-    const std::string report = BuildKeyReport(timing, 0, kDate, 4000 * kMs);
+    const std::string report = BuildKeyReport(timing, 0, kMedia, "A-1", kDate, 4000 * kMs);
     const std::vector<std::string> lines = Lines(report);
-    ASSERT_EQ(lines.size(), 20u) << report;
+    ASSERT_EQ(lines.size(), 22u) << report;
     EXPECT_EQ(lines[0], "Taplore key report");
     EXPECT_EQ(lines[1], "Date: 2026-12-16 10:42:07");
     EXPECT_EQ(lines[2], "Layout: US");
@@ -83,16 +85,18 @@ TEST(KeyReport, TheWholeTextOfOneTest) {
     EXPECT_EQ(lines[8], "Phantom releases: 2");
     EXPECT_EQ(lines[9], "Injected events ignored: 1");
     EXPECT_EQ(lines[10], "Verdict: FAIL (115 keys untested, 2 keys chatter, 2 phantom releases)");
-    EXPECT_EQ(lines[11], "");
-    EXPECT_EQ(lines[12], "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
+    EXPECT_EQ(lines[11], "Profile: Full size with media keys");
+    EXPECT_EQ(lines[12], "Unit: A-1");
+    EXPECT_EQ(lines[13], "");
+    EXPECT_EQ(lines[14], "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
     // Chattering keys first; then the others, each group by key index.
-    EXPECT_EQ(lines[13], "A,2,1,9.8,112.6,140.0,0");
-    EXPECT_EQ(lines[14], "S,3,2,5.0,10.0,140.0,0");
-    EXPECT_EQ(lines[15], "W,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[16], "D,1,0,,140.0,140.0,2");
-    EXPECT_EQ(lines[17], "Left Shift,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[18], "Left Ctrl,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[19], "Space,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[15], "A,2,1,9.8,112.6,140.0,0");
+    EXPECT_EQ(lines[16], "S,3,2,5.0,10.0,140.0,0");
+    EXPECT_EQ(lines[17], "W,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[18], "D,1,0,,140.0,140.0,2");
+    EXPECT_EQ(lines[19], "Left Shift,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[20], "Left Ctrl,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[21], "Space,1,0,,140.0,140.0,0");
 }
 
 TEST(KeyReport, KeysCountedPerLayout) {
@@ -118,7 +122,7 @@ TEST(KeyReport, KeysCountedPerLayout) {
         EXPECT_EQ(std::find(shown.begin(), shown.end(), c.absentHere), shown.end());
         KeyTiming timing(kFrequency);
         TapEveryShownKey(timing, c.layout);
-        const std::string report = BuildKeyReport(timing, c.layout, kDate, 0);
+        const std::string report = BuildKeyReport(timing, c.layout, kMedia, "", kDate, 0);
         EXPECT_EQ(LineStarting(report, "Layout: "), std::string("Layout: ") + c.name);
         EXPECT_EQ(LineStarting(report, "Keys tested: "),
                   "Keys tested: " + std::to_string(c.shown) + " of " + std::to_string(c.shown));
@@ -173,13 +177,13 @@ TEST(KeyReport, VerdictReasonsInOrder) {
         SCOPED_TRACE(c.what);
         KeyTiming timing(kFrequency);
         c.act(timing);
-        EXPECT_EQ(LineStarting(BuildKeyReport(timing, 0, kDate, 0), "Verdict: "), c.verdict);
+        EXPECT_EQ(LineStarting(BuildKeyReport(timing, 0, kMedia, "", kDate, 0), "Verdict: "), c.verdict);
     }
 }
 
 TEST(KeyReport, AnEmptyTestAndTheNumbers) {
     KeyTiming timing(kFrequency);
-    const std::string report = BuildKeyReport(timing, 0, kDate, 0);
+    const std::string report = BuildKeyReport(timing, 0, kMedia, "", kDate, 0);
     EXPECT_EQ(LineStarting(report, "Most keys"), "Most keys held at once: 0");
     EXPECT_EQ(report.substr(report.size() - 2), "\r\n");
     EXPECT_EQ(Lines(report).back(),

@@ -12,6 +12,7 @@
 
 #include "key_names.h"
 #include "key_table.h"
+#include "key_profile.h"
 #include "key_timing.h"
 #include "keyboard_tester.h"
 #include "recording_keyboard_host.h"
@@ -437,6 +438,65 @@ TEST_F(TimedTesterTest, AChatteringKeyIsFramedAfterEveryBlitUntilTheRestart) {
     host.drawn.clear();
     Key(0x41, 0x1E, true, 1200);
     EXPECT_EQ(host.drawn, (std::vector<std::string>{"84,180 band 325"}));
+    EXPECT_TRUE(host.FramesBalanced());
+}
+
+// With a key profile attached: keys of the picture outside it are dimmed
+// after their blits while a test runs, and each start or restart first ends
+// the unit with the statistics still in place.
+class ProfileHost : public FramingHost {
+public:
+    KeyTiming* timing = nullptr;
+    std::vector<int> endedWithPresses;  // Numpad 1's presses at each unit's end
+    void DimKey(int left, int top, int, int) override {
+        drawn.push_back(std::to_string(left) + "," + std::to_string(top) + " dim");
+    }
+    void UnitEnding() override { endedWithPresses.push_back(static_cast<int>(timing->Row(Numpad1(), 0).presses)); }
+    static int Numpad1() { return FindKeyIndex(0x61, 0x4F); }
+};
+
+TEST(ProfileTester, KeysOutsideTheProfileAreDimmedOverTheirBlitsWhileATestRuns) {
+    ProfileHost host;
+    KeyboardTester tester{host};
+    KeyTiming timing{kFrequency};
+    KeyProfile tenkeyless(KeyProfileKind::kTenkeyless);
+    host.timing = &timing;
+    host.Bind(&tester.fields());
+    tester.AttachTiming(&timing);
+    tester.AttachProfile(&tenkeyless);
+    tester.Initialize(0);
+    const auto dims = [&] {
+        return std::count_if(host.drawn.begin(), host.drawn.end(),
+                             [](const std::string& d) { return d.ends_with(" dim"); });
+    };
+    // 18 media keys and the 17 keypad keys of the US picture.
+    EXPECT_EQ(dims(), 35);
+    EXPECT_EQ(host.drawn.front(), "0,0 band 0");
+    host.drawn.clear();
+    // Numpad 1 (outside) and A (inside), through the hook.
+    const auto key = [&](uint32_t vk, uint32_t scan, bool down, double ms) {
+        tester.OnKeyboardHook(0, down ? 256 : 257, vk, scan, down ? 0 : 0x80, static_cast<int64_t>(ms * kTicksPerMs));
+    };
+    key(0x61, 0x4F, true, 0);
+    key(0x61, 0x4F, false, 50);
+    key(0x41, 0x1E, true, 100);
+    ASSERT_EQ(host.drawn.size(), 5u);
+    EXPECT_EQ(host.drawn[0].substr(host.drawn[0].find(' ')), " band 325");
+    EXPECT_EQ(host.drawn[1].substr(host.drawn[1].find(' ')), " dim");
+    EXPECT_EQ(host.drawn[2].substr(host.drawn[2].find(' ')), " band 585");
+    EXPECT_EQ(host.drawn[3].substr(host.drawn[3].find(' ')), " dim");
+    EXPECT_EQ(host.drawn[4], "84,180 band 325");
+    host.drawn.clear();
+    tester.OnPaint();
+    EXPECT_EQ(dims(), 35 + 1);  // the tested Numpad 1 once more over its tested band
+    // Start after Stop ends the unit before the statistics are cleared.
+    tester.StopTest();
+    host.drawn.clear();
+    tester.OnPaint();
+    EXPECT_EQ(dims(), 0);
+    tester.StartTest();
+    EXPECT_EQ(host.endedWithPresses, (std::vector<int>{0, 1}));  // Initialize's start, then this one
+    EXPECT_EQ(timing.Row(ProfileHost::Numpad1(), 0).presses, 0u);
     EXPECT_TRUE(host.FramesBalanced());
 }
 

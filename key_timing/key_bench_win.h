@@ -1,0 +1,86 @@
+// Taplore's bench state on Windows: the key profile in force, the unit's ID,
+// the ledger and the outcome that decides the exit code; and the bench
+// switches read from the command line at start.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "exit_code.h"
+#include "key_profile.h"
+#include "ledger.h"
+
+namespace keyboard_tester {
+
+class KeyBench {
+public:
+    // While a test runs the keyboard hook waits for the GUI thread, so a
+    // ledger that another program holds is tried once per call here; the
+    // window tries again from a timer (RetryLedger) for kLedgerRetryMs.
+    explicit KeyBench(std::string toolVersion)
+        : toolVersion_(std::move(toolVersion)), writer_(unit_verdict::LedgerRetry{0, 0}) {}
+
+    // `/keys`, `/unit` and `/ledger` from the command line. A problem (a
+    // profile file that cannot be read or holds a bad line, a switch without
+    // its value) is told in a message box, and the program runs on: with
+    // Full size for a bad profile.
+    void ReadCommandLine();
+
+    KeyProfile& profile() { return profile_; }
+    const KeyProfile& profile() const { return profile_; }
+    // Reads a custom profile file; on success it becomes the profile. The
+    // error text otherwise ("line 7: unknown key name ...", or the system's
+    // reason the file could not be read).
+    std::wstring LoadProfileFile(const std::wstring& path);
+
+    // The Unit box as typed; UnitId() is the ID as the ledger and the report
+    // keep it.
+    void SetUnitText(std::wstring text) { unitText_ = std::move(text); }
+    const std::wstring& unitText() const { return unitText_; }
+    std::string UnitId() const;
+
+    // One unit has ended with `tally` on layout L: its verdict counts for the
+    // exit code and, with `/ledger`, its row is appended. Returns the error
+    // text of a row that could not be written ("" otherwise); it is kept for
+    // the window too.
+    std::wstring EndUnit(const KeyUnitTally& tally, int32_t layout);
+    // One more try of the rows still waiting. The error text, as EndUnit's.
+    std::wstring RetryLedger();
+    // At close, the hook gone: the rows still waiting are tried for up to
+    // kLedgerRetryMs. The error text, as EndUnit's.
+    std::wstring FlushLedger();
+    // The last try found the file held by another program: worth another.
+    bool ledgerBusy() const { return ledgerBusy_; }
+    const std::wstring& ledgerStatus() const { return ledgerStatus_; }
+
+    // A report that could not be written counts like a ledger row.
+    void ReportNotWritten() { outcome_.WriteFailed(); }
+    // With `/report` or `/ledger` the bench exit code (0 passed, 1 failed or
+    // nothing tested, 2 a report or a ledger row not written), else 0.
+    int ExitCode(bool reportAsked) const;
+
+private:
+    std::wstring Written(const unit_verdict::AppendResult& result);
+
+    std::string toolVersion_;
+    KeyProfile profile_;
+    std::wstring unitText_;
+    std::wstring ledgerPath_;
+    unit_verdict::LedgerWriter writer_;
+    unit_verdict::BenchOutcome outcome_;
+    std::wstring ledgerStatus_;
+    bool ledgerBusy_ = false;
+};
+
+// How long a ledger held by another program is tried again, and how often.
+inline constexpr int kLedgerRetryMs = 2000;
+inline constexpr int kLedgerRetryStepMs = 100;
+
+// The whole file as bytes; false with GetLastError set when it cannot be read.
+bool ReadWholeFile(const std::wstring& path, std::string& bytes);
+
+// `path` from the folder current at start (unchanged when it cannot be made full).
+std::wstring FullPath(const std::wstring& path);
+
+}  // namespace keyboard_tester

@@ -1,0 +1,241 @@
+"""Taplore on a bench end to end: key profiles (`/keys`, a profile learned
+from one unit and used on the next), the Unit box and "Next unit", the ledger,
+the exit code a `start /wait` script reads, and the Key timing window's
+captions by the system's locale.
+
+The exit code: the harness starts wine64 itself, and the Windows exit code
+comes back as the wine64 process's exit status."""
+
+import csv
+import io
+import os
+
+from harness import App
+from test_taplore_timing import (COPY, EXE, IDOK, SAVE, TIMING_TITLE, TITLE, focus_keyboard_window,
+                                 open_timing_window, parse_report, save_dialog)
+
+PROFILE, PROFILE_FILE, LEARN, TESTED = 1114, 1115, 1116, 1118
+VERDICT, REASONS, UNIT, NEXT_UNIT, BENCH_STATUS = 1119, 1120, 1122, 1123, 1124
+COUNT = 1006
+CB_GETCURSEL = 0x0147
+
+# The 87 keys of a tenkeyless US board as X keysyms, row by row. Each is a
+# key of the keymap's first level, so xdotool adds no modifier for it.
+TKL_ROWS = [
+    "Escape F1 F2 F3 F4 F5 F6 F7 F8 F9 F10 F11 F12 Print Pause",
+    "grave 1 2 3 4 5 6 7 8 9 0 minus equal BackSpace",
+    "Tab q w e r t y u i o p bracketleft bracketright backslash",
+    "a s d f g h j k l semicolon apostrophe Return",
+    "Shift_L z x c v b n m comma period slash Shift_R",
+    "Control_L Super_L Alt_L space Alt_R Super_R Menu Control_R",
+    "Insert Home Prior Delete End Next Up Left Down Right",
+]
+
+
+def wine(path):
+    return "Z:" + path.replace("/", "\\")
+
+
+def fresh(*paths):
+    for p in paths:
+        for q in (p, p + ".tmp"):
+            if os.path.exists(q):
+                os.remove(q)
+
+
+def read_report(path):
+    with open(path, "rb") as f:
+        return parse_report(f.read().decode("utf-8"))
+
+
+def press_tkl_keys(app):
+    """Every key of the tenkeyless profile once, through X. Scroll Lock and
+    Caps Lock are pressed twice, 200 ms apart: under Wine one press of Scroll
+    Lock arrives as two presses about 27 ms apart (Wine puts its own toggle
+    back in step with X's at the next key event), which is chatter; two
+    presses 200 ms apart arrive as two clean ones and leave both locks as
+    they were."""
+    app.x_focus()
+    for row in TKL_ROWS:
+        app.x_key(*row.split(), delay_ms=60)
+    for lock in ("Scroll_Lock", "Caps_Lock"):
+        app.x_key(lock, lock, delay_ms=200)
+    app.idle()
+
+
+def test_tenkeyless_profile_passes_with_its_87_keys_and_exits_with_0(t):
+    report = os.path.join(t.dir, "tkl report.txt")
+    fresh(report)
+    app = t.start(EXE, TITLE, args=("/keys", "TKL", "-report", wine(report)))
+    window = open_timing_window(t, app)
+    window.expect_text(TESTED, "0 / 87")
+    window.expect_text(VERDICT, "FAIL")
+    focus_keyboard_window(t, app)
+    press_tkl_keys(app)
+    with t.step("the window's verdict turns to PASS"):
+        t.wait_until(lambda: window.text(VERDICT) == "PASS",
+                     "PASS", detail=lambda: f"{window.text(TESTED)}: {window.text(REASONS)}")
+        assert window.text(TESTED) == "87 / 87"
+    t.screenshot("tkl_pass")
+    app.close()
+    fields, table = read_report(report)
+    t.log(f"report: {fields}")
+    assert fields["Keys tested"] == "87 of 87", fields
+    assert fields["Untested keys"] == "", fields
+    assert fields["Verdict"] == "PASS", fields
+    assert fields["Profile"] == "Tenkeyless" and fields["Unit"] == "", fields
+    assert app.proc.returncode == 0, app.proc.returncode
+
+
+def test_a_profile_learned_from_one_unit_is_used_on_the_next(t):
+    profile = os.path.join(t.dir, "k4 profile.txt")
+    first, second = os.path.join(t.dir, "unit 1.txt"), os.path.join(t.dir, "unit 2.txt")
+    fresh(profile, first, second)
+    with t.step("unit 1: four keys, saved as a profile"):
+        app = t.start(EXE, TITLE, args=("/report", wine(first)))
+        app.x_key("a", "s", "d", "f")
+        app.idle()
+        window = open_timing_window(t, app)
+        window.expect_text(TESTED, "4 / 104")
+        save_dialog(t, LEARN, profile)
+        app.close()
+        with open(profile, "rb") as f:
+            learned = f.read().decode("utf-8")
+        t.log("profile:\n" + learned)
+        assert learned.split("\r\n")[1:] == ["A", "S", "D", "F", ""], learned
+        assert app.proc.returncode == 1, "unit 1 failed the Full size profile"
+    with t.step("unit 2 with /keys <file>: the same keys and one more pass"):
+        app = t.start(EXE, TITLE, args=("/keys", wine(profile), "/report", wine(second)))
+        window = open_timing_window(t, app)
+        window.expect_text(PROFILE_FILE, "k4 profile.txt")
+        assert window.send(PROFILE, CB_GETCURSEL) == 3
+        window.expect_text(TESTED, "0 / 4")
+        focus_keyboard_window(t, app)
+        app.x_key("a", "s", "d", "f", "g")
+        window.expect_text(VERDICT, "PASS")
+        window.expect_text(TESTED, "4 / 4")
+        app.close()
+        fields, table = read_report(second)
+        assert fields["Keys tested"] == "4 of 4" and fields["Verdict"] == "PASS", fields
+        assert fields["Profile"] == "Custom (k4 profile.txt)", fields
+        assert "G" in table, "a key outside the profile is still listed"
+        assert app.proc.returncode == 0
+
+
+def test_a_bad_profile_file_is_told_and_full_size_is_used(t):
+    bad = os.path.join(t.dir, "bad profile.txt")
+    with open(bad, "wb") as f:
+        f.write(b"# two keys\r\nEsc\r\nFn\r\n")
+    box = t.start(EXE, "Taplore", args=("/keys", wine(bad)))
+    text = box.text(0xFFFF)
+    assert 'line 3: unknown key name "Fn"' in text and "Full size" in text, text
+    t.wintest("click", "Taplore", IDOK)
+    t.wintest("wait", TITLE, 10000)
+    app = App.__new__(App)
+    app.t, app.exe, app.title = t, EXE, TITLE
+    window = open_timing_window(t, app)
+    window.expect_text(TESTED, "0 / 104")
+    assert window.send(PROFILE, CB_GETCURSEL) == 0
+    t.wintest("close", TITLE)
+    t.wait_until(lambda: not box.running(), "the program ends")
+    box.closed = True
+
+
+def test_the_ledger_holds_one_row_per_unit(t):
+    ledger = os.path.join(t.dir, "ledger.csv")
+    fresh(ledger)
+    app = t.start(EXE, TITLE, args=("/unit", "SN-1", "/ledger", wine(ledger)))
+    window = open_timing_window(t, app)
+    window.expect_text(UNIT, "SN-1")
+    units = [("SN-1", ["a", "b"]), ("SN-2", ["c"]), ("SN 3", ["d", "e", "f"])]
+    for number, (unit, keys) in enumerate(units):
+        with t.step(f"unit {unit}"):
+            if number > 0:
+                # A scanner types into the Unit box like a keyboard: its keys
+                # reach the box and count nowhere.
+                window.set_focus(UNIT)
+                window.x_focus()
+                window.x_type(unit)
+                window.expect_text(UNIT, unit)
+                window.expect_text(TESTED, "0 / 104")
+                assert app.text(COUNT) == "0"
+            focus_keyboard_window(t, app)
+            app.x_key(*keys)
+            window.expect_text(TESTED, f"{len(keys)} / 104")
+            if number < len(units) - 1:
+                t.wintest("activate", TIMING_TITLE)
+                window.click(NEXT_UNIT)
+                window.expect_text(UNIT, "")
+                window.expect_focus(UNIT)
+                window.expect_text(TESTED, "0 / 104")
+                app.expect_text(COUNT, "0")
+    t.wintest("activate", TIMING_TITLE)
+    t.screenshot("fail_verdict")
+    app.close()
+    with open(ledger, "rb") as f:
+        text = f.read().decode("utf-8")
+    t.log("ledger:\n" + text)
+    rows = list(csv.reader(io.StringIO(text, newline="")))
+    assert rows[0][:8] == ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons",
+                           "Verdict", "Reasons"], rows[0]
+    assert rows[0][8:] == ["Keys tested", "Keys in profile", "Chattering keys", "Phantom releases"], rows[0]
+    assert [r[3] for r in rows[1:]] == [u for u, _ in units], rows
+    for row, (unit, keys) in zip(rows[1:], units):
+        assert row[1] == "Taplore" and row[4] == "US" and row[5] == "Full size", row
+        assert row[6] == "FAIL" and row[7] == f"{104 - len(keys)} keys untested", row
+        assert row[8:] == [str(len(keys)), "104", "0", "0"], row
+    assert app.proc.returncode == 1, "the last unit failed"
+
+
+def test_captions_by_the_locale(t):
+    cases = [
+        ({}, {COPY: "Copy report", SAVE: "Save report...", LEARN: "Save tested keys as profile...",
+              NEXT_UNIT: "Next unit"}, "Tenkeyless"),
+        ({"LC_ALL": "zh_TW.UTF-8"}, {COPY: "複製報告", SAVE: "儲存報告...", LEARN: "將已測按鍵存為配置...",
+                                     NEXT_UNIT: "下一單元"}, "無數字鍵盤 (TKL)"),
+    ]
+    for env, captions, tkl in cases:
+        with t.step(f"locale {env or 'default'}"):
+            app = t.start(EXE, TITLE, env=env, args=("/keys", "tkl"))
+            window = open_timing_window(t, app)
+            for control, text in captions.items():
+                window.expect_text(control, text)
+            window.expect_text(PROFILE, tkl)
+            app.close()
+
+
+def test_a_row_the_held_ledger_refuses_is_shown_and_written_later(t):
+    from test_ledger import end, finish, first_line, start_appender
+    ledger = os.path.join(t.dir, "held ledger.csv")
+    gate = os.path.join(t.dir, "let go")
+    fresh(ledger, gate)
+    holder = start_appender(t, ledger, "hold", gate)
+    try:
+        first_line(*holder, "holding")
+        app = t.start(EXE, TITLE, args=("/unit", "H-1", "/ledger", wine(ledger)))
+        window = open_timing_window(t, app)
+        focus_keyboard_window(t, app)
+        app.x_key("a")
+        app.expect_text(COUNT, "1")
+        with t.step("Next unit: the row waits and the window says why"):
+            t.wintest("activate", TIMING_TITLE)
+            window.click(NEXT_UNIT)
+            t.wait_until(lambda: "in use by another program" in window.text(BENCH_STATUS), "the status line")
+            assert "1 row waits" in window.text(BENCH_STATUS), window.text(BENCH_STATUS)
+        with t.step("given up: a message box names the failure"):
+            # The box's title is the program's name, which the keyboard
+            # window's title holds too: the box is found by its text, in
+            # front once it opens.
+            box = lambda: t.wintest("state", "Taplore", 0xFFFF, check=False)
+            t.wait_until(lambda: "Ledger not written" in (box().get("text") or ""), "the message box", timeout=15)
+            t.wintest("click", "Taplore", IDOK)
+        with t.step("let go: the close writes the row that waited"):
+            open(gate, "w").close()
+            finish(t, *holder)
+            app.close()
+    finally:
+        end(holder[0])
+    with open(ledger, "rb") as f:
+        rows = list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
+    assert [r[3] for r in rows[1:]] == ["H-1"], rows
+    assert app.proc.returncode == 1, "written in the end, and the last unit failed"
