@@ -16,6 +16,10 @@
 //   Hz") and the session rate is within 5 % of it ("session rate 937 Hz off
 //   by more than 5 %").
 // - Capture: no report lost ("K reports lost").
+// - Diagnostics, each as switched on: holes above 1 % of the judged intervals
+//   ("1.20 % holes"), skipped polls ("3 skipped polls"), button events with
+//   motion on click ("2 clicks with motion"). By default the first two are
+//   on and motion on click is off (a hand on the mouse moves it too).
 #pragma once
 
 #include <array>
@@ -24,6 +28,7 @@
 #include <vector>
 
 #include "ledger.h"
+#include "rate_diagnostics.h"
 #include "verdict.h"
 
 namespace mouse_tester {
@@ -46,7 +51,14 @@ struct MouseVerdictInputs {
     double sessionHz = 0;
     int nominalHz = 0;
     uint64_t lostReports = 0;
+    // From the diagnostics (DiagnosticVerdictInputs).
+    double holesPercent = 0;
+    uint64_t skippedPolls = 0;
+    uint64_t clicksWithMotion = 0;
 };
+
+// Puts the diagnostics' figures that the verdict's rules read into `in`.
+void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in);
 
 struct MouseVerdictSettings {
     int buttons = kDefaultVerdictButtons;  // 2, 3 or 5
@@ -54,7 +66,9 @@ struct MouseVerdictSettings {
     int expectedHz = 0;                    // 0: the rate is not checked
 };
 
-unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings);
+// `diagnostics`: which of the diagnostics' rules are switched on.
+unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings,
+                                   const DiagnosticRules& diagnostics = {});
 
 // Whether the session tested anything at all (a unit that did not writes no
 // ledger row).

@@ -109,7 +109,8 @@ bool ParseMsTicks(std::string_view field, int64_t& ticks) {
 
 }  // namespace
 
-std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown) {
+std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown,
+                          const DiagnosticFigures* diagnostics) {
     std::string s = "Trackmere report-rate summary";
     s += kEol;
     s += "Device: " + std::string(device) + kEol;
@@ -136,6 +137,8 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
          Format("%.2f %% read in batches", f.batchedPercent);
     if (f.estimated) s += " (interval figures estimated)";
     s += kEol;
+    // The sensor and switch diagnostics: six lines of their own.
+    if (diagnostics != nullptr) s += FormatDiagnosticLines(*diagnostics);
     return s;
 }
 
@@ -331,6 +334,8 @@ LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgre
                      size_t ringCapacity) {
     LoadedLog loaded;
     auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity);
+    // A log's rows carry their own times: the diagnostics take them as they are.
+    analysis->SetExactTimes(true);
     analysis->SetBounceThresholdMs(bounceThresholdMs);
     CsvLogReader reader([&](const RawReport& r) { analysis->Add(r); });
     std::vector<char> chunk(std::max<size_t>(chunkBytes, 1));
