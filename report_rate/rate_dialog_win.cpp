@@ -123,7 +123,11 @@ struct RateDialog::LogLoadJob {
     HANDLE thread = nullptr;
 };
 
-RateDialog::RateDialog() : Dialog(IDD_RATE_DIALOG), drained(kDrainBatch) {}
+RateDialog::RateDialog()
+    : Dialog(IDD_RATE_DIALOG),
+      drained(kDrainBatch),
+      diagnosticsWindow({[this] { return analysis.get(); }, [this] { return SelectedDevice(); },
+                         [this] { return SelectedName(); }, [this](int cpi) { diagnosticsCpi = cpi; }}) {}
 
 RateDialog::~RateDialog() {
     loadJob.reset();
@@ -169,7 +173,8 @@ void RateDialog::OpenAtStart(HWND ownerWindow, const RateOptions& options) {
 
 std::string RateDialog::Summary() const {
     if (!isOpen() || !analysis) return lastSummary;
-    return FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog);
+    const DiagnosticFigures diagnostics = analysis->Diagnostics(SelectedDevice());
+    return FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog, &diagnostics);
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
@@ -187,6 +192,7 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_RESET, BN_CLICKED, &RateDialog::OnReset),
         H::OnCommand(IDC_RATE_LOAD_CANCEL, BN_CLICKED, &RateDialog::OnLoadCancel),
         H::OnMessage(kLoadDoneMessage, &RateDialog::OnLoadDone),
+        H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
     };
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
     return Dialog::HandleMessage(m);
@@ -211,6 +217,7 @@ bool RateDialog::OnInitDialog() {
     SendItemMessage(IDC_RATE_LOAD_PROGRESS, PBM_SETRANGE32, 0, kProgressSteps);
     StartLive();
     SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
+    DiagnosticsDialog::AddMenuItem(hwnd());
     return true;
 }
 
@@ -234,7 +241,10 @@ dialogkit::Reply RateDialog::OnDestroy(const dialogkit::Message&) {
     reader.EndProcess();
     Drain();
     reader.Stop();
-    if (analysis) lastSummary = FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog);
+    if (analysis) {
+        const DiagnosticFigures diagnostics = analysis->Diagnostics(SelectedDevice());
+        lastSummary = FormatSummary(SelectedName(), analysis->Figures(SelectedDevice(), Now()), !showingLog, &diagnostics);
+    }
     return dialogkit::kDefaultProcessing;
 }
 
@@ -338,6 +348,12 @@ dialogkit::Reply RateDialog::OnReset(const dialogkit::Message&) {
 
 dialogkit::Reply RateDialog::OnLoadCancel(const dialogkit::Message&) {
     if (loadJob) loadJob->progress.cancel = true;  // the worker says when it has stopped
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnSysCommand(const dialogkit::Message& m) {
+    if ((m.wParam & 0xFFF0) != IDM_DIAGNOSTICS) return dialogkit::kDefaultProcessing;
+    diagnosticsWindow.Open(hwnd());
     return dialogkit::kHandled;
 }
 
@@ -555,6 +571,7 @@ void RateDialog::Refresh() {
     // The plots are drawn off-screen and copied whole: no background erase.
     InvalidateRect(Item(IDC_RATE_INTERVAL_PLOT), nullptr, FALSE);
     InvalidateRect(Item(IDC_RATE_HISTOGRAM_PLOT), nullptr, FALSE);
+    diagnosticsWindow.Refresh();
 }
 
 int RateDialog::SelectedDevice() const {
@@ -579,6 +596,8 @@ int64_t RateDialog::Now() const {
 }
 
 int RateDialog::Cpi() const {
+    // The passes' mean, once "Use as CPI" took it in the Diagnostics window.
+    if (diagnosticsCpi > 0) return diagnosticsCpi;
     // The last resolution that "&RES" measured, as the main window shows it.
     BOOL ok = FALSE;
     const int cpi = static_cast<int>(GetDlgItemInt(owner, IDC_CPI, &ok, TRUE));

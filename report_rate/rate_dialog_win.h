@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data_exchange.h"
+#include "diagnostics_dialog_win.h"
 #include "dialog.h"
 #include "rate_analysis.h"
 #include "rate_log.h"
@@ -60,6 +61,7 @@ private:
     dialogkit::Reply OnReset(const dialogkit::Message& m);
     dialogkit::Reply OnLoadCancel(const dialogkit::Message& m);
     dialogkit::Reply OnLoadDone(const dialogkit::Message& m);
+    dialogkit::Reply OnSysCommand(const dialogkit::Message& m);
 
     struct LogLoadJob;
     void StartLive();
@@ -106,6 +108,8 @@ private:
     std::string thresholdText = "30";
     std::string statusText;
     std::array<std::string, 64> shownTexts;  // what each figure control shows
+    int diagnosticsCpi = 0;  // the passes' mean CPI taken for saved logs; 0 none
+    DiagnosticsDialog diagnosticsWindow;
 };
 
 }  // namespace mouse_tester

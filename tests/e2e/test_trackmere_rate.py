@@ -35,7 +35,8 @@ SUMMARY = re.compile(
     r"Buttons: Left (?P<left>\d+) press(es)?, (?P<bounces>\d+) bounces?[^\r\n]*; Right \d+ [^\r\n]*X2 [^\r\n]*\r\n"
     r"Wheel: (?P<up>\d+) up, (?P<down>\d+) down, (?P<reversals>\d+) reversals?[^\r\n]*\r\n"
     r"Capture: (?P<lost>\d+) reports? lost, (?P<batched>\d+\.\d\d) % read in batches"
-    r"(?P<estimated> \(interval figures estimated\))?\r\n$")
+    r"(?P<estimated> \(interval figures estimated\))?\r\n"
+    r"(?P<diagnostics>Holes: [^\r\n]*\r\n(?:[^\r\n]*\r\n){5})$")
 
 
 def win_path(path):
