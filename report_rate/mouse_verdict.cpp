@@ -53,7 +53,8 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     return in;
 }
 
-unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings) {
+unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings,
+                                   const DiagnosticRules& rules) {
     unit_verdict::Verdict verdict;
     uint64_t unpressed = 0, bouncing = 0;
     for (int b = 0; b < kVerdictButtons; ++b) {
@@ -82,7 +83,18 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
         }
     }
     verdict.Count(in.lostReports, "report lost", "reports lost");
+    DiagnosticFigures diagnostics;
+    diagnostics.holesPercent = in.holesPercent;
+    diagnostics.skippedPolls = in.skippedPolls;
+    diagnostics.allClicks.withMotion = in.clicksWithMotion;
+    for (const std::string& reason : BrokenRules(diagnostics, rules)) verdict.Add(reason);
     return verdict;
+}
+
+void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in) {
+    in.holesPercent = f.holesPercent;
+    in.skippedPolls = f.skippedPolls;
+    in.clicksWithMotion = f.allClicks.withMotion;
 }
 
 bool MouseUnitTested(const MouseVerdictInputs& in) {

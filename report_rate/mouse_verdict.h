@@ -19,6 +19,10 @@
 //   the nominal rate, is the spreading's rather than the mouse's: only the
 //   session rate, the reports over the time they took, is judged then.
 // - Capture: no report lost ("K reports lost").
+// - Diagnostics, each as switched on: holes above 1 % of the judged intervals
+//   ("1.20 % holes"), skipped polls ("3 skipped polls"), button events with
+//   motion on click ("2 clicks with motion"). By default the first two are
+//   on and motion on click is off (a hand on the mouse moves it too).
 #pragma once
 
 #include <array>
@@ -28,6 +32,7 @@
 
 #include "ledger.h"
 #include "rate_analysis.h"
+#include "rate_diagnostics.h"
 #include "verdict.h"
 
 namespace mouse_tester {
@@ -52,7 +57,14 @@ struct MouseVerdictInputs {
     bool rateEstimated = false;  // the interval figures are estimates: the nominal rate is not judged
     uint64_t lostReports = 0;
     bool wheelKnown = true;      // false: a loaded log, whose wheel is not judged
+    // From the diagnostics (DiagnosticVerdictInputs).
+    double holesPercent = 0;
+    uint64_t skippedPolls = 0;
+    uint64_t clicksWithMotion = 0;
 };
+
+// Puts the diagnostics' figures that the verdict's rules read into `in`.
+void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in);
 
 struct MouseVerdictSettings {
     int buttons = kDefaultVerdictButtons;  // 2, 3 or 5
@@ -64,7 +76,9 @@ struct MouseVerdictSettings {
 // false for a loaded log. Every input is filled here.
 MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnown);
 
-unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings);
+// `diagnostics`: which of the diagnostics' rules are switched on.
+unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings,
+                                   const DiagnosticRules& diagnostics = {});
 
 // Whether the session tested anything at all (a unit that did not writes no
 // ledger row).

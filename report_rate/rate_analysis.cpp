@@ -63,9 +63,17 @@ void RateStream::Clear() {
     histogram.Clear();
     std::vector<PendingButtons> readButtons = std::move(readButtons_);
     readButtons.clear();
+    std::vector<RawReport> readReports = std::move(readReports_);
+    readReports.clear();
+    RateDiagnostics diagnostics = std::move(diagnostics_);
+    diagnostics.Clear();
+    const bool exact = exactTimes_;
     *this = RateStream();
     histogram_ = std::move(histogram);
     readButtons_ = std::move(readButtons);
+    readReports_ = std::move(readReports);
+    diagnostics_ = std::move(diagnostics);
+    exactTimes_ = exact;
     bounceThresholdMs_ = threshold;
 }
 
@@ -84,6 +92,11 @@ void RateStream::Add(const RawReport& report, double ms) {
     constexpr uint16_t kButtonBits = (1u << (2 * kRateButtonCount)) - 1;
     if (report.buttonFlags & kButtonBits) readButtons_.push_back({readCount_, report.buttonFlags});
     ++readCount_;
+    if (exactTimes_) {
+        diagnostics_.Add(report, ms);
+    } else {
+        readReports_.push_back(report);
+    }
 
     if (!report.absolute) {
         sumX_ += report.x;
@@ -137,8 +150,10 @@ void RateStream::CloseRead() {
         for (; nextButtons < readButtons_.size() && readButtons_[nextButtons].index == i; ++nextButtons) {
             Buttons(readButtons_[nextButtons].flags, ms);
         }
+        if (!exactTimes_) diagnostics_.Add(readReports_[i], ms, ReportMarks{n > 1, readAfterLoss_});
     }
     readButtons_.clear();
+    readReports_.clear();
     readAfterLoss_ = false;
 }
 
@@ -299,6 +314,29 @@ void RateAnalysis::Reset() {
     lastTicks_ = 0;
 }
 
+void RateAnalysis::SetPassDistanceInches(double inches) {
+    passInches_ = inches > 0 ? inches : 0;
+    all_.diagnostics().SetPassDistanceInches(passInches_);
+    all_.diagnostics().ClearPasses();
+    for (Device& device : devices_) {
+        device.stream.diagnostics().SetPassDistanceInches(passInches_);
+        device.stream.diagnostics().ClearPasses();
+    }
+}
+
+void RateAnalysis::ClearPasses() {
+    all_.diagnostics().ClearPasses();
+    for (Device& device : devices_) device.stream.diagnostics().ClearPasses();
+}
+
+void RateAnalysis::SetExactTimes(bool exact) {
+    exactTimes_ = exact;
+    all_.set_exactTimes(exact);
+    for (Device& device : devices_) device.stream.set_exactTimes(exact);
+}
+
+DiagnosticFigures RateAnalysis::Diagnostics(int device) const { return StreamOf(device).diagnostics().Figures(); }
+
 void RateAnalysis::SetBounceThresholdMs(int ms) {
     bounceThresholdMs_ = std::clamp(ms, kMinBounceMs, kMaxBounceMs);
     all_.set_bounceThresholdMs(bounceThresholdMs_);
@@ -312,6 +350,8 @@ int RateAnalysis::SlotOf(uint64_t handle) {
     if (devices_.size() < static_cast<size_t>(kMaxDevices)) {
         devices_.push_back(Device{handle, RateStream()});
         devices_.back().stream.set_bounceThresholdMs(bounceThresholdMs_);
+        devices_.back().stream.set_exactTimes(exactTimes_);
+        devices_.back().stream.diagnostics().SetPassDistanceInches(passInches_);
         return static_cast<int>(devices_.size() - 1);
     }
     return kMaxDevices - 1;

@@ -23,39 +23,11 @@
 #include <string>
 #include <vector>
 
+#include "raw_report.h"
+#include "rate_diagnostics.h"
+
 namespace mouse_tester {
 
-// One mouse report as the raw-input reader stamps it. It crosses from the
-// reader process to the window through shared memory: fixed layout, the same
-// at both pointer sizes.
-struct RawReport {
-    int64_t ticks = 0;        // counter value when the report was read; one value for a whole read
-    uint64_t device = 0;      // the device's handle value; 0 for input without a device
-    int32_t x = 0;            // lLastX, positive to the right
-    int32_t y = 0;            // lLastY, positive towards the user
-    uint16_t buttonFlags = 0; // usButtonFlags
-    int16_t buttonData = 0;   // usButtonData: the wheel amount, 120 per notch
-    bool absolute = false;    // MOUSE_MOVE_ABSOLUTE: x and y are positions, not motion
-    uint32_t lostBefore = 0;  // reports the reader could not queue just before this one
-};
-static_assert(sizeof(RawReport) == 40 && offsetof(RawReport, lostBefore) == 32, "shared between processes");
-
-// usButtonFlags bits.
-inline constexpr uint16_t kRiLeftDown = 0x0001, kRiLeftUp = 0x0002;
-inline constexpr uint16_t kRiRightDown = 0x0004, kRiRightUp = 0x0008;
-inline constexpr uint16_t kRiMiddleDown = 0x0010, kRiMiddleUp = 0x0020;
-inline constexpr uint16_t kRiX1Down = 0x0040, kRiX1Up = 0x0080;
-inline constexpr uint16_t kRiX2Down = 0x0100, kRiX2Up = 0x0200;
-inline constexpr uint16_t kRiWheel = 0x0400, kRiHWheel = 0x0800;
-
-inline constexpr int kRateButtonCount = 5;  // left, right, middle, X1, X2
-inline constexpr const char* kRateButtonNames[kRateButtonCount] = {"Left", "Right", "Middle", "X1", "X2"};
-
-// Nominal report rates of mice, in Hz.
-inline constexpr int kNominalRates[] = {125, 250, 500, 1000, 2000, 4000, 8000};
-
-inline constexpr double kLeadInMs = 100.0;       // left out after motion starts
-inline constexpr double kPauseMs = 100.0;        // longer gaps are pauses
 inline constexpr double kReversalWindowMs = 200.0;
 inline constexpr int kMinBounceMs = 1, kMaxBounceMs = 200, kDefaultBounceMs = 30;
 inline constexpr double kRingSeconds = 60.0;
@@ -138,6 +110,13 @@ public:
     const IntervalHistogram& histogram() const { return histogram_; }
     // Bounces are counted from the kept gaps: a new threshold recounts.
     void set_bounceThresholdMs(int ms) { bounceThresholdMs_ = ms; }
+    // The sensor and switch diagnostics of the completed reads, fed with the
+    // spread times and marked where the capture estimated them or lost
+    // reports before them. With exact times (a log) each report goes to them
+    // at its own time, unmarked.
+    const RateDiagnostics& diagnostics() const { return diagnostics_; }
+    RateDiagnostics& diagnostics() { return diagnostics_; }
+    void set_exactTimes(bool exact) { exactTimes_ = exact; }
 
 private:
     void CloseRead();
@@ -162,6 +141,9 @@ private:
     bool readAfterLoss_ = false;
     bool lossPending_ = false;
     std::vector<PendingButtons> readButtons_;
+    std::vector<RawReport> readReports_;  // the open read's, for the diagnostics
+    RateDiagnostics diagnostics_;
+    bool exactTimes_ = false;
     std::array<double, kTypicalReads> readMeans_{};  // ring of the last reads' mean intervals
     size_t readMeanCount_ = 0;
     uint64_t batched_ = 0;
@@ -247,6 +229,16 @@ public:
     // rate counts the reports in the second before `nowTicks`.
     RateFigures Figures(int device, int64_t nowTicks) const;
     const IntervalHistogram& Histogram(int device) const;
+    // The diagnostics of a device (index) or of all together (kAllDevices).
+    DiagnosticFigures Diagnostics(int device) const;
+    // The distance of a resolution pass, for every stream now and later; 0:
+    // none. A new distance starts new passes.
+    void SetPassDistanceInches(double inches);
+    double passDistanceInches() const { return passInches_; }
+    void ClearPasses();
+    // The reports' times are exact (a log's rows): no read is spread for the
+    // diagnostics. Set before the first report.
+    void SetExactTimes(bool exact);
 
     // Each kept report of `device` (or all) from `fromTicks` on, oldest first,
     // with its interval from the previous kept report of the same selection
@@ -277,6 +269,8 @@ private:
     int lastDevice_ = kAllDevices;
     int64_t lastTicks_ = 0;
     uint64_t lost_ = 0;
+    double passInches_ = 0;
+    bool exactTimes_ = false;
 };
 
 // The bounce threshold's box: what is typed applies only once it is complete

@@ -312,4 +312,28 @@ std::vector<std::string> BrokenRules(const DiagnosticFigures& f, const Diagnosti
     return broken;
 }
 
+double PassDistanceInches(const std::string& text, bool inInches) {
+    // Digits with at most one decimal point or comma, and at most 12 characters.
+    if (text.empty() || text.size() > 12) return 0;
+    double whole = 0, scale = 0;
+    bool digits = false;
+    for (char c : text) {
+        if (c >= '0' && c <= '9') {
+            digits = true;
+            if (scale > 0) {
+                scale /= 10;
+                whole += (c - '0') * scale;
+            } else {
+                whole = whole * 10 + (c - '0');
+            }
+        } else if ((c == '.' || c == ',') && scale == 0) {
+            scale = 1;
+        } else {
+            return 0;
+        }
+    }
+    if (!digits || !(whole > 0)) return 0;
+    return inInches ? whole : whole / kMmPerInch;
+}
+
 }  // namespace mouse_tester

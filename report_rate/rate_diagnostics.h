@@ -42,7 +42,7 @@
 #include <string>
 #include <vector>
 
-#include "rate_analysis.h"
+#include "raw_report.h"
 
 namespace mouse_tester {
 
@@ -197,5 +197,10 @@ private:
 // The holes line ends with ", N intervals left out" when the capture left
 // some out (batched reads or lost reports).
 std::string FormatDiagnosticLines(const DiagnosticFigures& f);
+
+// The pass distance typed into the Diagnostics window, in inches: a positive
+// decimal number ("100", "12.5", "3,5") of millimetres or of inches. 0 for
+// anything else, which sets no distance.
+double PassDistanceInches(const std::string& text, bool inInches);
 
 }  // namespace mouse_tester

@@ -176,7 +176,11 @@ struct RateDialog::LogLoadJob {
     HANDLE thread = nullptr;
 };
 
-RateDialog::RateDialog() : Dialog(IDD_RATE_DIALOG), drained(kDrainBatch) {}
+RateDialog::RateDialog()
+    : Dialog(IDD_RATE_DIALOG),
+      drained(kDrainBatch),
+      diagnosticsWindow({[this] { return analysis.get(); }, [this] { return SelectedDevice(); },
+                         [this] { return SelectedName(); }, [this](int cpi) { diagnosticsCpi = cpi; }}) {}
 
 RateDialog::~RateDialog() {
     loadJob.reset();
@@ -235,7 +239,9 @@ std::string RateDialog::Summary() const {
 
 std::string RateDialog::CurrentSummary() const {
     const unit_verdict::Verdict verdict = CurrentVerdict();
-    return FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog, &verdict);
+    const DiagnosticFigures diagnostics = Shown().Diagnostics(SelectedDevice());
+    return FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog, &verdict,
+                         &diagnostics);
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
@@ -266,6 +272,7 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_VERDICT_NOWHEEL, BN_CLICKED, &RateDialog::OnVerdictSettings),
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
         H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
+        H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
     };
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
     return Dialog::HandleMessage(m);
@@ -305,6 +312,7 @@ bool RateDialog::OnInitDialog() {
     SendItemMessage(IDC_RATE_LOAD_PROGRESS, PBM_SETRANGE32, 0, kProgressSteps);
     StartLive();
     SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
+    DiagnosticsDialog::AddMenuItem(hwnd());
     return true;
 }
 
@@ -487,6 +495,12 @@ dialogkit::Reply RateDialog::OnCtlColorStatic(const dialogkit::Message& m) {
 
 dialogkit::Reply RateDialog::OnLoadCancel(const dialogkit::Message&) {
     if (loadJob) loadJob->progress.cancel = true;  // the worker says when it has stopped
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnSysCommand(const dialogkit::Message& m) {
+    if ((m.wParam & 0xFFF0) != IDM_DIAGNOSTICS) return dialogkit::kDefaultProcessing;
+    diagnosticsWindow.Open(hwnd());
     return dialogkit::kHandled;
 }
 
@@ -721,6 +735,7 @@ void RateDialog::Refresh() {
     // The plots are drawn off-screen and copied whole: no background erase.
     InvalidateRect(Item(IDC_RATE_INTERVAL_PLOT), nullptr, FALSE);
     InvalidateRect(Item(IDC_RATE_HISTOGRAM_PLOT), nullptr, FALSE);
+    diagnosticsWindow.Refresh();
 }
 
 int RateDialog::SelectedDevice() const {
@@ -745,6 +760,8 @@ int64_t RateDialog::Now() const {
 }
 
 int RateDialog::Cpi() const {
+    // The passes' mean, once "Use as CPI" took it in the Diagnostics window.
+    if (diagnosticsCpi > 0) return diagnosticsCpi;
     // The last resolution that "&RES" measured, as the main window shows it.
     BOOL ok = FALSE;
     const int cpi = static_cast<int>(GetDlgItemInt(owner, IDC_CPI, &ok, TRUE));
@@ -1042,16 +1059,19 @@ MouseVerdictSettings RateDialog::VerdictSettings() const {
 
 MouseVerdictInputs RateDialog::VerdictInputs(const RateFigures& f) const {
     // A loaded log holds no wheel amounts: its wheel is not judged.
-    return VerdictInputsFromFigures(f, !showingLog);
+    MouseVerdictInputs in = VerdictInputsFromFigures(f, !showingLog);
+    DiagnosticVerdictInputs(Shown().Diagnostics(SelectedDevice()), in);
+    return in;
 }
 
 unit_verdict::Verdict RateDialog::CurrentVerdict() const {
-    if (!analysis) return MouseVerdict({}, VerdictSettings());
-    return MouseVerdict(VerdictInputs(Shown().Figures(SelectedDevice(), Now())), VerdictSettings());
+    if (!analysis) return MouseVerdict({}, VerdictSettings(), diagnosticsWindow.rules());
+    return MouseVerdict(VerdictInputs(Shown().Figures(SelectedDevice(), Now())), VerdictSettings(),
+                        diagnosticsWindow.rules());
 }
 
 void RateDialog::ShowVerdict(const RateFigures& f) {
-    const unit_verdict::Verdict verdict = MouseVerdict(VerdictInputs(f), VerdictSettings());
+    const unit_verdict::Verdict verdict = MouseVerdict(VerdictInputs(f), VerdictSettings(), diagnosticsWindow.rules());
     const std::string word(verdict.Word());
     std::string reasons;
     for (const std::string& reason : verdict.reasons()) reasons += reason + "\n";
@@ -1078,7 +1098,7 @@ void RateDialog::EndUnit() {
     record.unit = unit_verdict::CleanUnitId(unitText);
     record.layoutOrDevice = SelectedName();
     record.profileOrButtons = VerdictSettingsText(VerdictSettings());
-    record.verdict = MouseVerdict(in, VerdictSettings());
+    record.verdict = MouseVerdict(in, VerdictSettings(), diagnosticsWindow.rules());
     record.counts = MouseLedgerCounts(in);
     record.anythingTested = MouseUnitTested(in);
     outcome.UnitEnded(record.anythingTested, record.verdict.passed());

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "data_exchange.h"
+#include "diagnostics_dialog_win.h"
 #include "dialog.h"
 #include "plot_series.h"
 #include "exit_code.h"
@@ -91,6 +92,7 @@ private:
     static LRESULT CALLBACK PlotProc(HWND plot, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
     void DragRange(int fromX, int toX);
     void RefreshComparison(const RateFigures& shown);
+    dialogkit::Reply OnSysCommand(const dialogkit::Message& m);
 
     struct LogLoadJob;
     void StartLive();
@@ -172,6 +174,8 @@ private:
     HFONT verdictFont = nullptr;  // the window's font, large and bold; made and deleted with the window
     bool verdictPassed = false;
     std::string shownVerdict, shownReasons;
+    int diagnosticsCpi = 0;  // the passes' mean CPI taken for saved logs; 0 none
+    DiagnosticsDialog diagnosticsWindow;
 };
 
 }  // namespace mouse_tester

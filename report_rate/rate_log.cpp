@@ -110,7 +110,7 @@ bool ParseMsTicks(std::string_view field, int64_t& ticks) {
 }  // namespace
 
 std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown,
-                          const unit_verdict::Verdict* verdict) {
+                          const unit_verdict::Verdict* verdict, const DiagnosticFigures* diagnostics) {
     std::string s = "Trackmere report-rate summary";
     s += kEol;
     s += "Device: " + std::string(device) + kEol;
@@ -138,6 +138,8 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     if (f.estimated) s += " (interval figures estimated)";
     s += kEol;
     if (verdict != nullptr) s += verdict->Line() + kEol;
+    // The sensor and switch diagnostics: six lines of their own.
+    if (diagnostics != nullptr) s += FormatDiagnosticLines(*diagnostics);
     return s;
 }
 
@@ -333,6 +335,8 @@ LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgre
                      size_t ringCapacity) {
     LoadedLog loaded;
     auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity);
+    // A log's rows carry their own times: the diagnostics take them as they are.
+    analysis->SetExactTimes(true);
     analysis->SetBounceThresholdMs(bounceThresholdMs);
     CsvLogReader reader([&](const RawReport& r) { analysis->Add(r); });
     std::vector<char> chunk(std::max<size_t>(chunkBytes, 1));

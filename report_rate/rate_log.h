@@ -35,9 +35,11 @@ inline constexpr size_t kMaxLogLine = 1024;  // longer lines are malformed
 // The summary, lines ending with CR LF. `wheelKnown` false: the wheel amounts
 // were not recorded (a loaded log), which the wheel line says. The capture
 // line (lost reports, share read in batches) comes after the first eight;
-// the verdict's line, when given, after it.
+// the verdict's line, when given, after it; with `diagnostics`, their six
+// lines follow (FormatDiagnosticLines).
 std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown = true,
-                          const unit_verdict::Verdict* verdict = nullptr);
+                          const unit_verdict::Verdict* verdict = nullptr,
+                          const DiagnosticFigures* diagnostics = nullptr);
 
 // "HID mouse (VID 046D, PID C08B)" from a device path such as
 // \\?\HID#VID_046D&PID_C08B&MI_00#...; other paths give "Mouse (<path>)".

@@ -154,3 +154,29 @@
 #define IDS_RATE_BENCH_EN       300
 #define IDS_RATE_BENCH_ZH_HANS  315
 #define IDS_RATE_BENCH_ZH_HANT  330
+
+// ---- The "Diagnostics" window (sensor and switch diagnostics), owned by the
+// Report rate window and opened from its system menu
+#define IDD_DIAGNOSTICS_DIALOG  112
+#define IDS_DIAGNOSTICS_MENU    400
+// System menu command of its item in the Report rate window
+#define IDM_DIAGNOSTICS         0x0140
+#define IDC_DIAG_DEVICE         1400
+#define IDC_DIAG_HOLES          1401
+#define IDC_DIAG_EARLY          1402
+#define IDC_DIAG_LEFT_OUT       1403
+#define IDC_DIAG_SKIPPED        1404
+#define IDC_DIAG_SNAPPING       1405
+// Buttons Left, Right, Middle, X1, X2: watched events 1410 + 3 * button,
+// those with motion +1, the largest count +2
+#define IDC_DIAG_CLICK_FIRST    1410
+#define IDC_DIAG_DISTANCE       1430
+#define IDC_DIAG_UNIT           1431
+#define IDC_DIAG_CLEAR_PASSES   1432
+#define IDC_DIAG_USE_CPI        1433
+#define IDC_DIAG_PASSES         1434
+#define IDC_DIAG_PASS_FIGURES   1435
+#define IDC_DIAG_CPI_NOTE       1436
+#define IDC_DIAG_RULE_HOLES     1440
+#define IDC_DIAG_RULE_SKIPPED   1441
+#define IDC_DIAG_RULE_CLICK     1442

@@ -155,6 +155,18 @@ def bench_verdict(t, app):
     return "Key timing"
 
 
+def diagnostics_window(t, app):
+    """The Diagnostics window (the Report rate window's system menu) on the
+    made-up faulty log of the end-to-end tests, which /load opened."""
+    t.wintest("wait", "Report rate", 10000, timeout=15)
+    t.wait_until(lambda: t.wintest("state", "Report rate", 1110)["text"] not in ("", "0"),
+                 "the log to load", 30)
+    t.wintest("syscmd", "Report rate", 0x0140)  # "&Diagnostics..."
+    t.wintest("wait", "Diagnostics", 10000, timeout=15)
+    t.wintest("settext", "Diagnostics", 1430, "100")
+    return "Diagnostics"
+
+
 def about_box(title):
     """Opens the About box from the system menu (command 16); its title."""
     def open_it(t, app):
@@ -165,7 +177,7 @@ def about_box(title):
 
 # (file under DIR, program, title of its main window, what to do before the
 # picture: None, or a function (t, app) that returns the title of the window
-# to take).
+# to take[, the program's command-line arguments]).
 SHOTS = [
     ("taplore.png", "Taplore.exe", TAPLORE, some_keys_tested),
     ("taplore-about.png", "Taplore.exe", TAPLORE, about_box("关于 Taplore")),
@@ -179,11 +191,13 @@ SHOTS = [
     ("trackmere-plot-path.png", "Trackmere.exe", TRACKMERE, plots_window(8, style=2)),
     ("trackmere-plot-compare.png", "Trackmere.exe", TRACKMERE, plots_window(1, compare=True)),
     ("trackmere-verdict.png", "Trackmere.exe", TRACKMERE, mouse_verdict),
+    ("trackmere-diagnostics.png", "Trackmere.exe", TRACKMERE, diagnostics_window,
+     ("/load", "Z:" + os.path.join(REPO_ROOT, "tests", "e2e", "logs", "diagnostics-faulty.csv").replace("/", "\\"))),
 ]
 
 
-def take(t, out_dir, file, exe, title, prepare):
-    app = t.start(exe, title)
+def take(t, out_dir, file, exe, title, prepare, args=()):
+    app = t.start(exe, title, args=args)
     shown = prepare(t, app) if prepare else title
     t.wintest("wait", shown, 10000, timeout=15)
     t.wintest("idle", shown, 10000, timeout=15)
@@ -220,11 +234,11 @@ def main():
     taken = failed = 0
     try:
         server.call("ping", timeout=60)
-        for file, exe, title, prepare in rows:
+        for file, exe, title, prepare, *args in rows:
             name = "screenshot." + os.path.splitext(file)[0]
             t = harness.Test(name, display.name, server, os.path.join(harness.OUT_DIR, name))
             try:
-                path = take(t, out_dir, file, exe, title, prepare)
+                path = take(t, out_dir, file, exe, title, prepare, *args)
                 print(f"ok   {path}")
                 taken += 1
             except Exception as e:  # noqa: BLE001 - one failed row must not stop the others

@@ -37,7 +37,7 @@ SUMMARY = re.compile(
     r"Capture: (?P<lost>\d+) reports? lost, (?P<batched>\d+\.\d\d) % read in batches"
     r"(?P<estimated> \(interval figures estimated\))?\r\n"
     r"Verdict: (?P<verdict>PASS|FAIL \([^\r\n]+\))\r\n"
-    r"(?P<more>(?:[^\r\n]+\r\n)*)$")
+    r"(?P<diagnostics>Holes: [^\r\n]*\r\n(?:[^\r\n]*\r\n){5})$")
 
 
 def win_path(path):

@@ -96,6 +96,38 @@ TEST(MouseVerdict, EachRuleAtItsEdges) {
     }
 }
 
+TEST(MouseVerdict, DiagnosticRulesReadTheDiagnosticsFigures) {
+    const DiagnosticRules defaults;
+    const DiagnosticRules all{true, true, true};
+    const DiagnosticRules none{false, false, false};
+    const struct {
+        const char* what;
+        double holesPercent;
+        uint64_t skippedPolls, clicksWithMotion, lost;
+        DiagnosticRules rules;
+        const char* text;
+    } cases[] = {
+        {"holes at 1 %", 1.0, 0, 0, 0, defaults, "PASS"},
+        {"holes above 1 %", 1.01, 0, 0, 0, defaults, "FAIL (1.01 % holes)"},
+        {"a skipped poll", 0, 1, 0, 0, defaults, "FAIL (1 skipped poll)"},
+        {"motion on click is off by default", 0, 0, 3, 0, defaults, "PASS"},
+        {"motion on click switched on", 0, 0, 1, 0, all, "FAIL (1 click with motion)"},
+        {"all three, after the capture", 2.5, 4, 2, 1, all,
+         "FAIL (1 report lost, 2.50 % holes, 4 skipped polls, 2 clicks with motion)"},
+        {"all switched off", 2.5, 4, 2, 1, none, "FAIL (1 report lost)"},
+    };
+    for (const auto& c : cases) {
+        DiagnosticFigures f;
+        f.holesPercent = c.holesPercent;
+        f.skippedPolls = c.skippedPolls;
+        f.allClicks.withMotion = c.clicksWithMotion;
+        MouseVerdictInputs in = Clean();
+        in.lostReports = c.lost;
+        DiagnosticVerdictInputs(f, in);
+        EXPECT_EQ(MouseVerdict(in, {5, true, 1000}, c.rules).Text(), c.text) << c.what;
+    }
+}
+
 TEST(MouseVerdict, WhatTheLedgerGetsOfAUnit) {
     EXPECT_FALSE(MouseUnitTested(MouseVerdictInputs{}));
     MouseVerdictInputs pressedOnly;

@@ -602,6 +602,73 @@ TEST(RateAnalysis, RecentReportsSpanSixtySeconds) {
     EXPECT_DOUBLE_EQ(analysis.Figures(RateAnalysis::kAllDevices, Ticks(101000)).liveHz, 0);
 }
 
+// The diagnostics judge the intervals that the rate figures take, at the
+// spread times; what the capture estimated or lost is left out and counted.
+TEST(RateAnalysis, DiagnosticsGetTheCapturesMarks) {
+    const struct {
+        const char* name;
+        int batch;
+        std::vector<int> lostAt;
+        bool exactTimes;
+        uint64_t leftOutBeyondTheFigures;  // judged + left out - the figures' intervals (spread times)
+        bool allLeftOut;
+    } cases[] = {
+        {"single reads", 1, {}, false, 0, false},
+        {"batches of four are estimates", 4, {}, false, 0, true},
+        {"the interval after a loss", 1, {500, 501, 502}, false, 1, false},
+        {"a log's times as they are", 4, {}, true, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RateAnalysis analysis(kFrequency);
+        analysis.SetExactTimes(c.exactTimes);
+        BatchedStream stream{analysis, 1.0};
+        stream.Run(1.0, c.batch, c.lostAt);
+        // A report after a pause completes the last read, and adds no interval.
+        RawReport after;
+        after.ticks = analysis.lastTicks() + Ticks(500);
+        after.device = 7;
+        analysis.Add(after);
+        const RateFigures f = analysis.Figures(0, analysis.lastTicks());
+        const DiagnosticFigures d = analysis.Diagnostics(0);
+        EXPECT_EQ(d.judged == 0, c.allLeftOut);
+        if (c.exactTimes) {
+            // Four reports of one stamp: three intervals of 0 ms in each read.
+            EXPECT_EQ(d.leftOut, 0u);
+            EXPECT_GT(d.early, d.judged / 2);
+        } else {
+            EXPECT_EQ(d.judged + d.leftOut, f.intervals + c.leftOutBeyondTheFigures);
+            EXPECT_EQ(d.early, 0u);
+            EXPECT_EQ(d.holes, 0u);
+        }
+        EXPECT_EQ(analysis.Diagnostics(RateAnalysis::kAllDevices).judged, d.judged);
+    }
+}
+
+TEST(RateAnalysis, ResetClearsTheDiagnosticsButKeepsThePassDistance) {
+    RateAnalysis analysis(kFrequency);
+    analysis.SetPassDistanceInches(2.0);
+    Feeder feed{analysis};
+    // One pass of 1600 counts over 2 inches: 800 CPI.
+    for (int i = 0; i < 160; ++i) feed.At(i, 0, 0, 10, 0);
+    feed.At(400);
+    ASSERT_EQ(analysis.Diagnostics(0).passes, 1u);
+    EXPECT_DOUBLE_EQ(analysis.Diagnostics(0).meanCpi, 800.0);
+    analysis.Reset();
+    EXPECT_EQ(analysis.Diagnostics(RateAnalysis::kAllDevices).passes, 0u);
+    EXPECT_EQ(analysis.Diagnostics(RateAnalysis::kAllDevices).judged, 0u);
+    feed.device = 0x2000;  // a device first seen after the reset
+    for (int i = 0; i < 100; ++i) feed.At(5000 + i, 0, 0, 0, -20);
+    feed.At(5400);
+    for (int device : {0, RateAnalysis::kAllDevices}) {
+        const DiagnosticFigures d = analysis.Diagnostics(device);
+        ASSERT_EQ(d.passes, 1u);
+        EXPECT_DOUBLE_EQ(d.meanCpi, 1000.0);
+    }
+    analysis.ClearPasses();
+    EXPECT_EQ(analysis.Diagnostics(0).passes, 0u);
+}
+
 TEST(RateAnalysis, ResetForgetsEverythingButTheThreshold) {
     RateAnalysis analysis(kFrequency);
     analysis.SetBounceThresholdMs(50);

@@ -4,6 +4,7 @@
 // two made-up logs of the end-to-end tests read through the CSV reader.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -499,6 +500,19 @@ TEST(RateDiagnostics, VerdictRulesNameWhatFails) {
     }
 }
 
+TEST(RateDiagnostics, PassDistanceTextInMillimetresOrInches) {
+    const struct {
+        const char* text;
+        bool inches;
+        double expected;
+    } cases[] = {
+        {"254", false, 10.0},  {"12.7", false, 0.5}, {"3,5", true, 3.5}, {"4", true, 4.0},
+        {"", false, 0},        {"0", true, 0},       {"-5", false, 0},   {"1.2.3", true, 0},
+        {"10 mm", false, 0},   {".", true, 0},       {"1234567890123", true, 0},
+    };
+    for (const auto& c : cases) EXPECT_NEAR(PassDistanceInches(c.text, c.inches), c.expected, 1e-12) << c.text;
+}
+
 // ------------------------------------------------------------ made-up logs
 
 std::string ReadFile(const std::string& path) {
@@ -525,6 +539,28 @@ TEST(RateDiagnostics, MadeUpLogsGiveTheirExpectedLines) {
         reader.Feed(csv.data(), csv.size());
         EXPECT_EQ(reader.Finish().badLines, 0u);
         EXPECT_EQ(FormatDiagnosticLines(d.Figures()), ReadFile(base + ".expected.txt"));
+
+        // /load and /rate: the analysis of the loaded log gives them after
+        // the summary's other lines.
+        size_t offset = 0;
+        LogLoadProgress progress;
+        const LoadedLog loaded = LoadCsvLog(
+            [&](char* data, size_t size) -> int64_t {
+                const size_t n = std::min(size, csv.size() - offset);
+                std::copy_n(csv.data() + offset, n, data);
+                offset += n;
+                return static_cast<int64_t>(n);
+            },
+            kDefaultBounceMs, progress);
+        ASSERT_EQ(loaded.end, LogLoadEnd::Loaded);
+        const DiagnosticFigures figures = loaded.analysis->Diagnostics(0);
+        const std::string summary = FormatSummary(
+            "log", loaded.analysis->Figures(0, loaded.analysis->lastTicks()), false, nullptr, &figures);
+        const std::string expected = ReadFile(base + ".expected.txt");
+        ASSERT_GE(summary.size(), expected.size());
+        EXPECT_EQ(summary.substr(summary.size() - expected.size()), expected);
+        EXPECT_NE(summary.find("\r\nCapture: "), std::string::npos);
+        EXPECT_LT(summary.find("\r\nCapture: "), summary.find("\r\nHoles: "));
     }
 }
 

@@ -1,0 +1,73 @@
+"""Trackmere's sensor and switch diagnostics under Wine: the made-up logs of
+tests/e2e/logs opened with /load give their six summary lines in the /rate
+summary, and the Diagnostics window, opened from the Report rate window's
+system menu, shows the same figures."""
+
+import copy
+import os
+
+from test_trackmere_rate import RATE, REPORTS, SUMMARY, TITLE, rate_window, win_path
+
+DIAGNOSTICS = "Diagnostics"
+IDM_DIAGNOSTICS = 0x0140
+DEVICE, HOLES, EARLY, LEFT_OUT, SKIPPED, SNAPPING = 1400, 1401, 1402, 1403, 1404, 1405
+LEFT_WATCHED, LEFT_WITH_MOTION, LEFT_LARGEST = 1410, 1411, 1412
+DISTANCE, PASS_FIGURES = 1430, 1435
+RULE_HOLES, RULE_SKIPPED, RULE_CLICK = 1440, 1441, 1442
+
+LOGS = os.path.join(os.path.dirname(os.path.abspath(__file__)), "logs")
+
+
+def log_lines(name):
+    """The log's path and the six lines it must give."""
+    base = os.path.join(LOGS, f"diagnostics-{name}")
+    with open(base + ".expected.txt", newline="") as f:
+        return base + ".csv", f.read()
+
+
+def row_count(path):
+    with open(path, newline="") as f:
+        return sum(1 for line in f.read().split("\r\n")[3:] if line)
+
+
+def test_loaded_logs_give_their_lines_after_the_capture(t):
+    for name in ("faulty", "clean"):
+        with t.step(name):
+            log, expected = log_lines(name)
+            out = os.path.join(t.dir, f"{name}-summary.txt")
+            app = t.start("Trackmere.exe", TITLE, args=("/rate", win_path(out), "/load", win_path(log)))
+            rate = rate_window(t, app, live=False)
+            rate.expect_text(REPORTS, str(row_count(log)), timeout=20)
+            app.close()
+            with open(out, newline="") as f:
+                match = SUMMARY.match(f.read())
+            assert match, "the summary's lines or their order"
+            assert match["diagnostics"] == expected, repr(match["diagnostics"])
+
+
+def test_the_window_opens_from_the_system_menu_with_the_figures(t):
+    log, expected = log_lines("faulty")
+    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log)))
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, str(row_count(log)), timeout=20)
+    rate.syscommand(IDM_DIAGNOSTICS)
+    t.wintest("wait", DIAGNOSTICS, 10000, timeout=15)
+    view = copy.copy(app)
+    view.title = DIAGNOSTICS
+    view.idle()
+    lines = dict(line.split(": ", 1) for line in expected.split("\r\n") if line)
+    for id, text in [(HOLES, lines["Holes"]), (EARLY, lines["Early reports"]), (SKIPPED, lines["Skipped polls"]),
+                     (LEFT_OUT, "none")]:
+        view.expect_text(id, text)
+    assert view.text(SNAPPING).startswith(lines["Angle snapping"]), view.text(SNAPPING)
+    # "1 of 3 button events, largest 2 counts": all of them the left button's.
+    assert [view.text(i) for i in (LEFT_WATCHED, LEFT_WITH_MOTION, LEFT_LARGEST)] == ["3", "1", "2"]
+    # The rules' defaults: holes and skipped polls on, motion on click off.
+    assert [view.state(i)["checked"] for i in (RULE_HOLES, RULE_SKIPPED, RULE_CLICK)] == [1, 1, 0]
+    view.expect_text(PASS_FIGURES, "Enter the distance of a pass.")
+    view.set_text(DISTANCE, "100")
+    view.expect_text(PASS_FIGURES, "No pass yet: move along the ruler, pausing between passes.")
+    # Opened again: brought to the front, not doubled.
+    rate.syscommand(IDM_DIAGNOSTICS)
+    view.expect_text(HOLES, lines["Holes"])
+    app.close()
