@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <limits>
 
@@ -85,6 +86,18 @@ TimeRange ParseTimeRange(const std::string& from, const std::string& to) {
                !(range.hasFrom && range.hasTo && range.fromMs > range.toMs);
     if (!range.ok) range = TimeRange{false};
     return range;
+}
+
+std::string FormatRangeLine(const TimeRange& range) {
+    if (!range.hasFrom && !range.hasTo) return "";
+    auto side = [](bool has, double ms, const char* open) {
+        if (!has) return std::string(open);
+        char text[48];
+        std::snprintf(text, sizeof text, "%.1f ms", ms);
+        return std::string(text);
+    };
+    return "Range: " + side(range.hasFrom, range.fromMs, "start") + " to " + side(range.hasTo, range.toMs, "end") +
+           " of the log\r\n";
 }
 
 int64_t TicksAtMs(const RateAnalysis& analysis, double ms) {

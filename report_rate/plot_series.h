@@ -76,6 +76,11 @@ struct TimeRange {
     bool Contains(double ms) const { return (!hasFrom || ms >= fromMs) && (!hasTo || ms <= toMs); }
 };
 TimeRange ParseTimeRange(const std::string& from, const std::string& to);
+// The summary's line for a loaded log cut to `range`, so that figures of a
+// part are never read as the whole log's: "Range: 100.0 ms to 250.5 ms of
+// the log" ("start" or "end" for an open side), CR LF ended; empty for the
+// whole log.
+std::string FormatRangeLine(const TimeRange& range);
 
 // The counter value at `ms` of `analysis`'s session (0 ms: its first report).
 int64_t TicksAtMs(const RateAnalysis& analysis, double ms);

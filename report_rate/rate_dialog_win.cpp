@@ -240,8 +240,11 @@ std::string RateDialog::Summary() const {
 std::string RateDialog::CurrentSummary() const {
     const unit_verdict::Verdict verdict = CurrentVerdict();
     const DiagnosticFigures diagnostics = Shown().Diagnostics(SelectedDevice());
+    // A log cut to a range says so after the other lines: its figures are
+    // the range's, not the whole log's.
     return FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog, &verdict,
-                         &diagnostics);
+                         &diagnostics) +
+           (showingLog && rangeAnalysis ? FormatRangeLine(range) : std::string());
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {

@@ -115,6 +115,23 @@ TEST(PlotSeries, TheTypedRangeTakesMsOrSaysItCannot) {
     }
 }
 
+TEST(PlotSeries, TheSummarySaysWhichPartOfTheLogItIsOf) {
+    const struct {
+        const char* from;
+        const char* to;
+        const char* line;
+    } cases[] = {
+        {"", "", ""},
+        {"100", "250.5", "Range: 100.0 ms to 250.5 ms of the log\r\n"},
+        {"100", "", "Range: 100.0 ms to end of the log\r\n"},
+        {"", "0", "Range: start to 0.0 ms of the log\r\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        EXPECT_EQ(FormatRangeLine(ParseTimeRange(c.from, c.to)), c.line);
+    }
+}
+
 // A log-like session at 1 MHz: 1000 reports 1 ms apart, 1 count each in x,
 // then 1000 reports 0.5 ms apart, 2 counts each, after a pause of 50 ms.
 RateAnalysis TwoPartSession() {
