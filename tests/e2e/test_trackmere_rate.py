@@ -69,6 +69,10 @@ def open_rate(t, app):
     app.syscommand(SC_RESTORE)
     app.idle()
     t.mouse_move_to(*CORNER)
+    # And where Wine believes it is: its idea of the pointer, not X's, is
+    # where the first SendInput move warps from (the window is large enough
+    # now to lie under a pointer Wine places mid-screen).
+    t.wintest("cursor", *CORNER)
     app.syscommand(IDM_RATE)
     return rate_window(t, app)
 
@@ -353,8 +357,10 @@ def test_the_directinput_run_counts_on_beside_the_window(t):
     app.syscommand(IDM_RATE)
     rate = rate_window(t, app)
     # DirectInput delivers only while the main window is in front: a click
-    # on its background brings it back, as a user would.
-    t.mouse_move_to(800, 600)
+    # on its background, below and right of the Report rate window (which
+    # sits at the top left, over the main window's left part), brings it
+    # back, as a user would.
+    t.mouse_move_to(1200, 900)
     t.xdotool("click", "1")
     app.expect_window(foreground=True)
 
