@@ -277,6 +277,7 @@ def test_report_option_with_a_path_that_cannot_be_written(t):
     t.wait_until(lambda: not box.running(), "the program ends")
     box.closed = True
     assert not os.path.exists(os.path.dirname(missing))
+    assert box.proc.returncode == 2, "the report was not written, whatever the verdict"
 
 
 def test_window_keyboard_while_no_test_runs(t):
@@ -365,10 +366,18 @@ def test_keys_typed_into_the_timing_window_reach_it_while_a_test_runs(t):
     app.expect_text(COUNT, "1")
     window = open_timing_window(t, app)
     before = parse_report(copied_report(t, window))
-    with t.step("digits typed into the threshold box while the test runs"):
+    with t.step("digits typed into the threshold box while the test runs take effect when complete"):
         window.set_focus(THRESHOLD)
         window.x_key("ctrl+a", "4", "5")
         window.expect_text(THRESHOLD, "45")
+        for key, threshold in ((None, "30 ms"), ("Return", "45 ms")):
+            if key:
+                window.x_key(key)
+            window.command(COPY)  # the Copy command, the focus left in the box
+            window.idle()
+            copied = t.wintest("clipboard")["text"]
+            assert f"Chatter threshold: {threshold}" in copied, (key, copied)
+        window.expect_focus(THRESHOLD)
     with t.step("neither the count nor the statistics moved"):
         fields, table = parse_report(copied_report(t, window))
         t.log(f"fields: {fields}")

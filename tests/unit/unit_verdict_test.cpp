@@ -74,6 +74,50 @@ TEST(UnitId, KeepsWhatIsTypedOrScannedAndNothingElse) {
     EXPECT_EQ(CleanUnitId(wide).size(), 3 * kMaxUnitIdChars);
 }
 
+// Each unit's row gets that unit's ID, whether the operator scans the next ID
+// before or after "Next unit", or scans a unit's ID only once its keys are
+// being tested.
+TEST(UnitIdFlow, EachUnitGetsItsOwnId) {
+    enum Step { kType, kTest, kEnd, kNextUnit };
+    struct Action {
+        Step step;
+        const char* text = "";
+    };
+    const struct {
+        const char* what;
+        std::vector<Action> actions;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"/unit U1, then scan and Next unit",
+         {{kType, "U1"}, {kTest}, {kType, "U2"}, {kNextUnit}, {kTest}, {kType, "U3"}, {kNextUnit}, {kTest}, {kEnd}},
+         {"U1", "U2", "U3"}},
+        {"Next unit, then scan",
+         {{kType, "U1"}, {kTest}, {kNextUnit}, {kType, "U2"}, {kTest}, {kNextUnit}, {kType, "U3"}, {kTest}, {kEnd}},
+         {"U1", "U2", "U3"}},
+        {"scanned letter by letter once the keys are being tested",
+         {{kTest}, {kType, "U"}, {kType, "U1"}, {kNextUnit}, {kTest}, {kEnd}}, {"U1", ""}},
+        {"the box emptied and typed anew while U1 is tested: the next unit's",
+         {{kType, "U1"}, {kTest}, {kType, ""}, {kType, "U2"}, {kEnd}, {kTest}, {kEnd}}, {"U1", "U2"}},
+        {"typed before any key: the unit's, last text wins",
+         {{kType, "U9"}, {kType, " U1\t"}, {kTest}, {kEnd}}, {"U1"}},
+    };
+    for (const auto& c : cases) {
+        UnitIdFlow flow;
+        bool tested = false;
+        std::vector<std::string> rows;
+        for (const Action& a : c.actions) {
+            if (a.step == kType) flow.BoxChanged(a.text, tested);
+            if (a.step == kTest) tested = true;
+            if (a.step == kEnd || a.step == kNextUnit) {
+                rows.push_back(flow.EndUnit());
+                tested = false;
+            }
+            if (a.step == kNextUnit && flow.BoxShowsEndedUnit()) flow.BoxChanged("", false);
+        }
+        EXPECT_EQ(rows, c.rows) << c.what;
+    }
+}
+
 TEST(ExitCode, AWriteFailureWinsThenTheLastTestedUnitDecides) {
     EXPECT_EQ(BenchExitCode(true, false), ExitCode::kPassed);
     EXPECT_EQ(BenchExitCode(false, false), ExitCode::kFailed);
