@@ -24,26 +24,11 @@ std::wstring ApplyKeys(TaploreOptions& o, const std::wstring&, const std::wstrin
     return {};
 }
 
-std::wstring ApplyUnit(TaploreOptions& o, const std::wstring&, const std::wstring& value) {
-    o.unitId = value;
-    return {};
-}
-
-std::wstring ApplyLedger(TaploreOptions& o, const std::wstring&, const std::wstring& value) {
-    o.ledgerPath = value;
-    return {};
-}
-
-std::wstring ApplyReport(TaploreOptions& o, const std::wstring&, const std::wstring& value) {
-    o.reportPath = value;
-    return {};
-}
-
 constexpr Row kSwitches[] = {
-    {L"keys", SwitchValue::kText, L"full, media, tkl or a profile file", ApplyKeys},
-    {L"unit", SwitchValue::kText, L"an ID", ApplyUnit},
-    {L"ledger", SwitchValue::kPath, L"a path", ApplyLedger},
-    {L"report", SwitchValue::kPath, L"a path", ApplyReport},
+    {L"keys", SwitchValue::kText, L"full, media, tkl or a profile file", nullptr, ApplyKeys},
+    {L"unit", SwitchValue::kText, L"an ID", &TaploreOptions::unitId},
+    {L"ledger", SwitchValue::kPath, L"a path", &TaploreOptions::ledgerPath},
+    {L"report", SwitchValue::kPath, L"a path", &TaploreOptions::reportPath},
 };
 
 }  // namespace

@@ -27,15 +27,18 @@ enum class SwitchValue {
     kPath,  // a file, made full from the folder current at start
 };
 
-// One switch of a program's table; one more switch is one more row.
+// One switch of a program's table; one more switch is one more row. A
+// switch whose value is kept as given names its field; one that reads its
+// value (or takes none) names a function.
 template <class Options>
 struct SwitchRow {
     const wchar_t* name;   // lower case, without its '/' or '-'
     SwitchValue value;
     const wchar_t* needs;  // what a missing value is told as: L"an ID" gives "/unit needs an ID."
-    // Sets what the switch does ("" for kNone). Returns "" or, for a value the
-    // switch does not take, the error line ("/buttons takes 2, 3 or 5.").
-    std::wstring (*apply)(Options& options, const std::wstring& switchText, const std::wstring& value);
+    std::wstring Options::*field = nullptr;  // takes the value as given (a path made full)
+    // Or: sets what the switch does. Returns "" or, for a value the switch
+    // does not take, the error line ("/buttons takes 2, 3 or 5.").
+    std::wstring (*apply)(Options& options, const std::wstring& switchText, const std::wstring& value) = nullptr;
 };
 
 // What was wrong with a command line, told at start in one message.
@@ -75,8 +78,11 @@ CommandLineErrors ParseSwitches(const std::vector<std::wstring>& args, const Swi
             }
             if (row.value == SwitchValue::kPath) value = fullPath(value);
         }
-        const std::wstring error = row.apply(options, switchText, value);
-        if (!error.empty()) errors.Add(error);
+        if (row.field != nullptr) {
+            options.*row.field = value;
+        } else if (const std::wstring error = row.apply(options, switchText, value); !error.empty()) {
+            errors.Add(error);
+        }
     }
     return errors;
 }

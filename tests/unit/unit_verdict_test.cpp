@@ -346,15 +346,13 @@ struct SampleOptions {
     std::wstring unit, ledger;
     bool flag = false;
 };
-std::wstring SetUnit(SampleOptions& o, const std::wstring&, const std::wstring& v) { return o.unit = v, L""; }
-std::wstring SetLedger(SampleOptions& o, const std::wstring&, const std::wstring& v) { return o.ledger = v, L""; }
 std::wstring SetFlag(SampleOptions& o, const std::wstring&, const std::wstring&) { return o.flag = true, L""; }
 std::wstring FullFromBench(const std::wstring& path) { return path.find(L':') == 1 ? path : L"C:\\bench\\" + path; }
 
 constexpr SwitchRow<SampleOptions> kSampleSwitches[] = {
-    {L"unit", SwitchValue::kText, L"an ID", SetUnit},
-    {L"ledger", SwitchValue::kPath, L"a path", SetLedger},
-    {L"flag", SwitchValue::kNone, L"", SetFlag},
+    {L"unit", SwitchValue::kText, L"an ID", &SampleOptions::unit},
+    {L"ledger", SwitchValue::kPath, L"a path", &SampleOptions::ledger},
+    {L"flag", SwitchValue::kNone, L"", nullptr, SetFlag},
 };
 
 // A switch never takes another switch as its value; a switch without its
