@@ -280,6 +280,7 @@ def test_keys_count_while_the_key_timing_window_is_in_front(t):
         window.expect_text(TESTED, "3 / 104")
         window.x_key("c")
         window.expect_text(TESTED, "4 / 104")
+    t.screenshot("keys_counted_in_front")
     app.close()
     rows = ledger_rows(ledger)
     t.log(f"ledger: {rows}")

@@ -54,9 +54,10 @@ def open_timing_window(t, app):
 
 def focus_keyboard_window(t, app):
     """Makes the keyboard window the active one again by a click into it, as a
-    user would: while another window of the program is in front, keys go to
-    that window. (Wine without a window manager does not activate a window
-    that only gets the X focus.)"""
+    user would: while a modal box of the program is up, or a box that takes
+    text has the focus in the Key timing window, keys go to that window.
+    (Wine without a window manager does not activate a window that only gets
+    the X focus.)"""
     x, y = app.client_origin()
     t.xdotool("mousemove", str(x + 2), str(y + 2), "click", "1")
     app.expect_window(foreground=True)
