@@ -93,10 +93,12 @@ struct KeyUnitTally {
 };
 KeyUnitTally TallyUnit(const KeyTiming& timing);
 
-// The unit judged over a profile's keys. Chatter and phantom releases count
-// on every key, inside the profile or not. A profile without keys on the
-// layout judged fails with the reason kNoKeysToJudge.
+// The reason of a unit judged over a profile without keys on its layout (an
+// empty profile, a layout that is none of the four): no keys is no PASS.
 inline constexpr const char* kNoKeysToJudge = "no keys to judge";
+
+// The unit judged over a profile's keys. Chatter and phantom releases count
+// on every key, inside the profile or not.
 struct ProfileOutcome {
     int tested = 0;  // of the profile's keys
     int total = 0;   // keys in the profile

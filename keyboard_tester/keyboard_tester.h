@@ -68,9 +68,9 @@ public:
     // text has the focus in the Key timing window, or a modal box or dialog
     // is up (KeyRouting decides). While they do, the hook leaves them to the
     // chain and neither draws nor counts them, except the release of a key
-    // that went down in the test. When
-    // the keyboard window is back in front, the keys that went down
-    // meanwhile may be released there: their releases are no phantoms.
+    // that went down in the test. When keys are test keys again, the keys
+    // that went down meanwhile may be released in the test: their releases
+    // are no phantoms.
     void SetOtherOwnWindowInFront(bool inFront);
     bool otherOwnWindowInFront() const { return otherOwnWindowInFront_; }
 
