@@ -307,3 +307,25 @@ def test_the_station_script_with_an_empty_id_is_told_and_exits_with_2(t):
     t.log(f"ledger: {rows}")
     assert [(r[3], r[5], r[8]) for r in rows[1:]] == [("", "Tenkeyless", "1")], rows
     assert box.proc.returncode == 2, box.proc.returncode
+
+
+def test_the_layout_combo_takes_only_its_layouts(t):
+    """A letter typed into the layout combo, then a click on a check box (the
+    data exchange reads the combo back): the layout stays US, and a unit is
+    judged over its 104 keys, never over none."""
+    ledger = os.path.join(t.dir, "combo.csv")
+    fresh(ledger)
+    app = t.start(EXE, TITLE, args=("/ledger", wine(ledger)))
+    app.click(1001)  # Stop: keys reach the window's controls
+    app.set_focus(1005)
+    app.x_focus()
+    app.x_key("x")
+    app.click(1007)  # "Auto Lang", twice: the data exchange from the controls
+    app.click(1007)
+    app.expect(1005, selection=0, selection_text="US")
+    app.click(1000)  # Start
+    app.x_key("a")
+    app.expect_text(COUNT, "1")
+    app.close()
+    rows = ledger_rows(ledger)
+    assert [r[4:9] for r in rows[1:]] == [["US", "Full size", "FAIL", "103 keys untested", "1"]], rows
