@@ -2,7 +2,6 @@
 
 #include <bit>
 
-#include "bench_options.h"
 #include "key_names.h"
 #include "key_table.h"
 #include "keyboard_layout.h"
@@ -126,30 +125,6 @@ std::string LearnedProfileText(const KeySet& tested) {
     return text;
 }
 
-KeysOption ParseKeysOption(const std::vector<std::wstring>& args) {
-    KeysOption option;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (!unit_verdict::IsSwitch(args[i], L"keys")) continue;
-        option.given = true;
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            option.error = args[i] + L" needs full, media, tkl or a profile file.";
-            continue;
-        }
-        const std::wstring& value = args[++i];
-        if (unit_verdict::IsWord(value, L"full")) {
-            option.kind = KeyProfileKind::kFull;
-        } else if (unit_verdict::IsWord(value, L"media")) {
-            option.kind = KeyProfileKind::kMedia;
-        } else if (unit_verdict::IsWord(value, L"tkl")) {
-            option.kind = KeyProfileKind::kTenkeyless;
-        } else {
-            option.kind = KeyProfileKind::kCustom;
-            option.path = value;
-        }
-    }
-    return option;
-}
-
 unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t phantomReleases) {
     unit_verdict::Verdict verdict;
     verdict.Count(static_cast<uint64_t>(untestedKeys), "key untested", "keys untested")
@@ -206,6 +181,9 @@ ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys) {
         }
     }
     outcome.verdict = KeyVerdict(outcome.total - outcome.tested, tally.chatteringKeys, tally.phantomReleases);
+    // No keys to judge (an empty profile, a layout that is none of the four)
+    // is no pass.
+    if (outcome.total == 0) outcome.verdict.Add(kNoKeysToJudge);
     return outcome;
 }
 

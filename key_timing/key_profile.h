@@ -55,16 +55,6 @@ CustomProfile ParseCustomProfile(std::string_view text);
 // line in key-table order after a comment line, lines ending in CR LF.
 std::string LearnedProfileText(const KeySet& tested);
 
-// `/keys full|media|tkl|<file>` on Taplore's command line. A value other than
-// the three words is a profile file's path (".\full" for a file named full).
-struct KeysOption {
-    bool given = false;
-    KeyProfileKind kind = KeyProfileKind::kFull;
-    std::wstring path;  // kCustom
-    std::wstring error;
-};
-KeysOption ParseKeysOption(const std::vector<std::wstring>& args);
-
 // The verdict over a profile: every key of the profile tested, no key
 // chattered (a chattering key outside the profile too) and no phantom
 // release. Reasons in this order: "K keys untested", "K keys chatter",
@@ -102,6 +92,10 @@ struct KeyUnitTally {
     bool anythingTested() const { return KeyCount(tested) != 0; }
 };
 KeyUnitTally TallyUnit(const KeyTiming& timing);
+
+// The reason of a unit judged over a profile without keys on its layout (an
+// empty profile, a layout that is none of the four): no keys is no PASS.
+inline constexpr const char* kNoKeysToJudge = "no keys to judge";
 
 // The unit judged over a profile's keys. Chatter and phantom releases count
 // on every key, inside the profile or not.

@@ -60,13 +60,10 @@ std::string KeyNames(const KeySet& keys) {
 }
 
 std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
-                           const std::string& unit, const ReportDate& date, int64_t nowTicks) {
+                           const std::string& unit, const unit_verdict::LocalTime& date, int64_t nowTicks) {
     std::string out;
-    char line[128];
     AppendLine(out, "Taplore key report");
-    std::snprintf(line, sizeof line, "Date: %04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
-                  date.hour, date.minute, date.second);
-    AppendLine(out, line);
+    AppendLine(out, "Date: " + unit_verdict::FormatLocalTime(date));
     const bool knownLayout = layout >= 0 && layout < keymap::kLayoutCount;
     AppendLine(out, std::string("Layout: ") + (knownLayout ? keymap::kLayouts[layout].comboText : "?"));
     AppendLine(out, "Chatter threshold: " + std::to_string(timing.thresholdMs()) + " ms");

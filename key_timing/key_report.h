@@ -14,10 +14,6 @@
 
 namespace keyboard_tester {
 
-struct ReportDate {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // local time
-};
-
 // The keys that layout L's picture shows, by key index. Key record 120 is
 // keypad 5 under a second code and shares keypad 5's rectangle: the picture
 // shows one key, keypad 5, which is tested when either record is.
@@ -35,9 +31,10 @@ std::string FormatMs(double ms);
 std::string KeyNames(const KeySet& keys);
 
 // `profile` decides which keys "Keys tested", "Untested keys" and the
-// verdict count; `unit` is the unit's ID ("" without one).
+// verdict count; `unit` is the unit's ID ("" without one); `date` the local
+// time, written as the ledger writes it.
 std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
-                           const std::string& unit, const ReportDate& date, int64_t nowTicks);
+                           const std::string& unit, const unit_verdict::LocalTime& date, int64_t nowTicks);
 
 // The exit code of a run whose `/report` file could not be written at close.
 inline constexpr int kExitReportNotWritten = 2;

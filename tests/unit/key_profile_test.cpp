@@ -1,6 +1,6 @@
 // Key profiles: the keys each built-in profile asks of each layout, the
 // custom profile file (names, comments, errors with their line) and the file
-// "learn" writes, `/keys`, and the verdict over a profile in the report's words.
+// "learn" writes, and the verdict over a profile in the report's words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -115,32 +115,6 @@ TEST(CustomProfile, EveryKeyNameReadsBackAndALearnedProfileIsTheSameSet) {
     }
 }
 
-TEST(KeysOption, WordsOrAFile) {
-    const struct {
-        std::vector<std::wstring> args;
-        bool given;
-        KeyProfileKind kind;
-        const wchar_t* path;
-        const wchar_t* error;
-    } cases[] = {
-        {{}, false, KeyProfileKind::kFull, L"", L""},
-        {{L"/keys", L"full"}, true, KeyProfileKind::kFull, L"", L""},
-        {{L"-KEYS", L"Media"}, true, KeyProfileKind::kMedia, L"", L""},
-        {{L"/report", L"r.txt", L"/keys", L"TKL"}, true, KeyProfileKind::kTenkeyless, L"", L""},
-        {{L"/keys", L"C:\\profiles\\k60.txt"}, true, KeyProfileKind::kCustom, L"C:\\profiles\\k60.txt", L""},
-        {{L"/keys", L".\\full"}, true, KeyProfileKind::kCustom, L".\\full", L""},
-        {{L"/keys"}, true, KeyProfileKind::kFull, L"", L"/keys needs full, media, tkl or a profile file."},
-    };
-    for (const auto& c : cases) {
-        const KeysOption option = ParseKeysOption(c.args);
-        const std::wstring what = c.args.empty() ? L"" : c.args.back();
-        EXPECT_EQ(option.given, c.given);
-        EXPECT_EQ(option.kind, c.kind) << what.size();
-        EXPECT_EQ(option.path, c.path);
-        EXPECT_EQ(option.error, c.error);
-    }
-}
-
 // The shared wording gives the key report's verdict line unchanged.
 TEST(KeyVerdict, SameWordsAsTheKeyReport) {
     KeyTiming timing(1000);
@@ -150,7 +124,7 @@ TEST(KeyVerdict, SameWordsAsTheKeyReport) {
     timing.OnKeyEvent(kA, false, 0x80, 1100);
     timing.OnKeyEvent(kEsc, false, 0x80, 1200);  // a phantom release, which tests Esc too
     const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, KeyProfile{KeyProfileKind::kMedia}, "",
-                                              ReportDate{}, 2000);
+                                              unit_verdict::LocalTime{}, 2000);
     const std::string line = KeyVerdict(122 - 2, 1, 1).Line();
     EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << report;
     EXPECT_EQ(KeyVerdict(0, 0, 0).Line(), "Verdict: PASS");
@@ -211,7 +185,7 @@ TEST(KeyProfile, JudgesOnlyItsKeysButChatterAnywhereFails) {
         EXPECT_EQ(outcome.total, c.total);
         EXPECT_EQ(KeyCount(outcome.untested), c.total - c.tested);
         EXPECT_EQ(outcome.verdict.Text(), c.verdict);
-        const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, c.profile, "SN 42", ReportDate{}, 0);
+        const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, c.profile, "SN 42", unit_verdict::LocalTime{}, 0);
         EXPECT_NE(report.find("\r\nKeys tested: " + std::to_string(c.tested) + " of " + std::to_string(c.total) +
                               "\r\n"),
                   std::string::npos);

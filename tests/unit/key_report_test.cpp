@@ -15,7 +15,7 @@ namespace {
 
 constexpr int64_t kFrequency = 10'000'000;
 constexpr int64_t kMs = kFrequency / 1000;
-constexpr ReportDate kDate{2026, 12, 16, 10, 42, 7};
+constexpr unit_verdict::LocalTime kDate{2026, 12, 16, 10, 42, 7};
 // Every key of the picture: the count the report had before profiles.
 const KeyProfile kMedia{KeyProfileKind::kMedia};
 constexpr int kA = 42, kS = 43, kD = 44, kW = 29, kLeftShift = 54, kSpace = 70, kLeftCtrl = 67;
