@@ -53,6 +53,10 @@ void KeyBench::ReadCommandLine() {
     unitText_ = bench.unitId;
     ledgerPath_ = FullPath(bench.ledgerPath);
 
+    const LayoutOption layout = ParseLayoutOption(args);
+    if (!layout.error.empty()) tell(layout.error + L" The layout follows the keys.");
+    profile_.unitLayout = layout.error.empty() ? layout.layout : kLayoutFollowKeys;
+
     const KeysOption keys = ParseKeysOption(args);
     if (!keys.error.empty()) tell(keys.error + L" The profile is Full size.");
     if (!keys.given || !keys.error.empty()) return;

@@ -21,7 +21,7 @@ public:
     explicit KeyBench(std::string toolVersion)
         : toolVersion_(std::move(toolVersion)), writer_(unit_verdict::LedgerRetry{0, 0}) {}
 
-    // `/keys`, `/unit` and `/ledger` from the command line. A problem (a
+    // `/keys`, `/layout`, `/unit` and `/ledger` from the command line. A problem (a
     // profile file that cannot be read or holds a bad line, a switch without
     // its value) is told in a message box, and the program runs on: with
     // Full size for a bad profile.

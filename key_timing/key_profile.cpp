@@ -14,6 +14,8 @@ namespace {
 constexpr int kFirstMediaKey = 101, kLastMediaKey = 118;        // Browser Back .. Volume Up
 constexpr int kFirstKeypadKey = 84, kLastKeypadKey = 100;       // Num Lock .. Numpad Enter
 constexpr std::size_t kShownNameBytes = 40;                     // of a bad name in an error
+// `/layout`'s values, by layout.
+constexpr const wchar_t* kLayoutWords[keymap::kLayoutCount] = {L"us", L"uk", L"kr", L"jp"};
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -25,11 +27,15 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Key record of an English key name; keypad 5's second code folds into keypad
-// 5. -1 when no key has that name.
+// Key of an English key name: a name of the table, else a layout's own
+// legend name; keypad 5's second code is keypad 5. -1 when no key has that
+// name.
 int KeyOfName(std::string_view name) {
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (SameName(name, keymap::KeyName(key))) return key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key;
+        if (SameName(name, keymap::KeyName(key))) return keymap::KeyOf(key);
+    }
+    for (const keymap::LayoutKeyName& legend : keymap::kLayoutKeyNames) {
+        if (SameName(name, legend.name)) return keymap::KeyOf(legend.keyIndex);
     }
     return -1;
 }
@@ -54,17 +60,23 @@ std::string Shown(std::string_view name) {
 bool IsMediaRowKey(int keyIndex) { return keyIndex >= kFirstMediaKey && keyIndex <= kLastMediaKey; }
 
 bool IsNumericKeypadKey(int keyIndex) {
-    return (keyIndex >= kFirstKeypadKey && keyIndex <= kLastKeypadKey) || keyIndex == keymap::kKeyKeypad5Clear;
+    return keyIndex >= kFirstKeypadKey && keyIndex <= kLastKeypadKey;
+}
+
+bool InProfile(KeyProfileKind kind, int32_t layout, int key) {
+    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    key = keymap::KeyOf(key);
+    if (kind == KeyProfileKind::kCustom || key > keymap::kKeyLastKey || !keymap::LayoutShowsKey(layout, key)) {
+        return false;
+    }
+    if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) return false;
+    return !(kind == KeyProfileKind::kTenkeyless && IsNumericKeypadKey(key));
 }
 
 KeySet ProfileKeys(KeyProfileKind kind, int32_t layout) {
     KeySet keys;
-    if (kind == KeyProfileKind::kCustom) return keys;
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (key == keymap::kKeyKeypad5Clear || !keymap::LayoutShowsKey(layout, key)) continue;
-        if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) continue;
-        if (kind == KeyProfileKind::kTenkeyless && IsNumericKeypadKey(key)) continue;
-        keys.Set(key);
+        if (keymap::KeyOf(key) == key && InProfile(kind, layout, key)) keys.Set(key);
     }
     return keys;
 }
@@ -113,12 +125,7 @@ CustomProfile ParseCustomProfile(std::string_view text) {
     return profile;
 }
 
-std::string LearnedProfileText(const KeySet& tested) {
-    KeySet keys = tested;
-    if (keys.Has(keymap::kKeyKeypad5Clear)) {
-        keys.Clear(keymap::kKeyKeypad5Clear);
-        keys.Set(keymap::kKeyKeypad5);
-    }
+std::string LearnedProfileText(const KeySet& keys) {
     std::string text = "# Taplore key profile: the keys tested on one unit, one name a line\r\n";
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
         if (keys.Has(key)) text += std::string(keymap::KeyName(key)) + "\r\n";
@@ -150,6 +157,37 @@ KeysOption ParseKeysOption(const std::vector<std::wstring>& args) {
     return option;
 }
 
+LayoutOption ParseLayoutOption(const std::vector<std::wstring>& args) {
+    LayoutOption option;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (!unit_verdict::IsSwitch(args[i], L"layout")) continue;
+        option.given = true;
+        // A switch is never a value: "/layout /unit X" lacks its layout.
+        const bool hasValue = i + 1 < args.size() && !args[i + 1].empty() && args[i + 1][0] != L'/';
+        if (!hasValue) {
+            option.error = args[i] + L" needs us, uk, kr or jp.";
+            continue;
+        }
+        const std::wstring& value = args[++i];
+        int32_t layout = kLayoutFollowKeys;
+        for (int32_t L = 0; L < keymap::kLayoutCount; ++L) {
+            if (unit_verdict::IsWord(value, kLayoutWords[L])) layout = L;
+        }
+        if (layout == kLayoutFollowKeys) {
+            option.error = args[i - 1] + L" needs us, uk, kr or jp, not \"" + value + L"\".";
+            continue;
+        }
+        option.layout = layout;
+        option.error.clear();
+    }
+    return option;
+}
+
+std::string JudgedLayoutText(int32_t judged, bool set) {
+    const bool known = judged >= 0 && judged < keymap::kLayoutCount;
+    return std::string(known ? keymap::kLayouts[judged].comboText : "?") + (set ? " (set)" : " (followed)");
+}
+
 unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t phantomReleases) {
     unit_verdict::Verdict verdict;
     verdict.Count(static_cast<uint64_t>(untestedKeys), "key untested", "keys untested")
@@ -158,25 +196,20 @@ unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t 
     return verdict;
 }
 
-KeySet KeyProfile::Keys(int32_t layout) const {
-    return kind == KeyProfileKind::kCustom ? customKeys : ProfileKeys(kind, layout);
+KeySet KeyProfile::Keys(int32_t shown) const {
+    return kind == KeyProfileKind::kCustom ? customKeys : ProfileKeys(kind, JudgedLayout(shown));
 }
 
-bool KeyProfile::Has(int key, int32_t layout) const {
-    if (key == keymap::kKeyKeypad5Clear) key = keymap::kKeyKeypad5;
-    if (key == keymap::kKeyEnterSecond) key = keymap::kKeyEnter;
-    if (key < 0 || key > keymap::kKeyLastKey) return false;
-    if (kind == KeyProfileKind::kCustom) return customKeys.Has(key);
-    if (!keymap::LayoutShowsKey(layout, key)) return false;
-    if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) return false;
-    return !(kind == KeyProfileKind::kTenkeyless && IsNumericKeypadKey(key));
+bool KeyProfile::Has(int key, int32_t shown) const {
+    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    if (kind == KeyProfileKind::kCustom) return customKeys.Has(keymap::KeyOf(key));
+    return InProfile(kind, JudgedLayout(shown), key);
 }
 
-bool KeyProfile::ShownOutside(int key, int32_t layout) const {
-    int own = key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key;
-    if (own == keymap::kKeyEnterSecond) own = keymap::kKeyEnter;
-    if (own < 0 || own > keymap::kKeyLastKey || !keymap::LayoutShowsKey(layout, own)) return false;
-    return !Has(own, layout);
+bool KeyProfile::ShownOutside(int key, int32_t shown) const {
+    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    const int own = keymap::KeyOf(key);
+    return own <= keymap::kKeyLastKey && keymap::LayoutShowsKey(shown, own) && !Has(own, shown);
 }
 
 std::string KeyProfile::Label() const {
@@ -187,7 +220,7 @@ std::string KeyProfile::Label() const {
 KeyUnitTally TallyUnit(const KeyTiming& timing) {
     KeyUnitTally tally;
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (timing.Seen(key)) tally.tested.Set(key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key);
+        if (timing.Tested(key)) tally.tested.Set(key);
     }
     tally.chatteringKeys = timing.chatteringKeyCount();
     tally.phantomReleases = timing.totalPhantomReleases();
@@ -222,18 +255,23 @@ unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfi
     record.layoutOrDevice = knownLayout ? keymap::kLayouts[layout].comboText : "?";
     record.profileOrButtons = profile.Label();
     record.verdict = outcome.verdict;
-    record.counts = KeyLedgerCounts(outcome.tested, outcome.total, tally.chatteringKeys, tally.phantomReleases);
+    record.counts = KeyLedgerCounts(outcome.tested, outcome.total, tally.chatteringKeys, tally.phantomReleases,
+                                    profile.JudgedLayout(layout), profile.LayoutSet());
     record.anythingTested = tally.anythingTested();
     return record;
 }
 
 std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,
-                                                       uint64_t phantomReleases) {
+                                                       uint64_t phantomReleases, int32_t judgedLayout,
+                                                       bool layoutSet) {
+    const bool known = judgedLayout >= 0 && judgedLayout < keymap::kLayoutCount;
     return {
         {"Keys tested", std::to_string(testedKeys)},
         {"Keys in profile", std::to_string(profileKeys)},
         {"Chattering keys", std::to_string(chatteringKeys)},
         {"Phantom releases", std::to_string(phantomReleases)},
+        {"Judged layout", known ? keymap::kLayouts[judgedLayout].comboText : "?"},
+        {"Layout set or followed", layoutSet ? "set" : "followed"},
     };
 }
 
