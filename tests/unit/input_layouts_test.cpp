@@ -205,8 +205,13 @@ TEST_F(InputLayoutsTest, TheTablesHaveEveryKeyOfEachKeyboard) {
 TEST_F(InputLayoutsTest, EveryKeyMarksItsOwnKeyOnEveryLayout) {
     for (const InputLayout& layout : kInputLayouts) {
         SCOPED_TRACE(layout.name);
+        // The search by virtual-key code alone finds every key under the US
+        // layout only: the others move keys' codes.
+        int byCode = 0, keys = 0;
         for (const Place& p : KeyboardKeys(layout)) {
             const uint32_t vk = VkAt(layout, p);
+            ++keys;
+            byCode += FindKeyIndex(NormalizeKeyCode(vk, p.ext ? kExt : 0u), p.scan) == p.key ? 1 : 0;
             for (uint32_t flags : {0u, kUp}) {
                 const uint32_t f = flags | (p.ext ? kExt : 0u);
                 EXPECT_EQ(FindKey(vk, p.scan, f), p.key)
@@ -216,6 +221,7 @@ TEST_F(InputLayoutsTest, EveryKeyMarksItsOwnKeyOnEveryLayout) {
                 EXPECT_EQ(d.keyIndex, p.key) << keymap::KeyName(p.key);
             }
         }
+        EXPECT_EQ(byCode == keys, layout.picture == keymap::kLayoutUs && layout.main == &kUsMain) << byCode;
     }
 }
 
