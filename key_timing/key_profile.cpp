@@ -184,8 +184,7 @@ LayoutOption ParseLayoutOption(const std::vector<std::wstring>& args) {
 }
 
 std::string JudgedLayoutText(int32_t judged, bool set) {
-    const bool known = judged >= 0 && judged < keymap::kLayoutCount;
-    return std::string(known ? keymap::kLayouts[judged].comboText : "?") + (set ? " (set)" : " (followed)");
+    return std::string(keymap::LayoutName(judged)) + (set ? " (set)" : " (followed)");
 }
 
 unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t phantomReleases) {
@@ -251,8 +250,7 @@ unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfi
     record.tool = "Taplore";
     record.toolVersion = std::move(toolVersion);
     record.unit = std::move(unit);
-    const bool knownLayout = layout >= 0 && layout < keymap::kLayoutCount;
-    record.layoutOrDevice = knownLayout ? keymap::kLayouts[layout].comboText : "?";
+    record.layoutOrDevice = keymap::LayoutName(layout);
     record.profileOrButtons = profile.Label();
     record.verdict = outcome.verdict;
     record.counts = KeyLedgerCounts(outcome.tested, outcome.total, tally.chatteringKeys, tally.phantomReleases,
@@ -264,13 +262,12 @@ unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfi
 std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,
                                                        uint64_t phantomReleases, int32_t judgedLayout,
                                                        bool layoutSet) {
-    const bool known = judgedLayout >= 0 && judgedLayout < keymap::kLayoutCount;
     return {
         {"Keys tested", std::to_string(testedKeys)},
         {"Keys in profile", std::to_string(profileKeys)},
         {"Chattering keys", std::to_string(chatteringKeys)},
         {"Phantom releases", std::to_string(phantomReleases)},
-        {"Judged layout", known ? keymap::kLayouts[judgedLayout].comboText : "?"},
+        {"Judged layout", keymap::LayoutName(judgedLayout)},
         {"Layout set or followed", layoutSet ? "set" : "followed"},
     };
 }

@@ -61,8 +61,7 @@ std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyPro
     std::snprintf(line, sizeof line, "Date: %04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
                   date.hour, date.minute, date.second);
     AppendLine(out, line);
-    const bool knownLayout = layout >= 0 && layout < keymap::kLayoutCount;
-    AppendLine(out, std::string("Layout: ") + (knownLayout ? keymap::kLayouts[layout].comboText : "?"));
+    AppendLine(out, std::string("Layout: ") + keymap::LayoutName(layout));
     AppendLine(out, "Chatter threshold: " + std::to_string(timing.thresholdMs()) + " ms");
 
     const KeyUnitTally tally = TallyUnit(timing);
