@@ -30,6 +30,7 @@ void KeyBench::Configure(const TaploreOptions& options) {
     UnitBoxChanged(options.unitId, false);
     ledgerPath_ = options.ledgerPath;
     valueMissing_ = options.errors.valueMissing;
+    profile_.unitLayout = options.layout;
     if (!options.keys.given) return;
     if (options.keys.kind != KeyProfileKind::kCustom) {
         profile_.kind = options.keys.kind;

@@ -23,7 +23,7 @@ public:
     explicit KeyBench(std::string toolVersion)
         : toolVersion_(std::move(toolVersion)), writer_(unit_verdict::LedgerRetry{0, 0}) {}
 
-    // `/keys`, `/unit` and `/ledger` as the command line gave them. A profile
+    // `/keys`, `/layout`, `/unit` and `/ledger` as the command line gave them. A profile
     // file that cannot be read or holds a bad line is told in a message box,
     // and the program runs on with Full size. A switch without its value (told
     // at start by the caller) gives exit code 2.

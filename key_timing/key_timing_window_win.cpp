@@ -10,6 +10,7 @@
 #include "key_names.h"
 #include "key_report.h"
 #include "key_report_win.h"
+#include "keyboard_layout.h"
 #include "taplore_resource.h"
 #include "unit_id.h"
 
@@ -48,6 +49,7 @@ constexpr Caption kCaptions[] = {
     {IDC_TIMING_PROFILE_LABEL, IDS_TIMING_PROFILE},   {IDC_TIMING_LEARN, IDS_TIMING_LEARN},
     {IDC_TIMING_UNIT_LABEL, IDS_TIMING_UNIT},         {IDC_TIMING_NEXT_UNIT, IDS_TIMING_NEXT_UNIT},
     {IDC_TIMING_TESTED_LABEL, IDS_TIMING_TESTED},
+    {IDC_TIMING_LAYOUT_LABEL, IDS_TIMING_LAYOUT},
 };
 
 // The profile combo's items, in the order of KeyProfileKind.
@@ -131,6 +133,7 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
         H::OnCommand(IDC_TIMING_SAVE, BN_CLICKED, &KeyTimingWindow::OnSave),
         H::OnCommand(IDC_TIMING_RESET, BN_CLICKED, &KeyTimingWindow::OnReset),
         H::OnCommand(IDC_TIMING_PROFILE, CBN_SELCHANGE, &KeyTimingWindow::OnProfileSelected),
+        H::OnCommand(IDC_TIMING_LAYOUT, CBN_SELCHANGE, &KeyTimingWindow::OnLayoutChosen),
         H::OnCommand(IDC_TIMING_LEARN, BN_CLICKED, &KeyTimingWindow::OnLearn),
         H::OnCommand(IDC_TIMING_UNIT, EN_CHANGE, &KeyTimingWindow::OnUnitChanged),
         H::OnCommand(IDC_TIMING_NEXT_UNIT, BN_CLICKED, &KeyTimingWindow::OnNextUnit),
@@ -178,6 +181,14 @@ void KeyTimingWindow::Localize() {
     for (int item : kProfileItems) {
         const std::wstring text = dialogkit::LoadStringResource(instance(), static_cast<UINT>(item + captionOffset_));
         SendDlgItemMessageW(hwnd(), IDC_TIMING_PROFILE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    // The unit's layout: "Follow keys", then the four layouts by their names.
+    const std::wstring follow =
+        dialogkit::LoadStringResource(instance(), static_cast<UINT>(IDS_TIMING_LAYOUT_FOLLOW + captionOffset_));
+    SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(follow.c_str()));
+    for (const keymap::LayoutInfo& layout : keymap::kLayouts) {
+        const std::wstring name = Wide(layout.comboText);
+        SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
     heldMark_ = dialogkit::LoadStringResource(instance(), static_cast<UINT>(IDS_TIMING_HELD + captionOffset_));
     int index = 0;
@@ -323,6 +334,25 @@ Reply KeyTimingWindow::OnProfileSelected(const Message&) {
     return kHandled;
 }
 
+Reply KeyTimingWindow::OnLayoutChosen(const Message&) {
+    const int item = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_GETCURSEL, 0, 0));
+    if (item < 0 || item > keymap::kLayoutCount) return kHandled;
+    // Item 0 follows the keys; items 1 to 4 set US, UK, KR, JP.
+    bench_.profile().unitLayout = item == 0 ? kLayoutFollowKeys : item - 1;
+    if (bench_.profile().LayoutSet()) ShowLayoutOnOwner(bench_.profile().unitLayout);
+    RepaintOwner();
+    Refresh();
+    return kHandled;
+}
+
+void KeyTimingWindow::ShowLayoutOnOwner(int32_t L) {
+    const HWND owner = GetWindow(hwnd(), GW_OWNER);
+    const HWND combo = owner != nullptr ? GetDlgItem(owner, IDC_LAYOUT) : nullptr;
+    if (combo == nullptr || L == layoutIndex_) return;
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(L), 0);
+    SendMessageW(owner, WM_COMMAND, MAKEWPARAM(IDC_LAYOUT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
 Reply KeyTimingWindow::OnLearn(const Message&) {
     const KeyUnitTally tally = TallyUnit(timing_);
     if (!tally.anythingTested()) {
@@ -370,6 +400,8 @@ void KeyTimingWindow::ShowProfile() {
     const std::wstring file =
         profile.kind == KeyProfileKind::kCustom ? Wide(profile.fileName) : std::wstring();
     SetDlgItemTextW(hwnd(), IDC_TIMING_PROFILE_FILE, file.c_str());
+    SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_SETCURSEL,
+                        static_cast<WPARAM>(profile.LayoutSet() ? profile.unitLayout + 1 : 0), 0);
 }
 
 void KeyTimingWindow::RefreshVerdict() {
@@ -417,7 +449,7 @@ void KeyTimingWindow::SetTextIfChanged(int id, const std::wstring& text) {
 void KeyTimingWindow::Refresh() {
     SetTextIfChanged(IDC_TIMING_HELD_NOW, Number(static_cast<uint64_t>(timing_.heldNow())));
     std::wstring most = Number(static_cast<uint64_t>(timing_.mostHeld()));
-    if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys())) + L")";
+    if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys(), layoutIndex_)) + L")";
     SetTextIfChanged(IDC_TIMING_MOST_HELD, most);
     SetTextIfChanged(IDC_TIMING_IGNORED, Number(timing_.ignoredEvents()));
     RefreshVerdict();
@@ -426,7 +458,7 @@ void KeyTimingWindow::Refresh() {
     QueryPerformanceCounter(&now);
     std::vector<Cells> rows;
     for (const KeyTimingRow& row : ReportRows(timing_, now.QuadPart)) {
-        std::wstring name = Wide(keymap::KeyName(row.key));
+        std::wstring name = Wide(keymap::KeyName(row.key, layoutIndex_));
         if (row.heldLong) name += L" (" + heldMark_ + L")";
         rows.push_back(Cells{name, Number(row.presses), Number(row.chatter), Wide(FormatMs(row.shortestChatterGapMs)),
                              Wide(FormatMs(row.medianHoldMs)), Wide(FormatMs(row.longestHoldMs)),

@@ -63,6 +63,7 @@ private:
     dialogkit::Reply OnSave(const dialogkit::Message& message);
     dialogkit::Reply OnReset(const dialogkit::Message& message);
     dialogkit::Reply OnProfileSelected(const dialogkit::Message& message);
+    dialogkit::Reply OnLayoutChosen(const dialogkit::Message& message);
     dialogkit::Reply OnLearn(const dialogkit::Message& message);
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& message);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& message);
@@ -72,8 +73,11 @@ private:
     // The threshold typed into its box takes effect once it is complete:
     // Enter, the spin buttons, or the focus leaving the box.
     void CompleteThreshold();
-    // The combo and the file name as the bench's profile is.
+    // The combos and the file name as the bench's profile is.
     void ShowProfile();
+    // The keyboard window's picture shows layout L, as its own layout box
+    // would select it.
+    void ShowLayoutOnOwner(int32_t L);
     void RefreshVerdict();
     void Refresh();
     void ShowRows(const std::vector<Cells>& rows);

@@ -1,5 +1,6 @@
 // Taplore's command line, one row per switch:
 //   /keys full|media|tkl|<file>   the key profile
+//   /layout us|uk|kr|jp           the unit's layout (otherwise it follows the picture)
 //   /unit <ID>                    the first unit's ID
 //   /ledger <file.csv>            one row per unit tested
 //   /report <file.txt>            the key report of the last unit, at close
@@ -24,6 +25,7 @@ struct KeysOption {
 
 struct TaploreOptions {
     KeysOption keys;
+    int32_t layout = kLayoutFollowKeys;  // /layout: one of keymap's four
     std::wstring unitId;      // /unit, as given (the window cleans it)
     std::wstring ledgerPath;  // /ledger, made full
     std::wstring reportPath;  // /report, made full

@@ -35,7 +35,8 @@ TABLE_HEADER = "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold 
 HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"Layout: (US|UK|KR|JP)",
               r"Chatter threshold: \d+ ms", r"Keys tested: \d+ of \d+", r"Untested keys: .*",
               r"Chattering keys: \d+", r"Most keys held at once: \d+( \(.+\))?", r"Phantom releases: \d+",
-              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*", r""]
+              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*",
+              r"Judged layout: (US|UK|KR|JP) \((set|followed)\)", r""]
 ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
 
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "keyboard_layout.h"
 #include "taplore_options.h"
 
 namespace keyboard_tester {
@@ -44,6 +45,35 @@ TEST(TaploreOptions, EachSwitchAndTheEmptyId) {
         EXPECT_EQ(o.reportPath, c.report) << n;
         EXPECT_EQ(o.errors.text, c.error) << n;
         EXPECT_EQ(o.errors.valueMissing, *c.error != L'\0') << n;
+    }
+}
+
+// `/layout` sets the unit's layout; a missing value is an error of the
+// command line, a word it does not know is told and leaves the layout
+// following the picture.
+TEST(TaploreOptions, TheUnitsLayout) {
+    const struct {
+        std::vector<std::wstring> args;
+        int32_t layout;
+        const wchar_t* error;
+        bool valueMissing;
+    } cases[] = {
+        {{}, kLayoutFollowKeys, L"", false},
+        {{L"/layout", L"uk"}, keymap::kLayoutUk, L"", false},
+        {{L"-LAYOUT", L"Jp"}, keymap::kLayoutJp, L"", false},
+        {{L"/keys", L"tkl", L"/layout", L"KR", L"/unit", L"7"}, keymap::kLayoutKr, L"", false},
+        {{L"/layout", L"us"}, keymap::kLayoutUs, L"", false},
+        {{L"/layout"}, kLayoutFollowKeys, L"/layout needs us, uk, kr or jp.", true},
+        {{L"/layout", L"/unit", L"7"}, kLayoutFollowKeys, L"/layout needs us, uk, kr or jp.", true},
+        {{L"/layout", L"fr"}, kLayoutFollowKeys,
+         L"/layout needs us, uk, kr or jp, not \"fr\". The layout follows the keys.", false},
+    };
+    for (const auto& c : cases) {
+        const TaploreOptions o = ParseTaploreOptions(c.args);
+        const std::size_t n = c.args.size();
+        EXPECT_EQ(o.layout, c.layout) << n;
+        EXPECT_EQ(o.errors.text, c.error) << n;
+        EXPECT_EQ(o.errors.valueMissing, c.valueMissing) << n;
     }
 }
 
