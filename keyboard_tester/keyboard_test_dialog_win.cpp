@@ -179,12 +179,21 @@ void KeyboardTestDialog::EndUnitAndRestart() {
 
 void KeyboardTestDialog::RouteKeys(WindowInFront front) {
     routing_.SetFront(front);
-    core_.SetOtherOwnWindowInFront(routing_.KeysToWindow());
+    FollowKeyRoute();
 }
 
 void KeyboardTestDialog::TextFocusChanged(bool textFocus) {
     routing_.SetTextFocus(textFocus);
-    core_.SetOtherOwnWindowInFront(routing_.KeysToWindow());
+    FollowKeyRoute();
+}
+
+void KeyboardTestDialog::FollowKeyRoute() {
+    const bool toWindow = routing_.KeysToWindow();
+    // Key events typed into a box that waits for this thread (the release
+    // of the Enter that completed it, while a click moves the focus on) go
+    // through the hook as the box's before keys are test keys again.
+    if (!toWindow && core_.otherOwnWindowInFront()) CatchUpInput();
+    core_.SetOtherOwnWindowInFront(toWindow);
 }
 
 void KeyboardTestDialog::TellLedgerError(const std::wstring& error) {

@@ -103,6 +103,8 @@ private:
     void EndUnitAndRestart() override;
     void RouteKeys(WindowInFront front) override;
     void TextFocusChanged(bool textFocus) override;
+    // Tells the core where keys go now.
+    void FollowKeyRoute();
     // Records the units ended since the last call; the error text of a
     // ledger row not written, or "".
     std::wstring RecordEndedUnits();

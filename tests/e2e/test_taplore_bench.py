@@ -285,7 +285,9 @@ def test_keys_count_while_the_key_timing_window_is_in_front(t):
     app.close()
     rows = ledger_rows(ledger)
     t.log(f"ledger: {rows}")
-    assert [(r[3], r[8]) for r in rows[1:]] == [("K-1", "1"), ("K-2", "4")], rows
+    # The scan's Enter went down in the box and up once the focus had left it:
+    # no phantom release.
+    assert [(r[3], r[8], r[11]) for r in rows[1:]] == [("K-1", "1", "0"), ("K-2", "4", "0")], rows
 
 
 def test_the_station_script_with_an_empty_id_is_told_and_exits_with_2(t):

@@ -87,6 +87,14 @@ def copied_report(t, window):
     return t.wintest("clipboard")["text"]
 
 
+def report_left_in_box(t, window):
+    """The Copy command posted, so that the focus stays where it is (a box
+    applies what was typed into it when the focus leaves it)."""
+    window.command(COPY)
+    window.idle()
+    return t.wintest("clipboard")["text"]
+
+
 def without_date(text):
     return re.sub(r"Date: [^\r]*", "Date:", text)
 
@@ -372,16 +380,17 @@ def test_keys_typed_into_the_timing_window_reach_it_while_a_test_runs(t):
         window.set_focus(THRESHOLD)
         window.x_key("ctrl+a", "4", "5")
         window.expect_text(THRESHOLD, "45")
-        for key, threshold in ((None, "30 ms"), ("Return", "45 ms")):
-            if key:
-                window.x_key(key)
-            window.command(COPY)  # the Copy command, the focus left in the box
-            window.idle()
-            copied = t.wintest("clipboard")["text"]
-            assert f"Chatter threshold: {threshold}" in copied, (key, copied)
+        assert "Chatter threshold: 30 ms" in report_left_in_box(t, window)
+        # Enter completes it. The keys after it show that its release has
+        # reached the box (X keys arrive in order) before the focus moves.
+        window.x_key("Return", "End", "BackSpace")
+        window.expect_text(THRESHOLD, "4")
+        window.x_key("5")
+        window.expect_text(THRESHOLD, "45")
+        assert "Chatter threshold: 45 ms" in report_left_in_box(t, window)
         window.expect_focus(THRESHOLD)
     with t.step("neither the count nor the statistics moved"):
-        fields, table = parse_report(copied_report(t, window))
+        fields, table = parse_report(report_left_in_box(t, window))
         t.log(f"fields: {fields}")
         assert fields["Chatter threshold"] == "45 ms", fields
         for name in ("Keys tested", "Most keys held at once", "Phantom releases", "Injected events ignored"):
