@@ -1,0 +1,78 @@
+#include "rate_files_win.h"
+
+#include "dialog.h"
+
+#include <cstring>
+
+namespace mouse_tester {
+
+namespace {
+
+constexpr wchar_t kCsvFilter[] = L"CSV logs (*.csv)\0*.csv\0All files (*.*)\0*.*\0";
+constexpr wchar_t kPngFilter[] = L"PNG pictures (*.png)\0*.png\0All files (*.*)\0*.*\0";
+
+}  // namespace
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const size_t slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+void ShowRateMessage(HWND owner, const std::wstring& text) {
+    const std::wstring caption = dialogkit::ExecutableBaseName() + L" report rate";
+    MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
+}
+
+OPENFILENAMEW CsvLogBox(HWND owner, wchar_t* path, const wchar_t* title, DWORD flags) {
+    OPENFILENAMEW box{};
+    box.lStructSize = sizeof box;
+    box.hwndOwner = owner;
+    box.lpstrFilter = kCsvFilter;
+    box.lpstrFile = path;
+    box.nMaxFile = MAX_PATH;
+    box.lpstrTitle = title;
+    box.Flags = flags;
+    return box;
+}
+
+OPENFILENAMEW PngPictureBox(HWND owner, wchar_t* path, const wchar_t* title) {
+    OPENFILENAMEW box{};
+    box.lStructSize = sizeof box;
+    box.hwndOwner = owner;
+    box.lpstrFilter = kPngFilter;
+    box.lpstrFile = path;
+    box.nMaxFile = MAX_PATH;
+    box.lpstrTitle = title;
+    box.lpstrDefExt = L"png";
+    box.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
+    return box;
+}
+
+bool WriteFileText(const std::wstring& path, const std::string& text) {
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return false;
+    DWORD written = 0;
+    const bool ok = WriteFile(file, text.data(), static_cast<DWORD>(text.size()), &written, nullptr) &&
+                    written == text.size();
+    CloseHandle(file);
+    return ok;
+}
+
+void CopyToClipboard(HWND owner, const std::wstring& text) {
+    if (!OpenClipboard(owner)) return;
+    EmptyClipboard();
+    const size_t bytes = (text.size() + 1) * sizeof(wchar_t);
+    if (const HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, bytes)) {
+        if (void* data = GlobalLock(memory)) {
+            memcpy(data, text.c_str(), bytes);
+            GlobalUnlock(memory);
+            // The clipboard owns the memory once it has taken it.
+            if (SetClipboardData(CF_UNICODETEXT, memory) == nullptr) GlobalFree(memory);
+        } else {
+            GlobalFree(memory);
+        }
+    }
+    CloseClipboard();
+}
+
+}  // namespace mouse_tester
