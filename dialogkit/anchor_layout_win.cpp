@@ -65,10 +65,19 @@ void AnchorLayoutWin::LimitMinimum(LPARAM minMaxInfo) const {
     info->ptMinTrackSize.y = minimumWindow_.height;
 }
 
-void AnchorLayoutWin::SetBase(int id, const RECT& dialogUnits) {
+LayoutRect AnchorLayoutWin::BaseOf(HWND control) const {
+    for (const Item& item : items_) {
+        if (item.control == control) return item.base;
+    }
+    return {};
+}
+
+void AnchorLayoutWin::SetBase(int id, const RECT& dialogUnits, const Anchor& anchor) {
     const HWND control = GetDlgItem(dialog_, id);
     for (Item& item : items_) {
-        if (item.control == control) item.base = ToPixels(dialogUnits);
+        if (item.control != control) continue;
+        item.base = ToPixels(dialogUnits);
+        item.anchor = anchor;
     }
 }
 

@@ -38,8 +38,11 @@ public:
     // the smallest it can be dragged to.
     void LimitMinimum(LPARAM minMaxInfo) const;
     // Control `id`'s template rectangle, in dialog units, is `dialogUnits`
-    // from now on.
-    void SetBase(int id, const RECT& dialogUnits);
+    // from now on, with `anchor`.
+    void SetBase(int id, const RECT& dialogUnits, const Anchor& anchor);
+    // `control`'s template rectangle in pixels; empty for a window it does
+    // not lay out.
+    LayoutRect BaseOf(HWND control) const;
     // The rectangle of `dialogUnits` in the template's pixels.
     LayoutRect ToPixels(const RECT& dialogUnits) const;
 

@@ -115,6 +115,8 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
         H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
         H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
+        H::OnMessage(WM_SIZE, &RateDialog::OnSize),
+        H::OnMessage(WM_GETMINMAXINFO, &RateDialog::OnGetMinMaxInfo),
     };
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
     return Dialog::HandleMessage(m);
@@ -148,6 +150,9 @@ bool RateDialog::OnInitDialog() {
     SendItemMessage(IDC_RATE_THRESHOLD, EM_LIMITTEXT, 3);
     thresholdSpin.Send(UDM_SETRANGE32, kMinBounceMs, kMaxBounceMs);
     thresholdSpin.Send(UDM_SETPOS32, 0, threshold.ms());
+    layout.Capture(hwnd());  // the template's places, before the size changes
+    layout.ShowComparison(false);
+    dialogkit::RestoreWindowPlace(hwnd(), place, layout.minimumWindow());
     StartLive();
     SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
     DiagnosticsDialog::AddMenuItem(hwnd());
@@ -165,6 +170,7 @@ dialogkit::Reply RateDialog::OnTimer(const dialogkit::Message& m) {
 
 dialogkit::Reply RateDialog::OnDestroy(const dialogkit::Message&) {
     KillTimer(hwnd(), kRefreshTimer);
+    dialogkit::SaveWindowPlace(hwnd(), place);
     // A /load log is read to its end, so that /rate summarises it; a log
     // opened by hand is given up.
     if (loadJob && loadJob->atStart) loadJob->Wait();
@@ -286,6 +292,16 @@ dialogkit::Reply RateDialog::OnLoadCancel(const dialogkit::Message&) {
 dialogkit::Reply RateDialog::OnSysCommand(const dialogkit::Message& m) {
     if ((m.wParam & 0xFFF0) != IDM_DIAGNOSTICS) return dialogkit::kDefaultProcessing;
     diagnosticsWindow.Open(hwnd());
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnSize(const dialogkit::Message&) {
+    layout.Apply();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnGetMinMaxInfo(const dialogkit::Message& m) {
+    layout.LimitMinimum(m.lParam);
     return dialogkit::kHandled;
 }
 
@@ -441,6 +457,7 @@ void RateDialog::Refresh() {
     RefreshDevices();
     const RateFigures f = view_.Shown().Figures(SelectedDevice(), Now());
     figures.Show(f, view_.showingLog());
+    layout.ShowComparison(view_.ComparedShown() != nullptr);
     comparison.Show(f);
     verdict.Show(f);
     plots.Invalidate();

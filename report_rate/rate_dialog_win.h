@@ -31,6 +31,8 @@
 #include "rate_panel_host_win.h"
 #include "rate_plots_panel_win.h"
 #include "rate_verdict_win.h"
+#include "rate_window_layout_win.h"
+#include "window_place_win.h"
 #include "rate_reader_watch_win.h"
 
 namespace mouse_tester {
@@ -75,6 +77,8 @@ private:
     dialogkit::Reply OnLoadCancel(const dialogkit::Message& m);
     dialogkit::Reply OnLoadDone(const dialogkit::Message& m);
     dialogkit::Reply OnSysCommand(const dialogkit::Message& m);
+    dialogkit::Reply OnSize(const dialogkit::Message& m);
+    dialogkit::Reply OnGetMinMaxInfo(const dialogkit::Message& m);
     // The panels' controls.
     dialogkit::Reply OnChoiceChanged(const dialogkit::Message& m);
     dialogkit::Reply OnRangeCompleted(const dialogkit::Message& m);
@@ -133,6 +137,9 @@ private:
     int diagnosticsCpi = 0;  // the passes' mean CPI taken for saved logs; 0 none
     DiagnosticsDialog diagnosticsWindow;
 
+    RateWindowLayout layout;
+    // Its size and place for the next start, saved when it closes.
+    const dialogkit::WindowPlaceStore place{L"Lumivex", L"Trackmere", L"Report rate"};
     RateFiguresPanel figures;
     RatePlotsPanel plots{*this};
     RateComparisonPanel comparison{*this};

@@ -129,8 +129,10 @@ unit_verdict::Verdict RateVerdictPanel::Current() const {
 void RateVerdictPanel::Show(const RateFigures& f) {
     const unit_verdict::Verdict verdict = MouseVerdict(Inputs(f), Settings(), diagnostics_.rules());
     const std::string word(verdict.Word());
+    // One after the other, wrapped by the box (which scrolls if they ever
+    // fill it): seven reasons take three lines at the smallest size.
     std::string reasons;
-    for (const std::string& reason : verdict.reasons()) reasons += reason + "\n";
+    for (const std::string& reason : verdict.reasons()) reasons += (reasons.empty() ? "" : "; ") + reason;
     if (word == shownVerdict_ && reasons == shownReasons_) return;
     passed_ = verdict.passed();
     shownVerdict_ = word;
@@ -149,7 +151,10 @@ bool RateVerdictPanel::Owns(HWND control) const {
 }
 
 void RateVerdictPanel::Colour(HDC dc) const {
-    SetBkMode(dc, TRANSPARENT);
+    // The reasons' box is a read-only edit, which asks for a static's
+    // colours; its background is painted, not left transparent, so that
+    // scrolled text leaves no trace.
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
     SetTextColor(dc, passed_ ? kPassColour : kFailColour);
 }
 
