@@ -3,9 +3,6 @@
 #include <commctrl.h>
 #include <commdlg.h>
 
-#include <algorithm>
-#include <cstdio>
-
 #include "rate_files_win.h"
 #include "trackmere_resource.h"
 
@@ -107,6 +104,8 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_RANGE_FROM, EN_KILLFOCUS, &RateDialog::OnRangeCompleted),
         H::OnCommand(IDC_RATE_RANGE_TO, EN_KILLFOCUS, &RateDialog::OnRangeCompleted),
         H::OnCommand(IDC_RATE_SAVE_PICTURE, BN_CLICKED, &RateDialog::OnSavePicture),
+        H::OnCommand(IDC_RATE_PLOT_LARGE, BN_CLICKED, &RateDialog::OnShowLarge),
+        H::OnCommand(IDC_RATE_INTERVAL_PLOT, STN_DBLCLK, &RateDialog::OnShowLarge),
         H::OnCommand(IDC_RATE_COMPARE, BN_CLICKED, &RateDialog::OnCompare),
         H::OnCommand(IDC_RATE_COMPARE_CLEAR, BN_CLICKED, &RateDialog::OnClearComparison),
         H::OnCommand(IDC_RATE_VERDICT_BUTTONS, CBN_SELCHANGE, &RateDialog::OnChoiceChanged),
@@ -196,6 +195,7 @@ dialogkit::Reply RateDialog::OnDrawItem(const dialogkit::Message& m) {
 
 dialogkit::Reply RateDialog::OnChoiceChanged(const dialogkit::Message&) {
     UpdateData(true);
+    plots.ShowSelections();  // the large plot's selectors too
     Refresh();
     return dialogkit::kHandled;
 }
@@ -233,21 +233,9 @@ dialogkit::Reply RateDialog::OnSave(const dialogkit::Message&) {
         ShowRateMessage(hwnd(), L"Save CSV saves one device's reports. Choose a device, not All devices, and save again.");
         return dialogkit::kHandled;
     }
-    wchar_t path[MAX_PATH] = L"report-rate.csv";
-    OPENFILENAMEW dialog =
-        CsvLogBox(hwnd(), path, L"Save CSV log", OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
-    dialog.lpstrDefExt = L"csv";
-    if (!GetSaveFileNameW(&dialog)) return dialogkit::kHandled;
-    const std::vector<RawReport> reports = view_.session().RecentReports(SelectedDevice());
-    size_t absolute = 0;
-    if (WriteFileText(path, FormatCsvLog(SelectedName(), Cpi(), reports, view_.session().frequency(), &absolute))) {
-        std::string said = "Saved " + std::to_string(reports.size() - absolute) + " reports to " +
-                           dialogkit::WideToUtf8(FileNameOf(path)) + ".";
-        if (absolute > 0) said += " Left out " + std::to_string(absolute) + " absolute reports (positions, not motion).";
-        SetStatus(said);
-    } else {
-        ShowRateMessage(hwnd(), std::wstring(L"Cannot write ") + path + L".");
-    }
+    const std::string said = SaveCsvLog(hwnd(), SelectedName(), Cpi(), view_.session().RecentReports(SelectedDevice()),
+                                        view_.session().frequency());
+    if (!said.empty()) SetStatus(said);
     return dialogkit::kHandled;
 }
 
@@ -317,7 +305,12 @@ dialogkit::Reply RateDialog::OnRangeCompleted(const dialogkit::Message&) {
 }
 
 dialogkit::Reply RateDialog::OnSavePicture(const dialogkit::Message&) {
-    plots.SavePicture();
+    plots.SavePicture(hwnd(), RatePlotsPanel::kPictureWidth, RatePlotsPanel::kPictureHeight);
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnShowLarge(const dialogkit::Message&) {
+    largePlot.Open(hwnd());
     return dialogkit::kHandled;
 }
 
@@ -330,8 +323,6 @@ dialogkit::Reply RateDialog::OnClearComparison(const dialogkit::Message&) {
     comparison.Clear();
     return dialogkit::kHandled;
 }
-
-// ------------------------------------------------------------------ helpers
 
 void RateDialog::StartLive() {
     // A new session: the reader's queue is emptied into nothing.

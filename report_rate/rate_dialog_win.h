@@ -29,6 +29,7 @@
 #include "rate_log_load_win.h"
 #include "rate_options.h"
 #include "rate_panel_host_win.h"
+#include "rate_plot_window_win.h"
 #include "rate_plots_panel_win.h"
 #include "rate_verdict_win.h"
 #include "rate_window_layout_win.h"
@@ -83,6 +84,7 @@ private:
     dialogkit::Reply OnChoiceChanged(const dialogkit::Message& m);
     dialogkit::Reply OnRangeCompleted(const dialogkit::Message& m);
     dialogkit::Reply OnSavePicture(const dialogkit::Message& m);
+    dialogkit::Reply OnShowLarge(const dialogkit::Message& m);
     dialogkit::Reply OnCompare(const dialogkit::Message& m);
     dialogkit::Reply OnClearComparison(const dialogkit::Message& m);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& m);
@@ -144,6 +146,7 @@ private:
     RatePlotsPanel plots{*this};
     RateComparisonPanel comparison{*this};
     RateVerdictPanel verdict{*this, diagnosticsWindow};
+    RatePlotWindow largePlot{plots, *this};
 };
 
 }  // namespace mouse_tester

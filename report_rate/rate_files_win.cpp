@@ -1,6 +1,8 @@
 #include "rate_files_win.h"
 
+#include "data_exchange.h"
 #include "dialog.h"
+#include "rate_log.h"
 
 #include <cstring>
 
@@ -56,6 +58,23 @@ bool WriteFileText(const std::wstring& path, const std::string& text) {
                     written == text.size();
     CloseHandle(file);
     return ok;
+}
+
+std::string SaveCsvLog(HWND owner, const std::string& deviceName, int cpi, const std::vector<RawReport>& reports,
+                       int64_t frequency) {
+    wchar_t path[MAX_PATH] = L"report-rate.csv";
+    OPENFILENAMEW box = CsvLogBox(owner, path, L"Save CSV log", OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
+    box.lpstrDefExt = L"csv";
+    if (!GetSaveFileNameW(&box)) return {};
+    size_t absolute = 0;
+    if (!WriteFileText(path, FormatCsvLog(deviceName, cpi, reports, frequency, &absolute))) {
+        ShowRateMessage(owner, std::wstring(L"Cannot write ") + path + L".");
+        return {};
+    }
+    std::string said = "Saved " + std::to_string(reports.size() - absolute) + " reports to " +
+                       dialogkit::WideToUtf8(FileNameOf(path)) + ".";
+    if (absolute > 0) said += " Left out " + std::to_string(absolute) + " absolute reports (positions, not motion).";
+    return said;
 }
 
 void CopyToClipboard(HWND owner, const std::wstring& text) {

@@ -6,7 +6,11 @@
 #include <windows.h>
 #include <commdlg.h>
 
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "raw_report.h"
 
 namespace mouse_tester {
 
@@ -24,6 +28,12 @@ OPENFILENAMEW PngPictureBox(HWND owner, wchar_t* path, const wchar_t* title);
 
 // The whole of `text` to `path`; false when the file cannot be written.
 bool WriteFileText(const std::wstring& path, const std::string& text);
+
+// Asks where, then writes `reports` of the device as a CSV log; the status
+// line's text for what was saved, empty when nothing was (cancelled, or
+// said in a message box).
+std::string SaveCsvLog(HWND owner, const std::string& deviceName, int cpi, const std::vector<RawReport>& reports,
+                       int64_t frequency);
 
 // `text` as the clipboard's Unicode text.
 void CopyToClipboard(HWND owner, const std::wstring& text);

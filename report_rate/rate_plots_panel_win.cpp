@@ -14,8 +14,6 @@ namespace mouse_tester {
 
 namespace {
 
-constexpr int kPictureWidth = 800, kPictureHeight = 450;
-
 HFONT FontOf(HWND window) { return reinterpret_cast<HFONT>(SendMessageW(window, WM_GETFONT, 0, 0)); }
 
 }  // namespace
@@ -58,23 +56,50 @@ bool DraggedRange(const PlotFrame& frame, PlotType type, int fromX, int toX, std
     return true;
 }
 
-void RatePlotsPanel::Init() {
-    const HWND dialog = host_.window();
+void InitPlotSelectors(HWND window) {
     for (const PlotTypeInfo& info : kPlotTypes) {
         const std::wstring name = dialogkit::Utf8ToWide(info.name);
-        SendDlgItemMessageW(dialog, IDC_RATE_PLOT_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+        SendDlgItemMessageW(window, IDC_RATE_PLOT_TYPE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
     for (const char* name : kAxisChoiceNames) {
-        SendDlgItemMessageW(dialog, IDC_RATE_PLOT_AXIS, CB_ADDSTRING, 0,
+        SendDlgItemMessageW(window, IDC_RATE_PLOT_AXIS, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(dialogkit::Utf8ToWide(name).c_str()));
     }
     for (const char* name : kStyleChoiceNames) {
-        SendDlgItemMessageW(dialog, IDC_RATE_PLOT_STYLE, CB_ADDSTRING, 0,
+        SendDlgItemMessageW(window, IDC_RATE_PLOT_STYLE, CB_ADDSTRING, 0,
                             reinterpret_cast<LPARAM>(dialogkit::Utf8ToWide(name).c_str()));
     }
-    SendDlgItemMessageW(dialog, IDC_RATE_RANGE_FROM, EM_LIMITTEXT, 12, 0);
-    SendDlgItemMessageW(dialog, IDC_RATE_RANGE_TO, EM_LIMITTEXT, 12, 0);
-    drag_.Attach(Item(IDC_RATE_INTERVAL_PLOT));
+    SendDlgItemMessageW(window, IDC_RATE_RANGE_FROM, EM_LIMITTEXT, 12, 0);
+    SendDlgItemMessageW(window, IDC_RATE_RANGE_TO, EM_LIMITTEXT, 12, 0);
+}
+
+void RatePlotsPanel::Init() {
+    InitPlotSelectors(host_.window());
+    drag_.Attach(GetDlgItem(host_.window(), IDC_RATE_INTERVAL_PLOT));
+}
+
+void RatePlotsPanel::SetSecondWindow(HWND window) {
+    second_ = window;
+    if (second_ == nullptr) return;
+    const BOOL log = host_.view().showingLog() ? TRUE : FALSE;
+    EnableWindow(GetDlgItem(second_, IDC_RATE_RANGE_FROM), log);
+    EnableWindow(GetDlgItem(second_, IDC_RATE_RANGE_TO), log);
+    ShowSelections();
+}
+
+void RatePlotsPanel::ForEachWindow(const std::function<void(HWND)>& act) const {
+    act(host_.window());
+    if (second_ != nullptr) act(second_);
+}
+
+void RatePlotsPanel::ShowSelections() const {
+    ForEachWindow([this](HWND window) {
+        SendDlgItemMessageW(window, IDC_RATE_PLOT_TYPE, CB_SETCURSEL, static_cast<WPARAM>(choices.type), 0);
+        SendDlgItemMessageW(window, IDC_RATE_PLOT_AXIS, CB_SETCURSEL, static_cast<WPARAM>(choices.axis), 0);
+        SendDlgItemMessageW(window, IDC_RATE_PLOT_STYLE, CB_SETCURSEL, static_cast<WPARAM>(choices.style), 0);
+        SetDlgItemTextW(window, IDC_RATE_RANGE_FROM, dialogkit::Utf8ToWide(rangeFromText).c_str());
+        SetDlgItemTextW(window, IDC_RATE_RANGE_TO, dialogkit::Utf8ToWide(rangeToText).c_str());
+    });
 }
 
 PlotFrame RatePlotsPanel::DrawLeftPlot(HDC dc, const RECT& area) const {
@@ -106,15 +131,21 @@ bool RatePlotsPanel::DrawItem(const DRAWITEMSTRUCT& item) {
 }
 
 void RatePlotsPanel::ApplyRange() {
+    if (!host_.view().showingLog() || !host_.view().has()) return;
+    host_.ExchangeFromControls();
+    ApplyTypedRange();
+}
+
+void RatePlotsPanel::ApplyTypedRange() {
     RateView& view = host_.view();
     if (!view.showingLog() || !view.has()) return;
-    host_.ExchangeFromControls();
     const TimeRange typed = ParseTimeRange(rangeFromText, rangeToText);
     if (!typed.ok) {
         host_.SetStatus("The range takes ms of the log, 0 or more, From before To; the range shown is kept.");
         return;
     }
     if (!view.SetRange(typed, host_.BounceThresholdMs())) return;
+    ShowSelections();
     host_.SetStatus(view.cut() ? "The figures and plots show " +
                                      std::to_string(view.Shown().Figures(host_.SelectedDevice(), host_.Now()).reports) +
                                      " reports of the range."
@@ -123,51 +154,60 @@ void RatePlotsPanel::ApplyRange() {
 }
 
 void RatePlotsPanel::ShowLive() {
-    EnableWindow(Item(IDC_RATE_RANGE_FROM), FALSE);
-    EnableWindow(Item(IDC_RATE_RANGE_TO), FALSE);
+    ForEachWindow([](HWND window) {
+        EnableWindow(GetDlgItem(window, IDC_RATE_RANGE_FROM), FALSE);
+        EnableWindow(GetDlgItem(window, IDC_RATE_RANGE_TO), FALSE);
+    });
 }
 
 void RatePlotsPanel::ShowLog() {
-    EnableWindow(Item(IDC_RATE_RANGE_FROM), TRUE);
-    EnableWindow(Item(IDC_RATE_RANGE_TO), TRUE);
     rangeFromText.clear();
     rangeToText.clear();
-    SetDlgItemTextW(host_.window(), IDC_RATE_RANGE_FROM, L"");
-    SetDlgItemTextW(host_.window(), IDC_RATE_RANGE_TO, L"");
+    ForEachWindow([](HWND window) {
+        EnableWindow(GetDlgItem(window, IDC_RATE_RANGE_FROM), TRUE);
+        EnableWindow(GetDlgItem(window, IDC_RATE_RANGE_TO), TRUE);
+        SetDlgItemTextW(window, IDC_RATE_RANGE_FROM, L"");
+        SetDlgItemTextW(window, IDC_RATE_RANGE_TO, L"");
+    });
 }
 
 void RatePlotsPanel::Invalidate() const {
     // The plots are drawn off-screen and copied whole: no background erase.
-    InvalidateRect(Item(IDC_RATE_INTERVAL_PLOT), nullptr, FALSE);
-    InvalidateRect(Item(IDC_RATE_HISTOGRAM_PLOT), nullptr, FALSE);
+    ForEachWindow([](HWND window) {
+        InvalidateRect(GetDlgItem(window, IDC_RATE_INTERVAL_PLOT), nullptr, FALSE);
+        InvalidateRect(GetDlgItem(window, IDC_RATE_HISTOGRAM_PLOT), nullptr, FALSE);
+    });
 }
 
-void RatePlotsPanel::DragRange(int fromX, int toX) {
+void RatePlotsPanel::DragRange(const PlotFrame& frame, int fromX, int toX) {
     // A click, live input or the path (whose x is not time) picks nothing.
     if (!host_.view().showingLog()) return;
-    if (!DraggedRange(shownPlot_, CurrentView().type, fromX, toX, rangeFromText, rangeToText)) return;
-    SetDlgItemTextW(host_.window(), IDC_RATE_RANGE_FROM, dialogkit::Utf8ToWide(rangeFromText).c_str());
-    SetDlgItemTextW(host_.window(), IDC_RATE_RANGE_TO, dialogkit::Utf8ToWide(rangeToText).c_str());
-    ApplyRange();
+    if (!DraggedRange(frame, CurrentView().type, fromX, toX, rangeFromText, rangeToText)) return;
+    ApplyTypedRange();
 }
 
-void RatePlotsPanel::SavePicture() {
+void RatePlotsPanel::SavePicture(HWND owner, int width, int height) {
     if (!host_.view().has()) return;
     wchar_t path[MAX_PATH] = L"plot.png";
-    OPENFILENAMEW box = PngPictureBox(host_.window(), path, L"Save picture");
+    OPENFILENAMEW box = PngPictureBox(owner, path, L"Save picture");
     if (!GetSaveFileNameW(&box)) return;
     // The imaging component is a COM server: COM on this (the window's)
     // thread for the save, single-threaded as a window's thread must be.
     // S_FALSE (already initialised here) is balanced by CoUninitialize too.
     const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
     std::string error;
-    const bool saved = SavePlotPng(path, kPictureWidth, kPictureHeight,
-                                   [this](HDC dc, const RECT& area) { DrawLeftPlot(dc, area); }, error);
+    const bool saved =
+        SavePlotPng(path, width, height, [this](HDC dc, const RECT& area) { DrawLeftPlot(dc, area); }, error);
     if (SUCCEEDED(com)) CoUninitialize();
     if (saved) {
-        host_.SetStatus("Saved the plot to " + dialogkit::WideToUtf8(FileNameOf(path)) + ".");
+        const std::string said = "Saved the plot to " + dialogkit::WideToUtf8(FileNameOf(path)) + ".";
+        if (owner == host_.window()) {
+            host_.SetStatus(said);
+        } else {
+            SetDlgItemTextW(owner, IDC_RATE_STATUS, dialogkit::Utf8ToWide(said).c_str());
+        }
     } else {
-        ShowRateMessage(host_.window(),
+        ShowRateMessage(owner,
                         std::wstring(L"Cannot save the picture ") + path + L": " + dialogkit::Utf8ToWide(error) + L".");
     }
 }

@@ -34,24 +34,40 @@ private:
 bool DraggedRange(const PlotFrame& frame, PlotType type, int fromX, int toX, std::string& fromText,
                   std::string& toText);
 
+// The plot selectors' items and the range boxes' limits in `window` (the
+// Report rate window or the large plot's, which use the same ids).
+void InitPlotSelectors(HWND window);
+
 class RatePlotsPanel {
 public:
-    explicit RatePlotsPanel(RatePanelHost& host) : host_(host), drag_([this](int a, int b) { DragRange(a, b); }) {}
+    explicit RatePlotsPanel(RatePanelHost& host)
+        : host_(host), drag_([this](int a, int b) { DragRange(shownPlot_, a, b); }) {}
 
     // The selectors' items, the range boxes' limits and the drag.
     void Init();
+    // A second window with the same selectors, range boxes and plot (the
+    // large plot's), kept in step with the Report rate window's; null: none.
+    void SetSecondWindow(HWND window);
     // Draws the left plot or the histogram into its owner-drawn control;
     // false for any other control.
     bool DrawItem(const DRAWITEMSTRUCT& item);
     // Cuts the figures to the range boxes (a loaded log only); says what it
     // cannot read.
     void ApplyRange();
+    // The same for the range texts as they are (the large plot's boxes).
+    void ApplyTypedRange();
+    // Both windows' selectors and range boxes show the choices and range.
+    void ShowSelections() const;
+    // A drag from `fromX` to `toX` over a plot drawn at `frame` picks the range.
+    void DragRange(const PlotFrame& frame, int fromX, int toX);
     // Live input has no range; a log is shown whole, with empty boxes.
     void ShowLive();
     void ShowLog();
     // Both plots drawn again at the next paint.
     void Invalidate() const;
-    void SavePicture();
+    // Saves the left plot at `width` x `height`, asking `owner` where; says
+    // it on `owner`'s status line.
+    void SavePicture(HWND owner, int width, int height);
 
     // The left plot as the selectors set it, drawn into `area` of `dc`.
     PlotFrame DrawLeftPlot(HDC dc, const RECT& area) const;
@@ -62,11 +78,14 @@ public:
     PlotChoices choices;
     std::string rangeFromText, rangeToText;
 
+    // The Report rate window's picture: 800 x 450.
+    static constexpr int kPictureWidth = 800, kPictureHeight = 450;
+
 private:
-    void DragRange(int fromX, int toX);
-    HWND Item(int id) const { return GetDlgItem(host_.window(), id); }
+    void ForEachWindow(const std::function<void(HWND)>& act) const;
 
     RatePanelHost& host_;
+    HWND second_ = nullptr;
     PlotDrag drag_;
     PlotFrame shownPlot_;  // where the left plot was drawn last
 };

@@ -157,3 +157,54 @@ def test_the_size_and_place_come_back_at_the_next_start(t):
             t.wait_until(lambda: rate.window()["rect"] == normal, f"the window at {normal}",
                          detail=lambda: f"at {rate.window()['rect']}")
             app.close()
+
+
+LARGE = "Large plot"
+PLOT_TYPE, RANGE_FROM, RANGE_TO, SAVE_PICTURE, SHOW_LARGE = 1500, 1503, 1504, 1505, 1512
+
+
+def test_a_plot_opened_large_saves_at_its_size_and_takes_a_drag(t):
+    import copy
+    from test_trackmere_plots import png_pixels, log_rows
+    app, rate = open_log(t, FAULTY)
+    with t.step("a double-click on the plot opens it large"):
+        x, y, w, h = rate.state(PLOT)["rect"]
+        t.xdotool("mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "--delay", "80", "1")
+        t.wintest("wait", LARGE, 10000, timeout=15)
+    large = copy.copy(app)
+    large.title = LARGE
+    large.idle()
+    with t.step("maximised and at 1200 x 800 it lays out"):
+        resize(t, large, "maximised")
+        check_layout(t, large, "the large plot maximised")
+        resize(t, large, (40, 40, 1200, 800))
+        check_layout(t, large, "the large plot at 1200 x 800")
+        t.screenshot("large-window")
+    with t.step("its plot type is the Report rate window's"):
+        large.choose(PLOT_TYPE, 5)
+        rate.expect(PLOT_TYPE, selection=5)
+        rate.choose(PLOT_TYPE, 0)
+        large.expect(PLOT_TYPE, selection=0)
+    with t.step("Save picture saves the plot at its size in this window"):
+        path = os.path.join(t.dir, "large.png")
+        choose_file(t, large, SAVE_PICTURE, "Save picture", path)
+        large.expect_text(1102, "Saved the plot to large.png.")
+        width, height, colours = png_pixels(path)
+        plot = large.state(PLOT)["rect"]
+        assert (width, height) == (plot[2], plot[3]), ((width, height), plot)
+        assert width > 1000 and height > 500, (width, height)
+    with t.step("a drag on the large plot picks the range in both windows"):
+        x, y, w, h = large.state(PLOT)["rect"]
+        left, width = x + 40, w - 46  # inside the axes
+        t.xdotool("mousemove", str(left + width // 5), str(y + h // 2), "mousedown", "1",
+                  "mousemove", str(left + width * 3 // 5), str(y + h // 2), "mouseup", "1")
+        t.wait_until(lambda: rate.text(RANGE_FROM) != "", "the range boxes filled")
+        start, end = float(rate.text(RANGE_FROM)), float(rate.text(RANGE_TO))
+        assert large.text(RANGE_FROM) == rate.text(RANGE_FROM) and large.text(RANGE_TO) == rate.text(RANGE_TO)
+        _, rows = log_rows(FAULTY)
+        assert 0 < start < end < rows[-1][2], (start, end)
+        rate.expect_text(REPORTS, str(len([r for r in rows if start <= r[2] <= end])))
+    with t.step("Show large brings the window back, not a second one"):
+        rate.click(SHOW_LARGE)
+        large.idle()
+    app.close()
