@@ -54,8 +54,9 @@ void AnchorLayoutWin::Apply() const {
     }
     if (defer != nullptr) EndDeferWindowPos(defer);
     // Group boxes and labels draw only their own area: the parts of the
-    // window they left behind are painted again.
-    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
+    // window they left behind are painted again, now, so that what the
+    // window shows next is drawn in the new places.
+    RedrawWindow(dialog_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
 }
 
 void AnchorLayoutWin::LimitMinimum(LPARAM minMaxInfo) const {
