@@ -48,6 +48,7 @@ constexpr Arrangement kArrangements[] = {
     {IDC_RATE_VERDICT_REASONS, {128, 295, 428, 330}, {128, 295, 599, 330}, dialogkit::kBottomStretch,
      dialogkit::kBottomStretch},
     {IDC_RATE_STATUS, {7, 337, 433, 345}, {7, 337, 604, 345}, dialogkit::kBottomStretch, dialogkit::kBottomStretch},
+    {IDCANCEL, {383, 348, 433, 361}, {554, 348, 604, 361}, dialogkit::kBottomRight, dialogkit::kBottomRight},
 };
 // The comparison's rows: below its buttons in the Comparison panel.
 constexpr RECT kComparisonRows = {440, 150, 604, 333};

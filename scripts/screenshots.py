@@ -134,7 +134,7 @@ def plots_window(plot_type, style=0, compare=False):
 def write_8khz_log(path, seconds=10):
     """An 8 kHz mouse moved by a hand for `seconds`: strokes right and left,
     their speed rising and falling, each report's time a little off the
-    0.125 ms grid, and now and then a report a poll late."""
+    0.125 ms grid, and now and then a report late by most of a poll."""
     import math
     import random
     rng = random.Random(8000)
@@ -142,7 +142,7 @@ def write_8khz_log(path, seconds=10):
         f.write("8 kHz gaming mouse\r\n1600\r\nxCount,yCount,Time (ms),buttonflags\r\n")
         carry_x = carry_y = 0.0
         for i in range(int(seconds * 8000)):
-            ms = i * 0.125 + rng.uniform(-0.01, 0.01) + (0.125 if rng.random() < 0.002 else 0)
+            ms = i * 0.125 + rng.uniform(-0.01, 0.01) + (0.09 if rng.random() < 0.002 else 0)
             phase = (i / 8000.0) % 1.0  # one stroke a second: out and back
             speed = math.sin(math.pi * phase) ** 2 * 6.0  # counts a report at its fastest
             carry_x += speed * (1 if (i // 8000) % 2 == 0 else -1)
