@@ -73,6 +73,19 @@ LayoutRect AnchorLayoutWin::BaseOf(HWND control) const {
     return {};
 }
 
+Reply AnchorLayoutWin::Sizing(const Message& m) const {
+    switch (m.id) {
+        case WM_SIZE:
+            Apply();
+            return kHandled;
+        case WM_GETMINMAXINFO:
+            LimitMinimum(m.lParam);
+            return kHandled;
+        default:
+            return kDefaultProcessing;
+    }
+}
+
 void AnchorLayoutWin::SetBase(int id, const RECT& dialogUnits, const Anchor& anchor) {
     const HWND control = GetDlgItem(dialog_, id);
     for (Item& item : items_) {

@@ -6,7 +6,9 @@
 //     the maximise box); its size in the template is the smallest size;
 //   - OnInitDialog calls Capture(hwnd(), kRules, kZones) before anything
 //     changes the window's size (a remembered place is restored after it);
-//   - WM_SIZE calls Apply(), WM_GETMINMAXINFO calls LimitMinimum(m.lParam).
+//   - HandleMessage passes each message to Sizing first, which answers
+//     WM_SIZE (Apply) and WM_GETMINMAXINFO (LimitMinimum):
+//       if (auto reply = layout.Sizing(m)) return reply;
 //
 //   constexpr dialogkit::AnchorZone kZones[] = {   // in dialog units
 //       {{440, 0, 1000, 1000}, dialogkit::kTopRight},  // the right column moves with the right edge
@@ -22,6 +24,7 @@
 #include <vector>
 
 #include "anchor_layout.h"
+#include "dialog.h"
 
 namespace dialogkit {
 
@@ -37,6 +40,8 @@ public:
     // WM_GETMINMAXINFO: the window's size at the template's client size is
     // the smallest it can be dragged to.
     void LimitMinimum(LPARAM minMaxInfo) const;
+    // WM_SIZE and WM_GETMINMAXINFO handled as above; nothing for others.
+    Reply Sizing(const Message& m) const;
     // Control `id`'s template rectangle, in dialog units, is `dialogUnits`
     // from now on, with `anchor`.
     void SetBase(int id, const RECT& dialogUnits, const Anchor& anchor);

@@ -114,9 +114,8 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
         H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
         H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
-        H::OnMessage(WM_SIZE, &RateDialog::OnSize),
-        H::OnMessage(WM_GETMINMAXINFO, &RateDialog::OnGetMinMaxInfo),
     };
+    if (auto reply = layout.Sizing(m)) return reply;
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
     return Dialog::HandleMessage(m);
 }
@@ -280,16 +279,6 @@ dialogkit::Reply RateDialog::OnLoadCancel(const dialogkit::Message&) {
 dialogkit::Reply RateDialog::OnSysCommand(const dialogkit::Message& m) {
     if ((m.wParam & 0xFFF0) != IDM_DIAGNOSTICS) return dialogkit::kDefaultProcessing;
     diagnosticsWindow.Open(hwnd());
-    return dialogkit::kHandled;
-}
-
-dialogkit::Reply RateDialog::OnSize(const dialogkit::Message&) {
-    layout.Apply();
-    return dialogkit::kHandled;
-}
-
-dialogkit::Reply RateDialog::OnGetMinMaxInfo(const dialogkit::Message& m) {
-    layout.LimitMinimum(m.lParam);
     return dialogkit::kHandled;
 }
 

@@ -78,8 +78,6 @@ private:
     dialogkit::Reply OnLoadCancel(const dialogkit::Message& m);
     dialogkit::Reply OnLoadDone(const dialogkit::Message& m);
     dialogkit::Reply OnSysCommand(const dialogkit::Message& m);
-    dialogkit::Reply OnSize(const dialogkit::Message& m);
-    dialogkit::Reply OnGetMinMaxInfo(const dialogkit::Message& m);
     // The panels' controls.
     dialogkit::Reply OnChoiceChanged(const dialogkit::Message& m);
     dialogkit::Reply OnRangeCompleted(const dialogkit::Message& m);

@@ -25,11 +25,13 @@ void ShowRateMessage(HWND owner, const std::wstring& text) {
     MessageBoxW(owner, text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
 }
 
-OPENFILENAMEW CsvLogBox(HWND owner, wchar_t* path, const wchar_t* title, DWORD flags) {
+namespace {
+
+OPENFILENAMEW FileBox(HWND owner, wchar_t* path, const wchar_t* title, const wchar_t* filter, DWORD flags) {
     OPENFILENAMEW box{};
     box.lStructSize = sizeof box;
     box.hwndOwner = owner;
-    box.lpstrFilter = kCsvFilter;
+    box.lpstrFilter = filter;
     box.lpstrFile = path;
     box.nMaxFile = MAX_PATH;
     box.lpstrTitle = title;
@@ -37,16 +39,15 @@ OPENFILENAMEW CsvLogBox(HWND owner, wchar_t* path, const wchar_t* title, DWORD f
     return box;
 }
 
+}  // namespace
+
+OPENFILENAMEW CsvLogBox(HWND owner, wchar_t* path, const wchar_t* title, DWORD flags) {
+    return FileBox(owner, path, title, kCsvFilter, flags);
+}
+
 OPENFILENAMEW PngPictureBox(HWND owner, wchar_t* path, const wchar_t* title) {
-    OPENFILENAMEW box{};
-    box.lStructSize = sizeof box;
-    box.hwndOwner = owner;
-    box.lpstrFilter = kPngFilter;
-    box.lpstrFile = path;
-    box.nMaxFile = MAX_PATH;
-    box.lpstrTitle = title;
+    OPENFILENAMEW box = FileBox(owner, path, title, kPngFilter, OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
     box.lpstrDefExt = L"png";
-    box.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR;
     return box;
 }
 

@@ -48,10 +48,9 @@ dialogkit::Reply RatePlotWindow::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_RANGE_TO, EN_KILLFOCUS, &RatePlotWindow::OnRangeCompleted),
         H::OnCommand(IDC_RATE_SAVE_PICTURE, BN_CLICKED, &RatePlotWindow::OnSavePicture),
         H::OnMessage(WM_DRAWITEM, &RatePlotWindow::OnDrawItem),
-        H::OnMessage(WM_SIZE, &RatePlotWindow::OnSize),
-        H::OnMessage(WM_GETMINMAXINFO, &RatePlotWindow::OnGetMinMaxInfo),
         H::OnMessage(WM_DESTROY, &RatePlotWindow::OnDestroy),
     };
+    if (auto reply = layout.Sizing(m)) return reply;
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
     return Dialog::HandleMessage(m);
 }
@@ -105,16 +104,6 @@ dialogkit::Reply RatePlotWindow::OnDrawItem(const dialogkit::Message& m) {
     BufferedDc buffer(item->hDC, item->rcItem);
     shownPlot = plots.DrawLeftPlot(buffer.dc(), item->rcItem);
     return TRUE;
-}
-
-dialogkit::Reply RatePlotWindow::OnSize(const dialogkit::Message&) {
-    layout.Apply();
-    return dialogkit::kHandled;
-}
-
-dialogkit::Reply RatePlotWindow::OnGetMinMaxInfo(const dialogkit::Message& m) {
-    layout.LimitMinimum(m.lParam);
-    return dialogkit::kHandled;
 }
 
 dialogkit::Reply RatePlotWindow::OnDestroy(const dialogkit::Message&) {

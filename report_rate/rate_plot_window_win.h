@@ -36,8 +36,6 @@ private:
     dialogkit::Reply OnRangeCompleted(const dialogkit::Message& m);
     dialogkit::Reply OnSavePicture(const dialogkit::Message& m);
     dialogkit::Reply OnDrawItem(const dialogkit::Message& m);
-    dialogkit::Reply OnSize(const dialogkit::Message& m);
-    dialogkit::Reply OnGetMinMaxInfo(const dialogkit::Message& m);
     dialogkit::Reply OnDestroy(const dialogkit::Message& m);
 
     RatePlotsPanel& plots;

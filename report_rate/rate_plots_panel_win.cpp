@@ -174,8 +174,10 @@ void RatePlotsPanel::ShowLog() {
 void RatePlotsPanel::Invalidate() const {
     // The plots are drawn off-screen and copied whole: no background erase.
     ForEachWindow([](HWND window) {
-        InvalidateRect(GetDlgItem(window, IDC_RATE_INTERVAL_PLOT), nullptr, FALSE);
-        InvalidateRect(GetDlgItem(window, IDC_RATE_HISTOGRAM_PLOT), nullptr, FALSE);
+        for (int id : {IDC_RATE_INTERVAL_PLOT, IDC_RATE_HISTOGRAM_PLOT}) {
+            // The large plot has no histogram, and a null window would be every window.
+            if (const HWND plot = GetDlgItem(window, id)) InvalidateRect(plot, nullptr, FALSE);
+        }
     });
 }
 

@@ -16,10 +16,8 @@ class RateWindowLayout {
 public:
     // At initialisation, before the window's size changes.
     void Capture(HWND dialog);
-    // WM_SIZE
-    void Apply() const { layout_.Apply(); }
-    // WM_GETMINMAXINFO
-    void LimitMinimum(LPARAM minMaxInfo) const { layout_.LimitMinimum(minMaxInfo); }
+    // WM_SIZE and WM_GETMINMAXINFO; nothing for other messages.
+    dialogkit::Reply Sizing(const dialogkit::Message& m) const { return layout_.Sizing(m); }
     // Arranges the window with or without the comparison's rows.
     void ShowComparison(bool shown);
     dialogkit::LayoutSize minimumWindow() const { return layout_.minimumWindow(); }

@@ -5,10 +5,11 @@ rectangles); the Comparison panel takes room only with a comparison; a
 verdict of seven reasons shows all seven; its size and place come back at
 the next start."""
 
+import copy
 import os
 
 from harness import Failure
-from test_trackmere_plots import CLEAN, FAULTY, PLOT, open_log
+from test_trackmere_plots import CLEAN, FAULTY, PLOT, drag_across_plot, log_rows, open_log, png_pixels
 from test_trackmere_rate import RATE, REPORTS, TITLE, choose_file, rate_window, win_path
 from test_trackmere_bench import DOWN, REASONS
 
@@ -164,8 +165,6 @@ PLOT_TYPE, RANGE_FROM, RANGE_TO, SAVE_PICTURE, SHOW_LARGE = 1500, 1503, 1504, 15
 
 
 def test_a_plot_opened_large_saves_at_its_size_and_takes_a_drag(t):
-    import copy
-    from test_trackmere_plots import png_pixels, log_rows
     app, rate = open_log(t, FAULTY)
     with t.step("a double-click on the plot opens it large"):
         x, y, w, h = rate.state(PLOT)["rect"]
@@ -194,10 +193,7 @@ def test_a_plot_opened_large_saves_at_its_size_and_takes_a_drag(t):
         assert (width, height) == (plot[2], plot[3]), ((width, height), plot)
         assert width > 1000 and height > 500, (width, height)
     with t.step("a drag on the large plot picks the range in both windows"):
-        x, y, w, h = large.state(PLOT)["rect"]
-        left, width = x + 40, w - 46  # inside the axes
-        t.xdotool("mousemove", str(left + width // 5), str(y + h // 2), "mousedown", "1",
-                  "mousemove", str(left + width * 3 // 5), str(y + h // 2), "mouseup", "1")
+        drag_across_plot(t, large)
         t.wait_until(lambda: rate.text(RANGE_FROM) != "", "the range boxes filled")
         start, end = float(rate.text(RANGE_FROM)), float(rate.text(RANGE_TO))
         assert large.text(RANGE_FROM) == rate.text(RANGE_FROM) and large.text(RANGE_TO) == rate.text(RANGE_TO)
