@@ -68,6 +68,9 @@
 //                                   rect in the window's client coordinates
 //   place TITLE X Y W H             SetWindowPos: the window's outer rectangle
 //                                   on screen (restore a maximised one first)
+//   paint TITLE ID                  UpdateWindow on the control: its pending
+//                                   WM_PAINT is handled now, before the answer
+//                                   (an owner-drawn control's drawing included)
 //   regdelete KEY                   delete HKEY_CURRENT_USER\KEY with its subkeys
 //                                   (a program's remembered settings)
 //   serve                           read commands, one per line, fields
@@ -1110,6 +1113,14 @@ std::string CmdPlace(const Args& a) {
   return Json().Field("rect", Rect(r)).Text();
 }
 
+std::string CmdPaint(const Args& a) {
+  Target t = Resolve(a, true);
+  if (!t.error.empty()) return Error(t.error);
+  // UpdateWindow sends WM_PAINT to the window's thread and waits for it.
+  if (!UpdateWindow(t.ctl)) return Error("UpdateWindow failed");
+  return Json().Text();
+}
+
 std::string CmdRegDelete(const Args& a) {
   if (a.size() < 2) return Error("missing key");
   const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, a[1].c_str());
@@ -1154,6 +1165,7 @@ std::string Run(const Args& a) {
   if (c == L"children") return CmdChildren(a);
   if (c == L"place") return CmdPlace(a);
   if (c == L"regdelete") return CmdRegDelete(a);
+  if (c == L"paint") return CmdPaint(a);
   return Error("unknown command \"" + Utf8(c) + "\"");
 }
 
