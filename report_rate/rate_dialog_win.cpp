@@ -162,7 +162,10 @@ dialogkit::Reply RateDialog::OnTimer(const dialogkit::Message& m) {
     Drain();
     WatchReader();
     ShowLoadProgress(hwnd(), loadJob.get(), IDC_RATE_LOAD_PROGRESS, IDC_RATE_LOAD_CANCEL, IDC_RATE_OPEN);
-    Refresh();
+    // Live plots move with the time; a log's change only when something is
+    // chosen, which refreshes them then (a maximised plot of 480,000 reports
+    // takes over 100 ms to draw).
+    Refresh(!view_.showingLog());
     return dialogkit::kHandled;
 }
 
@@ -431,7 +434,7 @@ void RateDialog::RefreshReaderState() {
     if (!text.empty()) SetStatus(text, true);
 }
 
-void RateDialog::Refresh() {
+void RateDialog::Refresh(bool plotsToo) {
     if (!view_.has()) return;
     RefreshReaderState();
     RefreshDevices();
@@ -440,7 +443,7 @@ void RateDialog::Refresh() {
     layout.ShowComparison(view_.ComparedShown() != nullptr);
     comparison.Show(f);
     verdict.Show(f);
-    plots.Invalidate();
+    if (plotsToo) plots.Invalidate();
     diagnosticsWindow.Refresh();
 }
 

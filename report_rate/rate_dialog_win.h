@@ -100,7 +100,9 @@ private:
     void SetStatus(const std::string& text) override { SetStatus(text, false); }
     void SetStatus(const std::string& text, bool fromReader);
     void ExchangeFromControls() override { UpdateData(true); }
-    void Refresh() override;
+    void Refresh() override { Refresh(true); }
+    // `plotsToo` false: the figures, the comparison and the verdict only.
+    void Refresh(bool plotsToo);
 
     void StartLive();
     // Starts reading the log on a worker thread; false when the file cannot
