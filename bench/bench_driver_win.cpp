@@ -15,6 +15,7 @@
 #include <utility>
 #include <vector>
 
+#include "key_position.h"
 #include "key_table.h"
 #include "reference_dialog_win.h"
 
@@ -127,6 +128,10 @@ std::vector<KeyEvent> StreamKeys() {
         // The hook normalises these codes; send what makes it find this record.
         if (r.vk == 143) e = {13, r.scan, true};
         if (r.vk == 12 || (r.vk >= 33 && r.vk <= 40) || r.vk == 45 || r.vk == 46) e.extended = true;
+        // The keys whose make code has the extended prefix come with the
+        // flag, as a keyboard sends them (right Ctrl, keypad slash, the
+        // Windows keys, Print Screen): the hook finds a key by its position.
+        if ((keymap::PositionOfKey(i) & keymap::kExtendedPosition) != 0 || i == 121) e.extended = true;
         keys.push_back(e);
     }
     return keys;

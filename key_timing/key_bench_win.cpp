@@ -1,10 +1,5 @@
 #include "key_bench_win.h"
 
-#include <shellapi.h>
-
-#include <vector>
-
-#include "bench_options.h"
 #include "data_exchange.h"
 #include "dialog.h"
 #include "key_report_win.h"
@@ -31,37 +26,21 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
     return ok;
 }
 
-std::wstring FullPath(const std::wstring& path) {
-    wchar_t full[MAX_PATH];
-    const DWORD length = path.empty() ? 0 : GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-    return length > 0 && length < MAX_PATH ? std::wstring(full, length) : path;
-}
-
-void KeyBench::ReadCommandLine() {
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::wstring> args;
-    for (int i = 1; argv != nullptr && i < count; ++i) args.emplace_back(argv[i]);
-    if (argv != nullptr) LocalFree(argv);
-
-    const std::wstring title = dialogkit::ExecutableBaseName();
-    const auto tell = [&](const std::wstring& text) {
-        MessageBoxW(nullptr, text.c_str(), title.c_str(), MB_OK | MB_ICONWARNING);
-    };
-    const unit_verdict::BenchOptions bench = unit_verdict::ParseBenchOptions(args);
-    if (!bench.error.empty()) tell(bench.error);
-    unitText_ = bench.unitId;
-    ledgerPath_ = FullPath(bench.ledgerPath);
-
-    const KeysOption keys = ParseKeysOption(args);
-    if (!keys.error.empty()) tell(keys.error + L" The profile is Full size.");
-    if (!keys.given || !keys.error.empty()) return;
-    if (keys.kind != KeyProfileKind::kCustom) {
-        profile_.kind = keys.kind;
+void KeyBench::Configure(const TaploreOptions& options) {
+    UnitBoxChanged(options.unitId, false);
+    ledgerPath_ = options.ledgerPath;
+    valueMissing_ = options.errors.valueMissing;
+    profile_.unitLayout = options.layout;
+    if (!options.keys.given) return;
+    if (options.keys.kind != KeyProfileKind::kCustom) {
+        profile_.kind = options.keys.kind;
         return;
     }
-    const std::wstring error = LoadProfileFile(keys.path);
-    if (!error.empty()) tell(L"Cannot use the key profile " + keys.path + L": " + error + L". The profile is Full size.");
+    const std::wstring error = LoadProfileFile(options.keys.path);
+    if (error.empty()) return;
+    const std::wstring text =
+        L"Cannot use the key profile " + options.keys.path + L": " + error + L". The profile is Full size.";
+    MessageBoxW(nullptr, text.c_str(), dialogkit::ExecutableBaseName().c_str(), MB_OK | MB_ICONWARNING);
 }
 
 std::wstring KeyBench::LoadProfileFile(const std::wstring& path) {
@@ -76,11 +55,16 @@ std::wstring KeyBench::LoadProfileFile(const std::wstring& path) {
     return {};
 }
 
-std::string KeyBench::UnitId() const { return unit_verdict::CleanUnitId(dialogkit::WideToUtf8(unitText_)); }
+void KeyBench::UnitBoxChanged(std::wstring text, bool unitTested) {
+    unitText_ = std::move(text);
+    ids_.BoxChanged(dialogkit::WideToUtf8(unitText_), unitTested);
+}
 
 std::wstring KeyBench::EndUnit(const KeyUnitTally& tally, int32_t layout) {
+    std::string unit = ids_.EndUnit();
+    if (tally.anythingTested()) lastTestedUnitId_ = unit;
     const unit_verdict::UnitRecord record =
-        KeyUnitRecord(tally, profile_, layout, UnitId(), unit_verdict::LocalTimeNow(), toolVersion_);
+        KeyUnitRecord(tally, profile_, layout, std::move(unit), unit_verdict::LocalTimeNow(), toolVersion_);
     outcome_.UnitEnded(record.anythingTested, record.verdict.passed());
     if (ledgerPath_.empty() || !record.anythingTested) return {};
     return Written(unit_verdict::AppendToLedgerFile(writer_, ledgerPath_, record));
@@ -113,8 +97,9 @@ std::wstring KeyBench::Written(const unit_verdict::AppendResult& result) {
     return ledgerStatus_;
 }
 
-int KeyBench::ExitCode(bool reportAsked) const {
-    if (!reportAsked && ledgerPath_.empty()) return 0;
+int KeyBench::ExitCode(bool benchAsked) const {
+    if (valueMissing_) return static_cast<int>(unit_verdict::ExitCode::kWriteFailed);
+    if (!benchAsked) return 0;
     // A row that failed once and went into the file with a later one is
     // recorded; only a row still waiting at the end is missing.
     unit_verdict::BenchOutcome outcome = outcome_;

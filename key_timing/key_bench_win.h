@@ -10,6 +10,8 @@
 #include "exit_code.h"
 #include "key_profile.h"
 #include "ledger.h"
+#include "taplore_options.h"
+#include "unit_id.h"
 
 namespace keyboard_tester {
 
@@ -21,11 +23,11 @@ public:
     explicit KeyBench(std::string toolVersion)
         : toolVersion_(std::move(toolVersion)), writer_(unit_verdict::LedgerRetry{0, 0}) {}
 
-    // `/keys`, `/unit` and `/ledger` from the command line. A problem (a
-    // profile file that cannot be read or holds a bad line, a switch without
-    // its value) is told in a message box, and the program runs on: with
-    // Full size for a bad profile.
-    void ReadCommandLine();
+    // `/keys`, `/layout`, `/unit` and `/ledger` as the command line gave them. A profile
+    // file that cannot be read or holds a bad line is told in a message box,
+    // and the program runs on with Full size. A switch without its value (told
+    // at start by the caller) gives exit code 2.
+    void Configure(const TaploreOptions& options);
 
     KeyProfile& profile() { return profile_; }
     const KeyProfile& profile() const { return profile_; }
@@ -34,11 +36,17 @@ public:
     // reason the file could not be read).
     std::wstring LoadProfileFile(const std::wstring& path);
 
-    // The Unit box as typed; UnitId() is the ID as the ledger and the report
-    // keep it.
-    void SetUnitText(std::wstring text) { unitText_ = std::move(text); }
+    // The Unit box as typed (`unitTested`: keys of the unit under test were
+    // tested already); unitText() is what the box shows. UnitId() is the ID
+    // of the unit under test as the ledger and the report keep it.
+    void UnitBoxChanged(std::wstring text, bool unitTested);
     const std::wstring& unitText() const { return unitText_; }
-    std::string UnitId() const;
+    const std::string& UnitId() const { return ids_.unitId(); }
+    // After "Next unit": the box still shows the ID of the unit that ended,
+    // and is emptied for the next scan.
+    bool BoxShowsEndedUnit() const { return ids_.BoxShowsEndedUnit(); }
+    // The ID of the last unit that ended with anything tested.
+    const std::string& lastTestedUnitId() const { return lastTestedUnitId_; }
 
     // One unit has ended with `tally` on layout L: its verdict counts for the
     // exit code and, with `/ledger`, its row is appended. Returns the error
@@ -56,9 +64,10 @@ public:
 
     // A report that could not be written counts like a ledger row.
     void ReportNotWritten() { outcome_.WriteFailed(); }
-    // With `/report` or `/ledger` the bench exit code (0 passed, 1 failed or
-    // nothing tested, 2 a report or a ledger row not written), else 0.
-    int ExitCode(bool reportAsked) const;
+    // With `/report` or `/ledger` (`benchAsked`) the bench exit code (0
+    // passed, 1 failed or nothing tested, 2 a report or a ledger row not
+    // written), else 0; 2 whenever a switch lacked its value.
+    int ExitCode(bool benchAsked) const;
 
 private:
     std::wstring Written(const unit_verdict::AppendResult& result);
@@ -66,11 +75,14 @@ private:
     std::string toolVersion_;
     KeyProfile profile_;
     std::wstring unitText_;
+    unit_verdict::UnitIdFlow ids_;
+    std::string lastTestedUnitId_;
     std::wstring ledgerPath_;
     unit_verdict::LedgerWriter writer_;
     unit_verdict::BenchOutcome outcome_;
     std::wstring ledgerStatus_;
     bool ledgerBusy_ = false;
+    bool valueMissing_ = false;
 };
 
 // How long a ledger held by another program is tried again, and how often.
@@ -79,8 +91,5 @@ inline constexpr int kLedgerRetryStepMs = 100;
 
 // The whole file as bytes; false with GetLastError set when it cannot be read.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);
-
-// `path` from the folder current at start (unchanged when it cannot be made full).
-std::wstring FullPath(const std::wstring& path);
 
 }  // namespace keyboard_tester

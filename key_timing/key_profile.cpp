@@ -2,7 +2,6 @@
 
 #include <bit>
 
-#include "bench_options.h"
 #include "key_names.h"
 #include "key_table.h"
 #include "keyboard_layout.h"
@@ -25,11 +24,15 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Key record of an English key name; keypad 5's second code folds into keypad
-// 5. -1 when no key has that name.
+// Key of an English key name: a name of the table, else a layout's own
+// legend name; keypad 5's second code is keypad 5. -1 when no key has that
+// name.
 int KeyOfName(std::string_view name) {
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (SameName(name, keymap::KeyName(key))) return key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key;
+        if (SameName(name, keymap::KeyName(key))) return keymap::KeyOf(key);
+    }
+    for (const keymap::LayoutKeyName& legend : keymap::kLayoutKeyNames) {
+        if (SameName(name, legend.name)) return keymap::KeyOf(legend.keyIndex);
     }
     return -1;
 }
@@ -54,17 +57,23 @@ std::string Shown(std::string_view name) {
 bool IsMediaRowKey(int keyIndex) { return keyIndex >= kFirstMediaKey && keyIndex <= kLastMediaKey; }
 
 bool IsNumericKeypadKey(int keyIndex) {
-    return (keyIndex >= kFirstKeypadKey && keyIndex <= kLastKeypadKey) || keyIndex == keymap::kKeyKeypad5Clear;
+    return keyIndex >= kFirstKeypadKey && keyIndex <= kLastKeypadKey;
+}
+
+bool InProfile(KeyProfileKind kind, int32_t layout, int key) {
+    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    key = keymap::KeyOf(key);
+    if (kind == KeyProfileKind::kCustom || key > keymap::kKeyLastKey || !keymap::LayoutShowsKey(layout, key)) {
+        return false;
+    }
+    if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) return false;
+    return !(kind == KeyProfileKind::kTenkeyless && IsNumericKeypadKey(key));
 }
 
 KeySet ProfileKeys(KeyProfileKind kind, int32_t layout) {
     KeySet keys;
-    if (kind == KeyProfileKind::kCustom) return keys;
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (key == keymap::kKeyKeypad5Clear || !keymap::LayoutShowsKey(layout, key)) continue;
-        if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) continue;
-        if (kind == KeyProfileKind::kTenkeyless && IsNumericKeypadKey(key)) continue;
-        keys.Set(key);
+        if (keymap::KeyOf(key) == key && InProfile(kind, layout, key)) keys.Set(key);
     }
     return keys;
 }
@@ -113,12 +122,7 @@ CustomProfile ParseCustomProfile(std::string_view text) {
     return profile;
 }
 
-std::string LearnedProfileText(const KeySet& tested) {
-    KeySet keys = tested;
-    if (keys.Has(keymap::kKeyKeypad5Clear)) {
-        keys.Clear(keymap::kKeyKeypad5Clear);
-        keys.Set(keymap::kKeyKeypad5);
-    }
+std::string LearnedProfileText(const KeySet& keys) {
     std::string text = "# Taplore key profile: the keys tested on one unit, one name a line\r\n";
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
         if (keys.Has(key)) text += std::string(keymap::KeyName(key)) + "\r\n";
@@ -126,28 +130,8 @@ std::string LearnedProfileText(const KeySet& tested) {
     return text;
 }
 
-KeysOption ParseKeysOption(const std::vector<std::wstring>& args) {
-    KeysOption option;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (!unit_verdict::IsSwitch(args[i], L"keys")) continue;
-        option.given = true;
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            option.error = args[i] + L" needs full, media, tkl or a profile file.";
-            continue;
-        }
-        const std::wstring& value = args[++i];
-        if (unit_verdict::IsWord(value, L"full")) {
-            option.kind = KeyProfileKind::kFull;
-        } else if (unit_verdict::IsWord(value, L"media")) {
-            option.kind = KeyProfileKind::kMedia;
-        } else if (unit_verdict::IsWord(value, L"tkl")) {
-            option.kind = KeyProfileKind::kTenkeyless;
-        } else {
-            option.kind = KeyProfileKind::kCustom;
-            option.path = value;
-        }
-    }
-    return option;
+std::string JudgedLayoutText(int32_t judged, bool set) {
+    return std::string(keymap::LayoutName(judged)) + (set ? " (set)" : " (followed)");
 }
 
 unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t phantomReleases) {
@@ -158,25 +142,20 @@ unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t 
     return verdict;
 }
 
-KeySet KeyProfile::Keys(int32_t layout) const {
-    return kind == KeyProfileKind::kCustom ? customKeys : ProfileKeys(kind, layout);
+KeySet KeyProfile::Keys(int32_t shown) const {
+    return kind == KeyProfileKind::kCustom ? customKeys : ProfileKeys(kind, JudgedLayout(shown));
 }
 
-bool KeyProfile::Has(int key, int32_t layout) const {
-    if (key == keymap::kKeyKeypad5Clear) key = keymap::kKeyKeypad5;
-    if (key == keymap::kKeyEnterSecond) key = keymap::kKeyEnter;
-    if (key < 0 || key > keymap::kKeyLastKey) return false;
-    if (kind == KeyProfileKind::kCustom) return customKeys.Has(key);
-    if (!keymap::LayoutShowsKey(layout, key)) return false;
-    if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) return false;
-    return !(kind == KeyProfileKind::kTenkeyless && IsNumericKeypadKey(key));
+bool KeyProfile::Has(int key, int32_t shown) const {
+    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    if (kind == KeyProfileKind::kCustom) return customKeys.Has(keymap::KeyOf(key));
+    return InProfile(kind, JudgedLayout(shown), key);
 }
 
-bool KeyProfile::ShownOutside(int key, int32_t layout) const {
-    int own = key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key;
-    if (own == keymap::kKeyEnterSecond) own = keymap::kKeyEnter;
-    if (own < 0 || own > keymap::kKeyLastKey || !keymap::LayoutShowsKey(layout, own)) return false;
-    return !Has(own, layout);
+bool KeyProfile::ShownOutside(int key, int32_t shown) const {
+    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    const int own = keymap::KeyOf(key);
+    return own <= keymap::kKeyLastKey && keymap::LayoutShowsKey(shown, own) && !Has(own, shown);
 }
 
 std::string KeyProfile::Label() const {
@@ -187,7 +166,7 @@ std::string KeyProfile::Label() const {
 KeyUnitTally TallyUnit(const KeyTiming& timing) {
     KeyUnitTally tally;
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (timing.Seen(key)) tally.tested.Set(key == keymap::kKeyKeypad5Clear ? keymap::kKeyKeypad5 : key);
+        if (timing.Tested(key)) tally.tested.Set(key);
     }
     tally.chatteringKeys = timing.chatteringKeyCount();
     tally.phantomReleases = timing.totalPhantomReleases();
@@ -206,6 +185,9 @@ ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys) {
         }
     }
     outcome.verdict = KeyVerdict(outcome.total - outcome.tested, tally.chatteringKeys, tally.phantomReleases);
+    // No keys to judge (an empty profile, a layout that is none of the four)
+    // is no pass.
+    if (outcome.total == 0) outcome.verdict.Add(kNoKeysToJudge);
     return outcome;
 }
 
@@ -218,22 +200,25 @@ unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfi
     record.tool = "Taplore";
     record.toolVersion = std::move(toolVersion);
     record.unit = std::move(unit);
-    const bool knownLayout = layout >= 0 && layout < keymap::kLayoutCount;
-    record.layoutOrDevice = knownLayout ? keymap::kLayouts[layout].comboText : "?";
+    record.layoutOrDevice = keymap::LayoutName(layout);
     record.profileOrButtons = profile.Label();
     record.verdict = outcome.verdict;
-    record.counts = KeyLedgerCounts(outcome.tested, outcome.total, tally.chatteringKeys, tally.phantomReleases);
+    record.counts = KeyLedgerCounts(outcome.tested, outcome.total, tally.chatteringKeys, tally.phantomReleases,
+                                    profile.JudgedLayout(layout), profile.LayoutSet());
     record.anythingTested = tally.anythingTested();
     return record;
 }
 
 std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,
-                                                       uint64_t phantomReleases) {
+                                                       uint64_t phantomReleases, int32_t judgedLayout,
+                                                       bool layoutSet) {
     return {
         {"Keys tested", std::to_string(testedKeys)},
         {"Keys in profile", std::to_string(profileKeys)},
         {"Chattering keys", std::to_string(chatteringKeys)},
         {"Phantom releases", std::to_string(phantomReleases)},
+        {"Judged layout", keymap::LayoutName(judgedLayout)},
+        {"Layout set or followed", layoutSet ? "set" : "followed"},
     };
 }
 

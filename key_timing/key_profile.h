@@ -10,7 +10,11 @@
 // - Custom: a text file of English key names (keymap/key_names.cpp), one a
 //   line; `#` starts a comment, blank lines are passed over.
 // Keypad 5 is one key, whichever of its two codes it sends: record 120
-// ("Numpad Clear") is never a member of its own, it counts as record 93.
+// ("Numpad Clear") is never a member of its own (keymap::KeyOf).
+//
+// The layout a unit is judged on is set (`/layout`, the Key timing window's
+// Layout box) or follows the picture, which the keys switch (the ISO extra
+// key selects UK, the KR and JP keys their layouts).
 #pragma once
 
 #include <cstdint>
@@ -30,8 +34,11 @@ enum class KeyProfileKind { kFull, kMedia, kTenkeyless, kCustom };
 bool IsMediaRowKey(int keyIndex);
 bool IsNumericKeypadKey(int keyIndex);
 
-// The keys of a built-in profile on layout L's picture (kCustom: none).
+// The keys of a built-in profile on layout L's picture (kCustom: none), and
+// whether one key record is among them (keypad 5's second code and Enter's
+// second rectangle go with their keys).
 KeySet ProfileKeys(KeyProfileKind kind, int32_t layout);
+bool InProfile(KeyProfileKind kind, int32_t layout, int key);
 int KeyCount(const KeySet& keys);
 
 // English name for the report's `Profile:` line and the ledger:
@@ -40,7 +47,9 @@ const char* ProfileName(KeyProfileKind kind);
 
 // A custom profile file's text (UTF-8, a byte order mark and CR LF or LF line
 // ends accepted). Names are matched without regard to letter case; a name
-// given twice counts once. `error` names the first bad line:
+// given twice counts once. The names are the key table's (keymap::KeyName);
+// a layout's own legend names ("Hash", "Caret"...) are read too where no key
+// of the table bears them. `error` names the first bad line:
 // "line 7: unknown key name \"Fn\"", or says that the file names no key.
 struct CustomProfile {
     KeySet keys;
@@ -55,15 +64,12 @@ CustomProfile ParseCustomProfile(std::string_view text);
 // line in key-table order after a comment line, lines ending in CR LF.
 std::string LearnedProfileText(const KeySet& tested);
 
-// `/keys full|media|tkl|<file>` on Taplore's command line. A value other than
-// the three words is a profile file's path (".\full" for a file named full).
-struct KeysOption {
-    bool given = false;
-    KeyProfileKind kind = KeyProfileKind::kFull;
-    std::wstring path;  // kCustom
-    std::wstring error;
-};
-KeysOption ParseKeysOption(const std::vector<std::wstring>& args);
+// The unit's layout: one of keymap's four, or following the picture.
+inline constexpr int32_t kLayoutFollowKeys = -1;
+
+// "US (set)", "UK (followed)": the layout judged and how it was chosen;
+// "?" for a layout outside the four.
+std::string JudgedLayoutText(int32_t judged, bool set);
 
 // The verdict over a profile: every key of the profile tested, no key
 // chattered (a chattering key outside the profile too) and no phantom
@@ -78,30 +84,42 @@ struct KeyProfile {
     KeyProfileKind kind;
     KeySet customKeys;     // kCustom
     std::string fileName;  // kCustom: the file's name without its folder
+    // The layout the unit is judged on: set, or kLayoutFollowKeys for the
+    // layout the picture shows. The keys may switch the picture away from a
+    // set layout; the unit keeps the set layout's keys.
+    int32_t unitLayout = kLayoutFollowKeys;
 
-    // The keys a unit must have on layout L's picture (kCustom: the file's,
-    // whatever the layout).
-    KeySet Keys(int32_t layout) const;
-    // Whether key record `key` is a member on layout L; keypad 5's second
-    // code and Enter's second rectangle go with their keys. Allocates
-    // nothing: the keyboard picture asks it from the hook.
-    bool Has(int key, int32_t layout) const;
-    // Whether key record `key` is drawn on layout L's picture but is no
+    bool LayoutSet() const { return unitLayout != kLayoutFollowKeys; }
+    // The layout judged while the picture shows layout `shown`.
+    int32_t JudgedLayout(int32_t shown) const { return LayoutSet() ? unitLayout : shown; }
+
+    // The keys a unit must have while the picture shows layout `shown`: the
+    // profile on the judged layout (kCustom: the file's, whatever the layout).
+    KeySet Keys(int32_t shown) const;
+    // Whether key record `key` is a member; keypad 5's second code and
+    // Enter's second rectangle go with their keys. Allocates nothing: the
+    // keyboard picture asks it from the hook.
+    bool Has(int key, int32_t shown) const;
+    // Whether key record `key` is drawn on layout `shown`'s picture but is no
     // member: the picture dims it.
-    bool ShownOutside(int key, int32_t layout) const;
+    bool ShownOutside(int key, int32_t shown) const;
     // The report's and ledger's name: "Tenkeyless", "Custom (k60.txt)".
     std::string Label() const;
 };
 
 // What a unit's verdict needs from the statistics.
 struct KeyUnitTally {
-    KeySet tested;  // keys with an event that was not injected; keypad 5's codes as one
+    KeySet tested;  // keys pressed, not injected (KeyTiming::Tested)
     int chatteringKeys = 0;
     uint32_t phantomReleases = 0;
     // A unit in which nothing was tested writes no ledger row.
     bool anythingTested() const { return KeyCount(tested) != 0; }
 };
 KeyUnitTally TallyUnit(const KeyTiming& timing);
+
+// The reason of a unit judged over a profile without keys on its layout (an
+// empty profile, a layout that is none of the four): no keys is no PASS.
+inline constexpr const char* kNoKeysToJudge = "no keys to judge";
 
 // The unit judged over a profile's keys. Chatter and phantom releases count
 // on every key, inside the profile or not.
@@ -113,14 +131,17 @@ struct ProfileOutcome {
 };
 ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys);
 
-// One ended unit as a ledger record (tool "Taplore").
+// One ended unit as a ledger record (tool "Taplore"); `layout` is the one the
+// picture showed ("Layout or device"), the judged one follows the counts.
 unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfile& profile, int32_t layout,
                                        std::string unit, const unit_verdict::LocalTime& time,
                                        std::string toolVersion);
 
-// Taplore's counts in the ledger, after the common columns: Keys tested,
-// Keys in profile, Chattering keys, Phantom releases.
+// Taplore's columns in the ledger, after the common ones: Keys tested, Keys
+// in profile, Chattering keys, Phantom releases, then Judged layout ("UK")
+// and Layout set or followed ("set", "followed").
 std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,
-                                                       uint64_t phantomReleases);
+                                                       uint64_t phantomReleases, int32_t judgedLayout,
+                                                       bool layoutSet);
 
 }  // namespace keyboard_tester

@@ -20,22 +20,16 @@ void AppendLine(std::string& out, const std::string& line) {
 std::vector<int> ShownKeys(int32_t layout) {
     std::vector<int> keys;
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (key == keymap::kKeyKeypad5Clear) continue;
-        if (keymap::LayoutShowsKey(layout, key)) keys.push_back(key);
+        if (keymap::KeyOf(key) == key && keymap::LayoutShowsKey(layout, key)) keys.push_back(key);
     }
     return keys;
-}
-
-bool ReportKeyTested(const KeyTiming& timing, int keyIndex) {
-    if (keyIndex == keymap::kKeyKeypad5) return timing.Seen(keyIndex) || timing.Seen(keymap::kKeyKeypad5Clear);
-    return timing.Seen(keyIndex);
 }
 
 std::vector<KeyTimingRow> ReportRows(const KeyTiming& timing, int64_t nowTicks) {
     std::vector<KeyTimingRow> chattering, others;
     for (int key = 0; key < kTimedKeyCount; ++key) {
         KeyTimingRow row = timing.Row(key, nowTicks);
-        if (row.presses == 0) continue;
+        if (row.presses == 0 && row.phantomReleases == 0) continue;
         (row.chatter != 0 ? chattering : others).push_back(row);
     }
     chattering.insert(chattering.end(), others.begin(), others.end());
@@ -49,46 +43,43 @@ std::string FormatMs(double ms) {
     return text;
 }
 
-std::string KeyNames(const KeySet& keys) {
+std::string KeyNames(const KeySet& keys, int32_t layout) {
     std::string names;
     for (int key = 0; key < kTimedKeyCount; ++key) {
         if (!keys.Has(key)) continue;
         if (!names.empty()) names += ", ";
-        names += keymap::KeyName(key);
+        names += keymap::KeyName(key, layout);
     }
     return names;
 }
 
 std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
-                           const std::string& unit, const ReportDate& date, int64_t nowTicks) {
+                           const std::string& unit, const unit_verdict::LocalTime& date, int64_t nowTicks) {
     std::string out;
-    char line[128];
     AppendLine(out, "Taplore key report");
-    std::snprintf(line, sizeof line, "Date: %04d-%02d-%02d %02d:%02d:%02d", date.year, date.month, date.day,
-                  date.hour, date.minute, date.second);
-    AppendLine(out, line);
-    const bool knownLayout = layout >= 0 && layout < keymap::kLayoutCount;
-    AppendLine(out, std::string("Layout: ") + (knownLayout ? keymap::kLayouts[layout].comboText : "?"));
+    AppendLine(out, "Date: " + unit_verdict::FormatLocalTime(date));
+    AppendLine(out, std::string("Layout: ") + keymap::LayoutName(layout));
     AppendLine(out, "Chatter threshold: " + std::to_string(timing.thresholdMs()) + " ms");
 
     const KeyUnitTally tally = TallyUnit(timing);
     const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout));
     AppendLine(out, "Keys tested: " + std::to_string(outcome.tested) + " of " + std::to_string(outcome.total));
-    AppendLine(out, "Untested keys: " + KeyNames(outcome.untested));
+    AppendLine(out, "Untested keys: " + KeyNames(outcome.untested, layout));
     AppendLine(out, "Chattering keys: " + std::to_string(tally.chatteringKeys));
     std::string most = "Most keys held at once: " + std::to_string(timing.mostHeld());
-    if (timing.mostHeld() > 0) most += " (" + KeyNames(timing.mostHeldKeys()) + ")";
+    if (timing.mostHeld() > 0) most += " (" + KeyNames(timing.mostHeldKeys(), layout) + ")";
     AppendLine(out, most);
     AppendLine(out, "Phantom releases: " + std::to_string(tally.phantomReleases));
     AppendLine(out, "Injected events ignored: " + std::to_string(timing.ignoredEvents()));
     AppendLine(out, outcome.verdict.Line());
     AppendLine(out, "Profile: " + profile.Label());
     AppendLine(out, "Unit: " + unit);
+    AppendLine(out, "Judged layout: " + JudgedLayoutText(profile.JudgedLayout(layout), profile.LayoutSet()));
     AppendLine(out, "");
 
     AppendLine(out, "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
     for (const KeyTimingRow& row : ReportRows(timing, nowTicks)) {
-        AppendLine(out, std::string(keymap::KeyName(row.key)) + "," + std::to_string(row.presses) + "," +
+        AppendLine(out, std::string(keymap::KeyName(row.key, layout)) + "," + std::to_string(row.presses) + "," +
                             std::to_string(row.chatter) + "," + FormatMs(row.shortestChatterGapMs) + "," +
                             FormatMs(row.medianHoldMs) + "," + FormatMs(row.longestHoldMs) + "," +
                             std::to_string(row.phantomReleases));

@@ -14,30 +14,28 @@
 
 namespace keyboard_tester {
 
-struct ReportDate {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;  // local time
-};
-
-// The keys that layout L's picture shows, by key index. Key record 120 is
-// keypad 5 under a second code and shares keypad 5's rectangle: the picture
-// shows one key, keypad 5, which is tested when either record is.
+// The keys that layout L's picture shows, by key index, each once
+// (keymap::KeyOf: keypad 5's second code shares keypad 5's rectangle).
 std::vector<int> ShownKeys(int32_t layout);
-bool ReportKeyTested(const KeyTiming& timing, int keyIndex);
 
 // The rows of the report's table and of the timing window's list: every key
-// pressed at least once, chattering keys first, each group in key-index order.
+// pressed at least once or released without a press (a phantom release),
+// chattering keys first, each group in key-index order.
 std::vector<KeyTimingRow> ReportRows(const KeyTiming& timing, int64_t nowTicks);
 
 // "9.8": milliseconds with one decimal; "" when negative (nothing to show).
 std::string FormatMs(double ms);
 
-// The key names of a set, in key-index order, joined by ", ".
-std::string KeyNames(const KeySet& keys);
+// The key names of a set, in key-index order, joined by ", ", by the legends
+// of layout L's keyboard.
+std::string KeyNames(const KeySet& keys, int32_t layout);
 
+// `layout` is the one the picture shows, by whose legends keys are named;
 // `profile` decides which keys "Keys tested", "Untested keys" and the
-// verdict count; `unit` is the unit's ID ("" without one).
+// verdict count, on the layout it judges; `unit` is the unit's ID ("" without
+// one); `date` the local time, written as the ledger writes it.
 std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
-                           const std::string& unit, const ReportDate& date, int64_t nowTicks);
+                           const std::string& unit, const unit_verdict::LocalTime& date, int64_t nowTicks);
 
 // The exit code of a run whose `/report` file could not be written at close.
 inline constexpr int kExitReportNotWritten = 2;

@@ -1,12 +1,11 @@
 #include "key_report_win.h"
 
-#include <shellapi.h>
-
 #include <cstring>
 #include <cwchar>
 
 #include "data_exchange.h"
 #include "key_report.h"
+#include "ledger_file_win.h"
 
 namespace keyboard_tester {
 
@@ -18,12 +17,9 @@ std::wstring TemporaryPathBeside(const std::wstring& path) { return path + L".tm
 
 std::string CurrentKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
                              const std::string& unit) {
-    SYSTEMTIME local;
-    GetLocalTime(&local);
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
-    const ReportDate date{local.wYear, local.wMonth, local.wDay, local.wHour, local.wMinute, local.wSecond};
-    return BuildKeyReport(timing, layout, profile, unit, date, now.QuadPart);
+    return BuildKeyReport(timing, layout, profile, unit, unit_verdict::LocalTimeNow(), now.QuadPart);
 }
 
 bool CopyReportToClipboard(HWND owner, const std::string& report) {
@@ -92,29 +88,6 @@ bool CanWriteReportFile(const std::wstring& path) {
     if (probe == INVALID_HANDLE_VALUE) return false;
     CloseHandle(probe);
     return true;
-}
-
-std::wstring ReportPathFromCommandLine(bool& missingPath) {
-    missingPath = false;
-    int count = 0;
-    LPWSTR* args = CommandLineToArgvW(GetCommandLineW(), &count);
-    if (args == nullptr) return {};
-    std::wstring path;
-    for (int i = 1; i < count; ++i) {
-        if (lstrcmpiW(args[i], L"/report") != 0 && lstrcmpiW(args[i], L"-report") != 0) continue;
-        if (i + 1 < count && args[i + 1][0] != L'\0') {
-            path = args[i + 1];
-        } else {
-            missingPath = true;
-        }
-        break;
-    }
-    LocalFree(args);
-    // A relative path is taken from the folder current at start.
-    wchar_t full[MAX_PATH];
-    const DWORD length = path.empty() ? 0 : GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
-    if (length > 0 && length < MAX_PATH) path.assign(full, length);
-    return path;
 }
 
 }  // namespace keyboard_tester

@@ -32,8 +32,4 @@ std::wstring SystemErrorText(DWORD error);
 // can be created (and is removed at once), and `path` is no folder.
 bool CanWriteReportFile(const std::wstring& path);
 
-// The path given as `/report <path>` on the command line: empty when the
-// option is absent; `missingPath` set when it is given without a path.
-std::wstring ReportPathFromCommandLine(bool& missingPath);
-
 }  // namespace keyboard_tester

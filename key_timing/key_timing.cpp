@@ -31,7 +31,6 @@ int64_t KeyTiming::JudgedGapTicks(const KeyStats& k, int64_t ticks, uint32_t sys
 
 void KeyTiming::OnKeyDown(int key, int64_t ticks, uint32_t systemMs) {
     KeyStats& k = keys_[key];
-    k.seen = true;
     k.downUnseen = false;
     if (k.down) {
         // Auto-repeat: the key was down already.
@@ -69,9 +68,14 @@ void KeyTiming::Release(int key) {
 
 void KeyTiming::OnKeyUp(int key, int64_t ticks, uint32_t systemMs) {
     KeyStats& k = keys_[key];
-    k.seen = true;
     const bool downUnseen = k.downUnseen;
     k.downUnseen = false;
+    if (!k.down && keymap::SendsOnlyRelease(key)) {
+        // The KR keys' release is their whole keystroke: a press without a
+        // hold, and no phantom.
+        ++k.presses;
+        return;
+    }
     if (!k.down && !downUnseen) {
         ++k.phantomReleases;
         return;
@@ -122,8 +126,8 @@ void KeyTiming::SetThresholdMs(int ms) {
     for (KeyStats& k : keys_) RecountChatter(k);
 }
 
-bool KeyTiming::Seen(int keyIndex) const {
-    return keyIndex >= 0 && keyIndex < kTimedKeyCount && keys_[keyIndex].seen;
+bool KeyTiming::Tested(int keyIndex) const {
+    return keyIndex >= 0 && keyIndex < kTimedKeyCount && keys_[keyIndex].presses != 0;
 }
 
 uint32_t KeyTiming::totalPhantomReleases() const {

@@ -14,6 +14,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "key_table.h"
+
 namespace keyboard_tester {
 
 // Events the system marks as injected (SendInput, keybd_event) say nothing
@@ -86,6 +88,8 @@ public:
             return;
         }
         if (keyIndex < 0 || keyIndex >= kTimedKeyCount) return;
+        // One key, one row: keypad 5 under its second code is keypad 5.
+        keyIndex = keymap::KeyOf(keyIndex);
         if (down) {
             OnKeyDown(keyIndex, ticks, systemMs);
         } else {
@@ -116,8 +120,10 @@ public:
     bool Chattered(int keyIndex) const {
         return keyIndex >= 0 && keyIndex < kTimedKeyCount && keys_[keyIndex].chatter != 0;
     }
-    // A key with any non-injected event since the last reset.
-    bool Seen(int keyIndex) const;
+    // A key tested since the last reset: pressed (a release alone, such as
+    // that of the key that started the program, tests nothing), or for the
+    // two KR keys, which send only a release, released.
+    bool Tested(int keyIndex) const;
     int heldNow() const { return heldNow_; }
     int mostHeld() const { return mostHeld_; }
     const KeySet& mostHeldKeys() const { return mostHeldKeys_; }
@@ -136,7 +142,6 @@ private:
     static constexpr int kGapBuckets = kMaxChatterThresholdMs;
 
     struct KeyStats {
-        bool seen = false;
         bool down = false;
         bool holdOpen = false;  // the press time below belongs to this hold
         bool released = false;  // lastReleaseTicks is valid

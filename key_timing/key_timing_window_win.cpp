@@ -10,6 +10,7 @@
 #include "key_names.h"
 #include "key_report.h"
 #include "key_report_win.h"
+#include "keyboard_layout.h"
 #include "taplore_resource.h"
 #include "unit_id.h"
 
@@ -48,6 +49,7 @@ constexpr Caption kCaptions[] = {
     {IDC_TIMING_PROFILE_LABEL, IDS_TIMING_PROFILE},   {IDC_TIMING_LEARN, IDS_TIMING_LEARN},
     {IDC_TIMING_UNIT_LABEL, IDS_TIMING_UNIT},         {IDC_TIMING_NEXT_UNIT, IDS_TIMING_NEXT_UNIT},
     {IDC_TIMING_TESTED_LABEL, IDS_TIMING_TESTED},
+    {IDC_TIMING_LAYOUT_LABEL, IDS_TIMING_LAYOUT},
 };
 
 // The profile combo's items, in the order of KeyProfileKind.
@@ -121,12 +123,17 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
     static constexpr H kHandlers[] = {
         H::OnMessage(WM_SHOWWINDOW, &KeyTimingWindow::OnShowWindow),
         H::OnMessage(WM_TIMER, &KeyTimingWindow::OnTimer),
-        H::OnCommand(IDC_TIMING_THRESHOLD, EN_CHANGE, &KeyTimingWindow::OnThresholdChanged),
+        H::OnCommand(IDC_TIMING_THRESHOLD, EN_SETFOCUS, &KeyTimingWindow::OnTextFocus),
         H::OnCommand(IDC_TIMING_THRESHOLD, EN_KILLFOCUS, &KeyTimingWindow::OnThresholdLeft),
+        H::OnMessage(WM_VSCROLL, &KeyTimingWindow::OnThresholdSpin),
+        H::OnCommand(IDC_TIMING_UNIT, EN_SETFOCUS, &KeyTimingWindow::OnUnitFocus),
+        H::OnCommand(IDC_TIMING_UNIT, EN_KILLFOCUS, &KeyTimingWindow::OnTextFocusLost),
+        H::OnMessage(WM_ACTIVATE, &KeyTimingWindow::OnActivate),
         H::OnCommand(IDC_TIMING_COPY, BN_CLICKED, &KeyTimingWindow::OnCopy),
         H::OnCommand(IDC_TIMING_SAVE, BN_CLICKED, &KeyTimingWindow::OnSave),
         H::OnCommand(IDC_TIMING_RESET, BN_CLICKED, &KeyTimingWindow::OnReset),
         H::OnCommand(IDC_TIMING_PROFILE, CBN_SELCHANGE, &KeyTimingWindow::OnProfileSelected),
+        H::OnCommand(IDC_TIMING_LAYOUT, CBN_SELCHANGE, &KeyTimingWindow::OnLayoutChosen),
         H::OnCommand(IDC_TIMING_LEARN, BN_CLICKED, &KeyTimingWindow::OnLearn),
         H::OnCommand(IDC_TIMING_UNIT, EN_CHANGE, &KeyTimingWindow::OnUnitChanged),
         H::OnCommand(IDC_TIMING_NEXT_UNIT, BN_CLICKED, &KeyTimingWindow::OnNextUnit),
@@ -159,7 +166,10 @@ bool KeyTimingWindow::OnInitDialog() {
     list_.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_GRIDLINES);
     PlaceBeside(GetWindow(hwnd(), GW_OWNER));  // before it is first shown
     Refresh();
-    return true;
+    // The focus starts on the list, not in a box that takes text: keys typed
+    // while the window is in front are test keys.
+    SetFocus(list_.hwnd());
+    return false;
 }
 
 void KeyTimingWindow::Localize() {
@@ -171,6 +181,14 @@ void KeyTimingWindow::Localize() {
     for (int item : kProfileItems) {
         const std::wstring text = dialogkit::LoadStringResource(instance(), static_cast<UINT>(item + captionOffset_));
         SendDlgItemMessageW(hwnd(), IDC_TIMING_PROFILE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    }
+    // The unit's layout: "Follow keys", then the four layouts by their names.
+    const std::wstring follow =
+        dialogkit::LoadStringResource(instance(), static_cast<UINT>(IDS_TIMING_LAYOUT_FOLLOW + captionOffset_));
+    SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(follow.c_str()));
+    for (const keymap::LayoutInfo& layout : keymap::kLayouts) {
+        const std::wstring name = Wide(layout.comboText);
+        SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
     }
     heldMark_ = dialogkit::LoadStringResource(instance(), static_cast<UINT>(IDS_TIMING_HELD + captionOffset_));
     int index = 0;
@@ -186,8 +204,14 @@ void KeyTimingWindow::Localize() {
     }
 }
 
-// Enter in the threshold box would end a modal dialog; here it does nothing.
-void KeyTimingWindow::OnOK() {}
+// Enter would end a modal dialog. Here it completes the threshold typed into
+// its box, and ends a scan into the Unit box (a scanner's Enter): the focus
+// moves on to "Next unit", and keys are test keys again.
+void KeyTimingWindow::OnOK() {
+    const HWND focus = GetFocus();
+    if (focus == Item(IDC_TIMING_THRESHOLD)) CompleteThreshold();
+    if (focus == Item(IDC_TIMING_UNIT)) SendMessageW(hwnd(), WM_NEXTDLGCTL, 0, FALSE);
+}
 
 // Esc, the close box and the system menu's Close hide the window; the
 // statistics stay.
@@ -211,23 +235,56 @@ Reply KeyTimingWindow::OnTimer(const Message& message) {
     return kHandled;
 }
 
-Reply KeyTimingWindow::OnThresholdChanged(const Message&) {
+void KeyTimingWindow::CompleteThreshold() {
     UpdateData(true);
-    // Partial input (an empty box) changes nothing; numbers out of range
-    // are clamped by the core.
+    // An empty box changes nothing; numbers out of range are clamped by the
+    // core. The box then shows the threshold in force.
     const int ms = static_cast<int>(std::wcstol(thresholdText_.c_str(), nullptr, 10));
-    if (thresholdText_.empty() || ms == timing_.thresholdMs()) return kHandled;
-    timing_.SetThresholdMs(ms);
-    RepaintOwner();
-    Refresh();
+    if (!thresholdText_.empty() && ms != timing_.thresholdMs()) {
+        timing_.SetThresholdMs(ms);
+        RepaintOwner();
+        Refresh();
+    }
+    thresholdText_ = Number(static_cast<uint64_t>(timing_.thresholdMs()));
+    UpdateData(false);
+}
+
+Reply KeyTimingWindow::OnThresholdLeft(const Message& message) {
+    CompleteThreshold();
+    return OnTextFocusLost(message);
+}
+
+Reply KeyTimingWindow::OnThresholdSpin(const Message& message) {
+    // The spin buttons (and the arrow keys in the box) have set the box's
+    // text before they scroll.
+    if (reinterpret_cast<HWND>(message.lParam) != spin_.hwnd()) return kDefaultProcessing;
+    CompleteThreshold();
     return kHandled;
 }
 
-Reply KeyTimingWindow::OnThresholdLeft(const Message&) {
-    // The box shows the threshold in force, after clamping or an empty box.
-    thresholdText_ = Number(static_cast<uint64_t>(timing_.thresholdMs()));
-    UpdateData(false);
+Reply KeyTimingWindow::OnTextFocus(const Message&) {
+    ender_.TextFocusChanged(true);
     return kHandled;
+}
+
+Reply KeyTimingWindow::OnTextFocusLost(const Message&) {
+    ender_.TextFocusChanged(false);
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnUnitFocus(const Message& message) {
+    // The whole ID is selected, so that a scan replaces it. Posted: a click
+    // into the box places the caret after the focus has come.
+    PostMessageW(Item(IDC_TIMING_UNIT), EM_SETSEL, 0, -1);
+    return OnTextFocus(message);
+}
+
+Reply KeyTimingWindow::OnActivate(const Message& message) {
+    const HWND other = reinterpret_cast<HWND>(message.lParam);
+    ender_.RouteKeys(LOWORD(message.wParam) != WA_INACTIVE
+                         ? WindowInFront::kTool
+                         : WindowTakingOver(other, GetWindow(hwnd(), GW_OWNER), hwnd()));
+    return kDefaultProcessing;
 }
 
 Reply KeyTimingWindow::OnCopy(const Message&) {
@@ -277,6 +334,25 @@ Reply KeyTimingWindow::OnProfileSelected(const Message&) {
     return kHandled;
 }
 
+Reply KeyTimingWindow::OnLayoutChosen(const Message&) {
+    const int item = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_GETCURSEL, 0, 0));
+    if (item < 0 || item > keymap::kLayoutCount) return kHandled;
+    // Item 0 follows the keys; items 1 to 4 set US, UK, KR, JP.
+    bench_.profile().unitLayout = item == 0 ? kLayoutFollowKeys : item - 1;
+    if (bench_.profile().LayoutSet()) ShowLayoutOnOwner(bench_.profile().unitLayout);
+    RepaintOwner();
+    Refresh();
+    return kHandled;
+}
+
+void KeyTimingWindow::ShowLayoutOnOwner(int32_t L) {
+    const HWND owner = GetWindow(hwnd(), GW_OWNER);
+    const HWND combo = owner != nullptr ? GetDlgItem(owner, IDC_LAYOUT) : nullptr;
+    if (combo == nullptr || L == layoutIndex_) return;
+    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(L), 0);
+    SendMessageW(owner, WM_COMMAND, MAKEWPARAM(IDC_LAYOUT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
 Reply KeyTimingWindow::OnLearn(const Message&) {
     const KeyUnitTally tally = TallyUnit(timing_);
     if (!tally.anythingTested()) {
@@ -295,14 +371,16 @@ Reply KeyTimingWindow::OnLearn(const Message&) {
 }
 
 Reply KeyTimingWindow::OnUnitChanged(const Message&) {
-    bench_.SetUnitText(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text());
+    bench_.UnitBoxChanged(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text(), TallyUnit(timing_).anythingTested());
     return kHandled;
 }
 
 Reply KeyTimingWindow::OnNextUnit(const Message&) {
     ender_.EndUnitAndRestart();
-    SetDlgItemTextW(hwnd(), IDC_TIMING_UNIT, L"");
-    SendMessageW(hwnd(), WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(Item(IDC_TIMING_UNIT)), TRUE);
+    // An ID scanned before the click is the next unit's and stays; the ended
+    // unit's own is cleared. The focus stays off the box, so that the next
+    // unit's keys count: a scan goes into the box once it is clicked.
+    if (bench_.BoxShowsEndedUnit()) SetDlgItemTextW(hwnd(), IDC_TIMING_UNIT, L"");
     Refresh();
     return kHandled;
 }
@@ -322,6 +400,8 @@ void KeyTimingWindow::ShowProfile() {
     const std::wstring file =
         profile.kind == KeyProfileKind::kCustom ? Wide(profile.fileName) : std::wstring();
     SetDlgItemTextW(hwnd(), IDC_TIMING_PROFILE_FILE, file.c_str());
+    SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_SETCURSEL,
+                        static_cast<WPARAM>(profile.LayoutSet() ? profile.unitLayout + 1 : 0), 0);
 }
 
 void KeyTimingWindow::RefreshVerdict() {
@@ -369,7 +449,7 @@ void KeyTimingWindow::SetTextIfChanged(int id, const std::wstring& text) {
 void KeyTimingWindow::Refresh() {
     SetTextIfChanged(IDC_TIMING_HELD_NOW, Number(static_cast<uint64_t>(timing_.heldNow())));
     std::wstring most = Number(static_cast<uint64_t>(timing_.mostHeld()));
-    if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys())) + L")";
+    if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys(), layoutIndex_)) + L")";
     SetTextIfChanged(IDC_TIMING_MOST_HELD, most);
     SetTextIfChanged(IDC_TIMING_IGNORED, Number(timing_.ignoredEvents()));
     RefreshVerdict();
@@ -378,7 +458,7 @@ void KeyTimingWindow::Refresh() {
     QueryPerformanceCounter(&now);
     std::vector<Cells> rows;
     for (const KeyTimingRow& row : ReportRows(timing_, now.QuadPart)) {
-        std::wstring name = Wide(keymap::KeyName(row.key));
+        std::wstring name = Wide(keymap::KeyName(row.key, layoutIndex_));
         if (row.heldLong) name += L" (" + heldMark_ + L")";
         rows.push_back(Cells{name, Number(row.presses), Number(row.chatter), Wide(FormatMs(row.shortestChatterGapMs)),
                              Wide(FormatMs(row.medianHoldMs)), Wide(FormatMs(row.longestHoldMs)),
@@ -409,6 +489,15 @@ void KeyTimingWindow::ShowRows(const std::vector<Cells>& rows) {
     shownRows_ = rows;
     list_.Send(WM_SETREDRAW, TRUE);
     InvalidateRect(list_.hwnd(), nullptr, FALSE);
+}
+
+WindowInFront WindowTakingOver(HWND other, HWND keyboardWindow, HWND toolWindow) {
+    if (other == nullptr) return WindowInFront::kOther;
+    if (other == keyboardWindow) return WindowInFront::kKeyboard;
+    if (other == toolWindow) return WindowInFront::kTool;
+    DWORD process = 0;
+    GetWindowThreadProcessId(other, &process);
+    return process == GetCurrentProcessId() ? WindowInFront::kModal : WindowInFront::kOther;
 }
 
 void InsertKeyTimingMenuItem(HWND window, HINSTANCE instance) {

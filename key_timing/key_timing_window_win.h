@@ -15,16 +15,21 @@
 #include "data_exchange.h"
 #include "dialog.h"
 #include "key_bench_win.h"
+#include "key_routing.h"
 #include "key_timing.h"
 
 namespace keyboard_tester {
 
 // What the window asks of the keyboard window: "Next unit" ends the unit (its
-// ledger row) and starts the test over.
+// ledger row) and starts the test over; and where keys go, as this window's
+// activation and focus change.
 class KeyUnitEnder {
 public:
     virtual ~KeyUnitEnder() = default;
     virtual void EndUnitAndRestart() = 0;
+    virtual void RouteKeys(WindowInFront front) = 0;
+    // A control that takes text got or lost the focus in this window.
+    virtual void TextFocusChanged(bool textFocus) = 0;
 };
 
 class KeyTimingWindow : public dialogkit::Dialog {
@@ -48,20 +53,31 @@ private:
 
     dialogkit::Reply OnShowWindow(const dialogkit::Message& message);
     dialogkit::Reply OnTimer(const dialogkit::Message& message);
-    dialogkit::Reply OnThresholdChanged(const dialogkit::Message& message);
     dialogkit::Reply OnThresholdLeft(const dialogkit::Message& message);
+    dialogkit::Reply OnThresholdSpin(const dialogkit::Message& message);
+    dialogkit::Reply OnTextFocus(const dialogkit::Message& message);
+    dialogkit::Reply OnTextFocusLost(const dialogkit::Message& message);
+    dialogkit::Reply OnUnitFocus(const dialogkit::Message& message);
+    dialogkit::Reply OnActivate(const dialogkit::Message& message);
     dialogkit::Reply OnCopy(const dialogkit::Message& message);
     dialogkit::Reply OnSave(const dialogkit::Message& message);
     dialogkit::Reply OnReset(const dialogkit::Message& message);
     dialogkit::Reply OnProfileSelected(const dialogkit::Message& message);
+    dialogkit::Reply OnLayoutChosen(const dialogkit::Message& message);
     dialogkit::Reply OnLearn(const dialogkit::Message& message);
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& message);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
 
     void Localize();
-    // The combo and the file name as the bench's profile is.
+    // The threshold typed into its box takes effect once it is complete:
+    // Enter, the spin buttons, or the focus leaving the box.
+    void CompleteThreshold();
+    // The combos and the file name as the bench's profile is.
     void ShowProfile();
+    // The keyboard window's picture shows layout L, as its own layout box
+    // would select it.
+    void ShowLayoutOnOwner(int32_t L);
     void RefreshVerdict();
     void Refresh();
     void ShowRows(const std::vector<Cells>& rows);
@@ -83,6 +99,11 @@ private:
     dialogkit::Control spin_;
     std::vector<Cells> shownRows_;
 };
+
+// The window that becomes active as one of the program's windows goes
+// inactive: the keyboard window, the tool window, another of the program's
+// (a modal box or dialog), or another program's.
+WindowInFront WindowTakingOver(HWND other, HWND keyboardWindow, HWND toolWindow);
 
 // Inserts the "Key timing" item (IDM_KEY_TIMING) into the window's system
 // menu just before the About item; its text comes from the string table.

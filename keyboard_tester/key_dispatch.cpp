@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "key_position.h"
 #include "key_table.h"
 #include "keyboard_layout.h"
 
@@ -92,6 +93,12 @@ int FindKeyIndex(uint32_t vk, uint32_t scanCode) {
     return keymap::kKeyNotFound;
 }
 
+int FindKey(uint32_t vkCode, uint32_t scanCode, uint32_t flags) {
+    const int atPosition = keymap::KeyAtPosition(scanCode, (flags & kLlkhfExtended) != 0);
+    if (atPosition != keymap::kKeyNotFound) return atPosition;
+    return FindKeyIndex(NormalizeKeyCode(vkCode, flags), scanCode);
+}
+
 std::size_t FormatStatusText(StatusText& out, uint32_t vkCode, uint32_t scanCode, uint32_t flags) {
     const int n = std::snprintf(out.text, sizeof out.text, "VK: 0x%.02X  SC: 0x%.02X  Flags: 0x%.02X",
                                 static_cast<unsigned>(vkCode), static_cast<unsigned>(scanCode),
@@ -112,7 +119,7 @@ HookDecision DecideHookCall(int32_t nCode, MessageKind kind, const KeyEvent& eve
     d.writeStatus = true;
     if (kind == MessageKind::Other) return d;
 
-    const int i = FindKeyIndex(NormalizeKeyCode(event.vkCode, event.flags), event.scanCode);
+    const int i = FindKey(event.vkCode, event.scanCode, event.flags);
     const bool found = i < keymap::kKeyNotFound;
     d.keyIndex = i;
     d.paint = found;

@@ -80,6 +80,14 @@ std::size_t ReportedCodes(uint32_t recordVk, uint32_t (&codes)[kMaxReportedCodes
 // 135 when none.
 int FindKeyIndex(uint32_t vk, uint32_t scanCode);
 
+// The key of an event as reported: found by where it is on the keyboard (its
+// scan code with the extended flag), whatever the input layout made of its
+// virtual-key code; the keys whose scan code is missing or shared (the media
+// row, Print Screen, Pause, and any event of scan code 0) are found by
+// NormalizeKeyCode and FindKeyIndex. Under a US input layout both ways give
+// the same key. 135 when none.
+int FindKey(uint32_t vkCode, uint32_t scanCode, uint32_t flags);
+
 // "VK: 0x41  SC: 0x1E  Flags: 0x80", from the codes as reported. Large enough
 // for three full 32-bit values.
 inline constexpr std::size_t kStatusTextCapacity = 64;

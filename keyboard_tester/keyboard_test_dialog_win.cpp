@@ -144,8 +144,12 @@ Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLL
     return core_.OnKeyboardHook(nCode, wParam, event.vkCode, event.scanCode, event.flags, ticks, event.time);
 }
 
-std::string KeyboardTestDialog::KeyReport() const {
-    return CurrentKeyReport(*timing_, core_.fields().layoutIndex, bench_.profile(), bench_.UnitId());
+std::string KeyboardTestDialog::ReportAtClose() const {
+    const EndedUnits::Reported unit = endedUnits_.ReportAtClose(*timing_, core_.fields().layoutIndex);
+    // The unit under test has ended too: one with anything tested was the last.
+    const bool tested = TallyUnit(unit.timing).anythingTested();
+    return CurrentKeyReport(unit.timing, unit.layout, bench_.profile(),
+                            tested ? bench_.lastTestedUnitId() : bench_.UnitId());
 }
 
 std::wstring KeyboardTestDialog::EndLastUnit() {
@@ -159,17 +163,28 @@ std::wstring KeyboardTestDialog::EndLastUnit() {
 
 std::wstring KeyboardTestDialog::RecordEndedUnits() {
     std::wstring error;
-    for (int i = 0; i < endedUnitCount_; ++i) {
-        const std::wstring text = bench_.EndUnit(endedUnits_[i].tally, endedUnits_[i].layout);
+    for (int i = 0; i < endedUnits_.pending(); ++i) {
+        const EndedUnit& unit = endedUnits_.Pending(i);
+        const std::wstring text = bench_.EndUnit(unit.tally, unit.layout);
         if (!text.empty()) error = text;
     }
-    endedUnitCount_ = 0;
+    endedUnits_.ClearPending();
     return error;
 }
 
 void KeyboardTestDialog::EndUnitAndRestart() {
     core_.StartTest();
     TellLedgerError(RecordEndedUnits());
+}
+
+void KeyboardTestDialog::RouteKeys(WindowInFront front) {
+    routing_.SetFront(front);
+    core_.SetOtherOwnWindowInFront(routing_.KeysToWindow());
+}
+
+void KeyboardTestDialog::TextFocusChanged(bool textFocus) {
+    routing_.SetTextFocus(textFocus);
+    core_.SetOtherOwnWindowInFront(routing_.KeysToWindow());
 }
 
 void KeyboardTestDialog::TellLedgerError(const std::wstring& error) {
@@ -277,22 +292,22 @@ Reply KeyboardTestDialog::OnStatusChanged(const Message&) {
     return kHandled;
 }
 
-// Which window is in front is followed here, so that the hook reads one flag.
-// This window learns of every change that matters: it goes inactive (to the
-// window that takes over), it becomes active, and, as every top-level window
-// of the thread, the program as a whole comes to the front or leaves it.
+// Which window is in front is followed here and in the Key timing window, so
+// that the hook reads one flag. This window learns when it goes inactive (to
+// the window that takes over) and when it becomes active, and, as every
+// top-level window of the thread, when the program as a whole comes to the
+// front or leaves it.
 Reply KeyboardTestDialog::OnActivate(const Message& message) {
     const HWND other = reinterpret_cast<HWND>(message.lParam);
-    DWORD process = 0;
-    if (LOWORD(message.wParam) == WA_INACTIVE && other != nullptr) GetWindowThreadProcessId(other, &process);
-    core_.SetOtherOwnWindowInFront(process == GetCurrentProcessId());
+    RouteKeys(LOWORD(message.wParam) != WA_INACTIVE ? WindowInFront::kKeyboard
+                                                    : WindowTakingOver(other, hwnd(), timingWindow_.hwnd()));
     return kDefaultProcessing;
 }
 
 Reply KeyboardTestDialog::OnActivateApp(const Message& message) {
-    // The window made active comes next: WM_ACTIVATE reaches this window if
-    // it is this one, and clears the flag again.
-    core_.SetOtherOwnWindowInFront(message.wParam != FALSE);
+    // The window made active comes next: WM_ACTIVATE reaches it if it is
+    // this one or the Key timing window, and says so; else it is a modal box.
+    RouteKeys(message.wParam != FALSE ? WindowInFront::kModal : WindowInFront::kOther);
     return kDefaultProcessing;
 }
 
@@ -458,9 +473,8 @@ void KeyboardTestDialog::DimKey(int left, int top, int width, int height) {
 }
 
 void KeyboardTestDialog::UnitEnding() {
-    // Called from the hook too: a copy into a slot and a posted message.
-    const int slot = endedUnitCount_ < kMaxEndedUnits ? endedUnitCount_++ : kMaxEndedUnits - 1;
-    endedUnits_[slot] = EndedUnit{TallyUnit(*timing_), core_.fields().layoutIndex};
+    // Called from the hook too: copies and a posted message.
+    endedUnits_.UnitEnding(*timing_, core_.fields().layoutIndex);
     if (hwnd() != nullptr) PostMessageW(hwnd(), kMsgUnitsEnded, 0, 0);
 }
 

@@ -13,6 +13,7 @@
 #include "key_sound_win.h"
 #include "sheet_context_win.h"
 #include "keyboard_host.h"
+#include "ended_units.h"
 #include "key_timing.h"
 #include "key_timing_window_win.h"
 #include "keyboard_tester.h"
@@ -29,11 +30,12 @@ public:
     // performance counter read at hook entry.
     Verdict OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event, LONGLONG ticks);
 
-    // Key timing: the key report as of now (for /report at exit).
-    std::string KeyReport() const;
     // The program closes: units still waiting to be recorded and the last
     // one end (their ledger rows). The error text of rows not written, or "".
     std::wstring EndLastUnit();
+    // After EndLastUnit, the key report for /report: that of the last unit
+    // in which anything was tested, the unit the exit code judges.
+    std::string ReportAtClose() const;
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& message) override;
@@ -97,8 +99,10 @@ private:
     void DimKey(int left, int top, int width, int height) override;    // key profiles
     void UnitEnding() override;
 
-    // KeyUnitEnder: "Next unit".
+    // KeyUnitEnder: "Next unit", and where keys go.
     void EndUnitAndRestart() override;
+    void RouteKeys(WindowInFront front) override;
+    void TextFocusChanged(bool textFocus) override;
     // Records the units ended since the last call; the error text of a
     // ledger row not written, or "".
     std::wstring RecordEndedUnits();
@@ -127,20 +131,14 @@ private:
     std::unique_ptr<KeyTiming> timing_;
     KeyBench& bench_;
     KeyTimingWindow timingWindow_;
+    KeyRouting routing_;
     // Key profiles: the stipple that dims keys outside the profile, made once
     // so that the hook's drawing creates nothing.
     HBITMAP dimPattern_ = nullptr;
     HBRUSH dimBrush_ = nullptr;
     // Units ended by a start or restart (the hook's among them), taken there
-    // and recorded outside it. More than this many before the window's
-    // message loop runs again cannot happen by hand; the last slot is reused.
-    struct EndedUnit {
-        KeyUnitTally tally;
-        int32_t layout = 0;
-    };
-    static constexpr int kMaxEndedUnits = 8;
-    EndedUnit endedUnits_[kMaxEndedUnits];
-    int endedUnitCount_ = 0;
+    // and recorded outside it; the last tested one for the report at close.
+    EndedUnits endedUnits_;
     ULONGLONG ledgerRetryEnd_ = 0;  // GetTickCount64 when the timer gives up
 
     // The texts last set into the status line and the count display: a text

@@ -77,7 +77,7 @@ void KeyboardTester::DimIfOutsideProfile(int i) {
 void KeyboardTester::DimKeysOutsideProfile() {
     // Keypad 5's second code shares its rectangle: one stipple is enough.
     for (int i = 0; i <= keymap::kKeyLastKey; ++i) {
-        if (i != keymap::kKeyKeypad5Clear) DimIfOutsideProfile(i);
+        if (keymap::KeyOf(i) == i) DimIfOutsideProfile(i);
     }
     DimIfOutsideProfile(keymap::kKeyEnterSecond);
 }
@@ -129,7 +129,7 @@ KeySet KeyboardTester::KeysDownNow() {
         const std::size_t n = ReportedCodes(KeyTable[i].vk, codes);
         for (std::size_t c = 0; c < n; ++c) {
             if (codes[c] != 0 && host_.IsKeyDown(static_cast<int>(codes[c]))) {
-                down.Set(i);
+                down.Set(keymap::KeyOf(i));
                 break;
             }
         }
@@ -140,8 +140,8 @@ KeySet KeyboardTester::KeysDownNow() {
 bool KeyboardTester::ReleasesHeldKey(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
                                      uint32_t flags) const {
     if (timing_ == nullptr || nCode != kHcAction || ClassifyMessage(wParam) != MessageKind::KeyUp) return false;
-    const int i = FindKeyIndex(NormalizeKeyCode(vkCode, flags), scanCode);
-    return IsKeyIndex(i) && timing_->heldKeys().Has(i);
+    const int i = FindKey(vkCode, scanCode, flags);
+    return IsKeyIndex(i) && timing_->heldKeys().Has(keymap::KeyOf(i));
 }
 
 void KeyboardTester::SetOtherOwnWindowInFront(bool inFront) {
@@ -160,6 +160,8 @@ void KeyboardTester::Initialize(uint32_t seed) {
     keymap::HideKeysAbsentFromUs();
     fields_.layoutIndex = keymap::kLayoutUs;
     host_.ExchangeToControls();
+    // A unit layout set on the command line is shown from the start.
+    if (profile_ != nullptr && profile_->LayoutSet()) SwitchLayout(profile_->unitLayout);
     SaveLockStates();
     const int offset = CaptionStringOffset(host_.SystemDefaultLcid());
     int stringId = kFirstCaptionString + offset;

@@ -64,12 +64,13 @@ public:
     Verdict OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
                            uint32_t flags, int64_t ticks = 0, uint32_t systemMs = 0);
 
-    // Whether the window in front is another window of this program (the Key
-    // timing window, the Save dialog, a message box). While it is, keys go
-    // to it: the hook leaves them to the chain and neither draws nor counts
-    // them, except the release of a key that went down in the test. When
-    // the keyboard window is back in front, the keys that went down
-    // meanwhile may be released there: their releases are no phantoms.
+    // Whether keys go to another window of this program: a box that takes
+    // text has the focus in the Key timing window, or a modal box or dialog
+    // is up (KeyRouting decides). While they do, the hook leaves them to the
+    // chain and neither draws nor counts them, except the release of a key
+    // that went down in the test. When keys are test keys again, the keys
+    // that went down meanwhile may be released in the test: their releases
+    // are no phantoms.
     void SetOtherOwnWindowInFront(bool inFront);
     bool otherOwnWindowInFront() const { return otherOwnWindowInFront_; }
 

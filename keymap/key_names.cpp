@@ -1,5 +1,7 @@
 #include "key_names.h"
 
+#include "keyboard_layout.h"
+
 namespace keymap {
 
 namespace {
@@ -34,8 +36,24 @@ constexpr const char* kKeyNames[kNamedKeyCount] = {
 
 }  // namespace
 
+// UK: `#` sits left of Enter on the key of scan code 43, `\` left of Z.
+// JP: the keys of scan codes 13, 26, 27, 43 and 40 carry `^`, `@`, `[`, `]`
+// and `:`, and the key left of 1 is Hankaku/Zenkaku.
+const LayoutKeyName kLayoutKeyNames[kLayoutKeyNameCount] = {
+    {kLayoutUk, 40, "Hash"},  {kLayoutUk, 55, "Backslash"},       {kLayoutJp, 13, "Hankaku/Zenkaku"},
+    {kLayoutJp, 25, "Caret"}, {kLayoutJp, 38, "At"},              {kLayoutJp, 39, "Left Bracket"},
+    {kLayoutJp, 40, "Right Bracket"}, {kLayoutJp, 52, "Colon"},
+};
+
 const char* KeyName(int keyIndex) {
     return keyIndex >= 0 && keyIndex < kNamedKeyCount ? kKeyNames[keyIndex] : "";
+}
+
+const char* KeyName(int keyIndex, int32_t layout) {
+    for (const LayoutKeyName& n : kLayoutKeyNames) {
+        if (n.layout == layout && n.keyIndex == keyIndex) return n.name;
+    }
+    return KeyName(keyIndex);
 }
 
 }  // namespace keymap

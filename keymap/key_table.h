@@ -39,6 +39,19 @@ inline constexpr int kLampCaps = 132;
 inline constexpr int kLampScroll = 133;
 inline constexpr int kKeyEnterSecond = 134;
 
+// The key a record belongs to: keypad 5 under its second code is keypad 5,
+// Enter's second rectangle is Enter; every other record is a key of its own.
+// A key is counted, named and judged once, under this index.
+inline constexpr int KeyOf(int record) {
+    if (record == kKeyKeypad5Clear) return kKeyKeypad5;
+    if (record == kKeyEnterSecond) return kKeyEnter;
+    return record;
+}
+
+// The two KR keys send only a release, no press: that release is their
+// keystroke.
+inline constexpr bool SendsOnlyRelease(int key) { return key == kKeyHanja || key == kKeyHanYeong; }
+
 inline constexpr int kFirstSoundId = 137;
 inline constexpr int kSoundCount = 73;  // ids 137..209
 

@@ -39,6 +39,11 @@ extern const LayoutDependentKey kLayoutDependentKeys[kLayoutDependentCount];
 // geometry. Any L outside 0..3 changes nothing.
 void ApplyLayoutGeometry(int32_t L);
 
+// "US", "UK", "KR", "JP"; "?" for any other value.
+inline constexpr const char* LayoutName(int32_t L) {
+    return L >= 0 && L < kLayoutCount ? kLayouts[L].comboText : "?";
+}
+
 // True when the record has a rectangle in layout L (only meaningful for 0..3).
 bool LayoutShowsKey(int32_t L, int keyIndex);
 

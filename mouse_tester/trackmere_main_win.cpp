@@ -1,26 +1,15 @@
 // Trackmere start-up: one modal main window; the program ends when it closes.
 #include <windows.h>
 #include <commctrl.h>
-#include <shellapi.h>
 
 #include <string>
-#include <vector>
 
+#include "command_line_win.h"
 #include "mouse_test_dialog_win.h"
 #include "rate_options.h"
 #include "raw_input_reader_win.h"
 
 namespace {
-
-// /rate, /load and the bench switches, for scripts.
-mouse_tester::RateOptions CommandLineRateOptions() {
-    int count = 0;
-    LPWSTR* argv = CommandLineToArgvW(GetCommandLineW(), &count);
-    std::vector<std::wstring> args;
-    for (int i = 1; argv != nullptr && i < count; ++i) args.emplace_back(argv[i]);
-    LocalFree(argv);
-    return mouse_tester::ParseRateOptions(args);
-}
 
 // The summary through a temporary file and a rename, so that a script never
 // reads half of it. False when it could not be written.
@@ -48,7 +37,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&classes);
 
-    const mouse_tester::RateOptions rateOptions = CommandLineRateOptions();
+    // /rate, /load and the bench switches, for scripts.
+    const mouse_tester::RateOptions rateOptions =
+        mouse_tester::ParseRateOptions(unit_verdict::CommandLineArgs(), unit_verdict::FullPath);
     mouse_tester::MouseTestDialog dialog;
     dialog.OpenRateAtStart(rateOptions);
     dialog.RunModal();  // its result is not looked at
@@ -56,7 +47,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         !rateOptions.summaryPath.empty() && !WriteSummary(rateOptions.summaryPath, dialog.RateSummary());
     // The DirectInput objects are left to the end of the process.
     // With /rate or /ledger the exit code is the last unit's: 0 passed, 1
-    // failed, 2 the summary or a ledger row not written.
+    // failed, 2 the summary or a ledger row not written. A switch that came
+    // without its value gives 2 whatever was asked.
+    if (rateOptions.valueMissing) return static_cast<int>(unit_verdict::ExitCode::kWriteFailed);
     if (!rateOptions.benchExitCode()) return 0;
     if (summaryFailed) return static_cast<int>(unit_verdict::ExitCode::kWriteFailed);
     return static_cast<int>(dialog.RateExitCode());

@@ -3,7 +3,6 @@
 #include <cmath>
 #include <cwchar>
 
-#include "bench_options.h"
 #include "rate_analysis.h"
 
 namespace mouse_tester {
@@ -132,27 +131,14 @@ std::vector<unit_verdict::LedgerCount> MouseLedgerCounts(const MouseVerdictInput
     };
 }
 
-MouseVerdictOptions ParseMouseVerdictOptions(const std::vector<std::wstring>& args) {
-    MouseVerdictOptions options;
-    for (std::size_t i = 0; i < args.size(); ++i) {
-        if (unit_verdict::IsSwitch(args[i], L"nowheel")) {
-            options.settings.wheel = false;
-            continue;
-        }
-        const bool buttons = unit_verdict::IsSwitch(args[i], L"buttons");
-        if (!buttons && !unit_verdict::IsSwitch(args[i], L"expect-rate")) continue;
-        const int value = i + 1 < args.size() ? WholeNumber(args[i + 1]) : -1;
-        if (buttons && (value == 2 || value == 3 || value == 5)) {
-            options.settings.buttons = value;
-        } else if (!buttons && IsNominalRate(value)) {
-            options.settings.expectedHz = value;
-        } else {
-            options.error = args[i] + (buttons ? L" takes 2, 3 or 5." : L" takes 125, 250, 500, 1000, 2000, 4000 or 8000.");
-            if (value < 0) continue;  // the next argument is not a number: leave it to the other switches
-        }
-        ++i;
-    }
-    return options;
+int ButtonsOptionValue(const std::wstring& text) {
+    const int value = WholeNumber(text);
+    return value == 2 || value == 3 || value == 5 ? value : -1;
+}
+
+int ExpectRateOptionValue(const std::wstring& text) {
+    const int value = WholeNumber(text);
+    return IsNominalRate(value) ? value : -1;
 }
 
 }  // namespace mouse_tester

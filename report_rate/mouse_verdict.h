@@ -93,12 +93,10 @@ std::string VerdictSettingsText(const MouseVerdictSettings& settings);
 // Travel y, Lost reports.
 std::vector<unit_verdict::LedgerCount> MouseLedgerCounts(const MouseVerdictInputs& in);
 
-// /buttons N (2, 3 or 5), /nowheel, /expect-rate HZ (a nominal rate: 125,
-// 250, 500, 1000, 2000, 4000 or 8000).
-struct MouseVerdictOptions {
-    MouseVerdictSettings settings;
-    std::wstring error;
-};
-MouseVerdictOptions ParseMouseVerdictOptions(const std::vector<std::wstring>& args);
+// The values of /buttons (2, 3 or 5) and /expect-rate (a nominal rate: 125,
+// 250, 500, 1000, 2000, 4000 or 8000): the number, or -1 when the text is
+// none of them.
+int ButtonsOptionValue(const std::wstring& text);
+int ExpectRateOptionValue(const std::wstring& text);
 
 }  // namespace mouse_tester

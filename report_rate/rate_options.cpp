@@ -1,32 +1,48 @@
 #include "rate_options.h"
 
-#include "bench_options.h"
-
 namespace mouse_tester {
 
-RateOptions ParseRateOptions(const std::vector<std::wstring>& args) {
+namespace {
+
+using unit_verdict::SwitchValue;
+using Row = unit_verdict::SwitchRow<RateOptions>;
+
+std::wstring ApplyButtons(RateOptions& o, const std::wstring& name, const std::wstring& value) {
+    const int buttons = ButtonsOptionValue(value);
+    if (buttons < 0) return name + L" takes 2, 3 or 5.";
+    o.verdict.buttons = buttons;
+    return {};
+}
+
+std::wstring ApplyNoWheel(RateOptions& o, const std::wstring&, const std::wstring&) {
+    o.verdict.wheel = false;
+    return {};
+}
+
+std::wstring ApplyExpectRate(RateOptions& o, const std::wstring& name, const std::wstring& value) {
+    const int hz = ExpectRateOptionValue(value);
+    if (hz < 0) return name + L" takes 125, 250, 500, 1000, 2000, 4000 or 8000.";
+    o.verdict.expectedHz = hz;
+    return {};
+}
+
+constexpr Row kSwitches[] = {
+    {L"rate", SwitchValue::kPath, L"a path", &RateOptions::summaryPath},
+    {L"load", SwitchValue::kPath, L"a path", &RateOptions::logPath},
+    {L"buttons", SwitchValue::kText, L"2, 3 or 5", nullptr, ApplyButtons},
+    {L"nowheel", SwitchValue::kNone, L"", nullptr, ApplyNoWheel},
+    {L"expect-rate", SwitchValue::kText, L"125, 250, 500, 1000, 2000, 4000 or 8000", nullptr, ApplyExpectRate},
+    {L"unit", SwitchValue::kText, L"an ID", &RateOptions::unitId},
+    {L"ledger", SwitchValue::kPath, L"a path", &RateOptions::ledgerPath},
+};
+
+}  // namespace
+
+RateOptions ParseRateOptions(const std::vector<std::wstring>& args, unit_verdict::FullPathFunction fullPath) {
     RateOptions options;
-    for (size_t i = 0; i < args.size(); ++i) {
-        std::wstring* target = unit_verdict::IsSwitch(args[i], L"rate")   ? &options.summaryPath
-                               : unit_verdict::IsSwitch(args[i], L"load") ? &options.logPath
-                                                                          : nullptr;
-        if (target == nullptr) continue;
-        if (i + 1 >= args.size() || args[i + 1].empty()) {
-            options.error = args[i] + L" needs a path.";
-            continue;
-        }
-        *target = args[++i];
-    }
-    const unit_verdict::BenchOptions bench = unit_verdict::ParseBenchOptions(args);
-    const MouseVerdictOptions verdict = ParseMouseVerdictOptions(args);
-    options.unitId = bench.unitId;
-    options.ledgerPath = bench.ledgerPath;
-    options.verdict = verdict.settings;
-    // One message names every fault.
-    for (const std::wstring* error : {&bench.error, &verdict.error}) {
-        if (error->empty()) continue;
-        options.error += (options.error.empty() ? L"" : L"\n") + *error;
-    }
+    const unit_verdict::CommandLineErrors errors = unit_verdict::ParseSwitches(args, kSwitches, options, fullPath);
+    options.error = errors.text;
+    options.valueMissing = errors.valueMissing;
     return options;
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "mouse_verdict.h"
 
 namespace mouse_tester {
@@ -22,7 +23,8 @@ struct RateOptions {
     MouseVerdictSettings verdict;  // /buttons, /nowheel, /expect-rate
     std::wstring unitId;       // /unit, as given
     std::wstring ledgerPath;   // /ledger
-    std::wstring error;        // what was wrong with the command line
+    std::wstring error;        // what was wrong with the command line, one line per fault
+    bool valueMissing = false; // a switch without its value: exit code 2 at close
     bool openAtStart() const {
         return !summaryPath.empty() || !logPath.empty() || !ledgerPath.empty() || !unitId.empty();
     }
@@ -30,8 +32,9 @@ struct RateOptions {
     bool benchExitCode() const { return !summaryPath.empty() || !ledgerPath.empty(); }
 };
 
-// `args` without the program's own name. Switches are case-insensitive and
-// may start with '/' or '-'; other arguments are passed over.
-RateOptions ParseRateOptions(const std::vector<std::wstring>& args);
+// `args` without the program's own name, read by the one parser of both
+// programs (command_line.h); `fullPath` makes the files' paths full.
+RateOptions ParseRateOptions(const std::vector<std::wstring>& args,
+                             unit_verdict::FullPathFunction fullPath = unit_verdict::PathAsGiven);
 
 }  // namespace mouse_tester

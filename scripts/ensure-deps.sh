@@ -7,7 +7,7 @@ set -euo pipefail
 declare -A GROUPS_PKGS=(
   [build]="cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev python3 file"
   [cross]="g++-mingw-w64-i686 g++-mingw-w64-x86-64 binutils-mingw-w64-i686 binutils-mingw-w64-x86-64 unzip"
-  [wine]="wine64 wine xvfb xdotool imagemagick x11-utils x11-xserver-utils fonts-wqy-microhei procps"
+  [wine]="wine64 wine fonts-wine xvfb xdotool imagemagick x11-utils x11-xserver-utils x11-xkb-utils python3-xlib fonts-wqy-microhei procps"
   [assets]="libcairo2-dev libfreetype-dev fonts-wqy-microhei fonts-dejavu-core"
   [fuzz]="clang libclang-rt-14-dev"
 )

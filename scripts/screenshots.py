@@ -97,8 +97,11 @@ def key_timing_window(t, app):
     100 ms, as X keys arrive with some ms of their own), a few keys typed."""
     app.syscommand(0x0020)  # "按键计时(&T)..."
     t.wintest("wait", "Key timing", 10000, timeout=15)
+    # The threshold applies when complete: here, as the focus leaves its box
+    # for the keyboard window.
+    t.wintest("setfocus", "Key timing", 1101)
     t.wintest("settext", "Key timing", 1101, "100")
-    # Keys go to the window in front: the keyboard window, again.
+    # Keys typed into the box go to it: the keyboard window is activated again.
     t.wintest("activate", app.title)
     app.expect_window(foreground=True)
     app.x_focus()

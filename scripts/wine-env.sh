@@ -39,6 +39,15 @@ wine_boot_once() {
     done
     timeout 60 wineserver -w 2>/dev/null || true
   fi
+  # The caption buttons (minimise, maximise, close) are glyphs of Marlett.
+  # Debian ships Wine's own fonts in fonts-wine, which libwine only
+  # recommends; and even with it installed this Wine's font loader scans the
+  # prefix's C:\windows\Fonts but never its data folder (/usr/share/wine/fonts),
+  # so the title bars showed the letters "0 1 r". The font goes into the prefix.
+  if [ ! -f "$WINEPREFIX/drive_c/windows/Fonts/marlett.ttf" ] && [ -f /usr/share/wine/fonts/marlett.ttf ]; then
+    mkdir -p "$WINEPREFIX/drive_c/windows/Fonts"
+    cp /usr/share/wine/fonts/marlett.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
+  fi
   if ! grep -qs '^"Managed"="N"' "$WINEPREFIX/user.reg"; then
     timeout 60 "$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /d N /f >/dev/null 2>&1 || true
     timeout 60 wineserver -w 2>/dev/null || true

@@ -7,7 +7,8 @@ namespace unit_verdict {
 enum class ExitCode : int {
     kPassed = 0,       // the last unit passed
     kFailed = 1,       // the last unit failed
-    kWriteFailed = 2,  // a report, summary or ledger row could not be written
+    kWriteFailed = 2,  // a report, summary or ledger row could not be written,
+                       // or a switch of the command line came without its value
 };
 
 // A write failure wins over any verdict: a script must not take a unit for

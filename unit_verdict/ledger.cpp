@@ -45,6 +45,15 @@ std::string CsvField(std::string_view text) {
     return quoted;
 }
 
+std::string SpreadsheetText(std::string_view text) {
+    if (text.empty() || std::string_view("=+-@\t\r").find(text.front()) == std::string_view::npos) {
+        return std::string(text);
+    }
+    std::string cell(1, '\'');
+    cell.append(text);
+    return cell;
+}
+
 std::string LedgerHeader(const UnitRecord& record) {
     std::string line;
     for (const char* column : kLedgerColumns) AppendField(line, column);
@@ -53,15 +62,14 @@ std::string LedgerHeader(const UnitRecord& record) {
 }
 
 std::string LedgerRow(const UnitRecord& record) {
-    const std::string time = FormatLocalTime(record.time);
     std::string line;
-    for (std::string_view field :
-         {std::string_view(time), std::string_view(record.tool),
-          std::string_view(record.toolVersion), std::string_view(record.unit), std::string_view(record.layoutOrDevice),
-          std::string_view(record.profileOrButtons), record.verdict.Word()}) {
-        AppendField(line, field);
+    AppendField(line, FormatLocalTime(record.time));
+    for (std::string_view text : {std::string_view(record.tool), std::string_view(record.toolVersion),
+                                  std::string_view(record.unit), std::string_view(record.layoutOrDevice),
+                                  std::string_view(record.profileOrButtons), record.verdict.Word()}) {
+        AppendField(line, SpreadsheetText(text));
     }
-    AppendField(line, record.verdict.ReasonsText());
+    AppendField(line, SpreadsheetText(record.verdict.ReasonsText()));
     for (const LedgerCount& count : record.counts) AppendField(line, count.value);
     return line + "\r\n";
 }

@@ -53,7 +53,13 @@ struct UnitRecord {
 // holds a comma, a quote, a CR or an LF.
 std::string CsvField(std::string_view text);
 
-// The header line and the row line of a record, each ending in CR LF.
+// A text cell as a spreadsheet shows it: one that begins with '=', '+', '-',
+// '@', a tab or a carriage return would be taken for a formula, and gets a
+// leading "'", which makes it text. The counts are numbers and stay as they are.
+std::string SpreadsheetText(std::string_view text);
+
+// The header line and the row line of a record, each ending in CR LF; the
+// row's text cells go through SpreadsheetText.
 std::string LedgerHeader(const UnitRecord& record);
 std::string LedgerRow(const UnitRecord& record);
 

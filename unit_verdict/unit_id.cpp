@@ -94,4 +94,18 @@ std::string CleanUnitId(std::string_view typed) {
     return id;
 }
 
+void UnitIdFlow::BoxChanged(std::string_view typed, bool unitTested) {
+    box_ = CleanUnitId(typed);
+    if (unitTested && !unit_.empty() && !scannedLate_) return;  // the next unit's
+    if (unitTested) scannedLate_ = true;
+    unit_ = box_;
+}
+
+std::string UnitIdFlow::EndUnit() {
+    ended_ = unit_;
+    unit_ = box_;
+    scannedLate_ = false;
+    return ended_;
+}
+
 }  // namespace unit_verdict

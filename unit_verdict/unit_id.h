@@ -20,4 +20,33 @@ inline constexpr std::size_t kMaxUnitIdChars = 64;
 // is left: a unit without an ID.
 std::string CleanUnitId(std::string_view typed);
 
+// The IDs of units tested one after another, so that each unit's ledger row
+// gets that unit's ID in either order of the operator's: scan the next ID,
+// then "Next unit"; or "Next unit", then scan.
+// - Until the unit's first key is tested, the unit's ID is what the Unit box
+//   shows.
+// - An ID entered once keys of the unit were tested is the next unit's: the
+//   unit keeps its own. A unit that had no ID when its test began takes it
+//   (it was scanned late).
+// - A unit ends with its ID; the next unit starts with what the box shows.
+//   When the box still shows the ended unit's ID, "Next unit" empties it.
+class UnitIdFlow {
+public:
+    // The box's text, as typed, scanned or set; `unitTested`: keys of the
+    // unit under test have been tested.
+    void BoxChanged(std::string_view typed, bool unitTested);
+    // The unit under test ends: its ID.
+    std::string EndUnit();
+    // The ID of the unit under test.
+    const std::string& unitId() const { return unit_; }
+    // Whether the box shows the ID of the unit that ended last.
+    bool BoxShowsEndedUnit() const { return !box_.empty() && box_ == ended_; }
+
+private:
+    std::string box_;   // cleaned
+    std::string unit_;  // the unit under test's
+    std::string ended_;
+    bool scannedLate_ = false;  // the unit had no ID when its test began
+};
+
 }  // namespace unit_verdict

@@ -1,6 +1,7 @@
 """The unit ledger shared by several stations: rows appended whole, one
 header, a file held by another program retried and then reported, by the
-programs' own ledger writer (tests/win/ledger_append.cpp)."""
+programs' own ledger writer (tests/win/ledger_append.cpp); and a unit ID that
+a spreadsheet would run as a formula, written by Taplore as text."""
 
 import csv
 import io
@@ -156,3 +157,24 @@ def test_a_file_held_by_another_program_is_retried_then_reported(t):
     rows = list(csv.reader(io.StringIO(open(ledger, encoding="utf-8", newline="").read(), newline="")))
     if len(rows) != 2 or rows[0] != HEADER or rows[1][3] != "D-1":
         raise Failure(f"the ledger holds {rows}, not the header and D-1")
+
+
+def test_a_unit_id_that_is_a_formula_is_written_as_text(t):
+    """A spreadsheet runs a cell that begins with =, +, - or @: such an ID,
+    from /unit or typed into the Unit box, gets a leading ' in the ledger."""
+    from test_taplore_bench import NEXT_UNIT, UNIT, fresh, ledger_rows
+    from test_taplore_timing import EXE, TITLE, focus_keyboard_window, open_timing_window
+    ledger = os.path.join(t.dir, "formula ledger.csv")
+    fresh(ledger)
+    app = t.start(EXE, TITLE, args=("/unit", "=SUM(1,2)", "/ledger", windows_path(ledger)))
+    app.x_key("a")
+    window = open_timing_window(t, app)
+    window.click(NEXT_UNIT)
+    window.set_text(UNIT, "@x")
+    focus_keyboard_window(t, app)
+    app.x_key("b")
+    app.close()
+    rows = ledger_rows(ledger)
+    t.log(f"ledger: {rows}")
+    if [r[3] for r in rows[1:]] != ["'=SUM(1,2)", "'@x"]:
+        raise Failure(f"units {[r[3] for r in rows[1:]]}")

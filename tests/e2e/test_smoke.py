@@ -153,3 +153,9 @@ def test_x_mouse_reaches_directinput(t):
     mouse.wait_events(lambda ev: motion(ev) == (30, 40, 120), what="lZ +240 and -120 in all")
     t.hold_button(1, 0.2)
     mouse.wait_events(lambda ev: button_changes(ev) == [1, 0], what="rgbButtons[0] held, then released")
+
+
+def test_caption_buttons_have_their_font(t):
+    # The title bars' minimise, maximise and close buttons are Marlett glyphs.
+    assert t.wintest("font", "Marlett")["found"] is True
+    assert t.wintest("font", "No Such Family 42")["found"] is False

@@ -1,7 +1,8 @@
 """Taplore on a bench end to end: key profiles (`/keys`, a profile learned
 from one unit and used on the next), the Unit box and "Next unit", the ledger,
-the exit code a `start /wait` script reads, and the Key timing window's
-captions by the system's locale.
+the exit code a `start /wait` script reads, the station script run with an
+empty ID, keys typed while the Key timing window is in front, and the Key
+timing window's captions by the system's locale.
 
 The exit code: the harness starts wine64 itself, and the Windows exit code
 comes back as the wine64 process's exit status."""
@@ -166,7 +167,7 @@ def test_the_ledger_holds_one_row_per_unit(t):
                 t.wintest("activate", TIMING_TITLE)
                 window.click(NEXT_UNIT)
                 window.expect_text(UNIT, "")
-                window.expect_focus(UNIT)
+                window.expect_focus(NEXT_UNIT)  # off the box: the next unit's keys count
                 window.expect_text(TESTED, "0 / 104")
                 app.expect_text(COUNT, "0")
     t.wintest("activate", TIMING_TITLE)
@@ -178,12 +179,13 @@ def test_the_ledger_holds_one_row_per_unit(t):
     rows = list(csv.reader(io.StringIO(text, newline="")))
     assert rows[0][:8] == ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons",
                            "Verdict", "Reasons"], rows[0]
-    assert rows[0][8:] == ["Keys tested", "Keys in profile", "Chattering keys", "Phantom releases"], rows[0]
+    assert rows[0][8:] == ["Keys tested", "Keys in profile", "Chattering keys", "Phantom releases",
+                           "Judged layout", "Layout set or followed"], rows[0]
     assert [r[3] for r in rows[1:]] == [u for u, _ in units], rows
     for row, (unit, keys) in zip(rows[1:], units):
         assert row[1] == "Taplore" and row[4] == "US" and row[5] == "Full size", row
         assert row[6] == "FAIL" and row[7] == f"{104 - len(keys)} keys untested", row
-        assert row[8:] == [str(len(keys)), "104", "0", "0"], row
+        assert row[8:] == [str(len(keys)), "104", "0", "0", "US", "followed"], row
     assert app.proc.returncode == 1, "the last unit failed"
 
 
@@ -239,3 +241,92 @@ def test_a_row_the_held_ledger_refuses_is_shown_and_written_later(t):
         rows = list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
     assert [r[3] for r in rows[1:]] == ["H-1"], rows
     assert app.proc.returncode == 1, "written in the end, and the last unit failed"
+
+
+def ledger_rows(path):
+    with open(path, "rb") as f:
+        return list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
+
+
+def test_keys_count_while_the_key_timing_window_is_in_front(t):
+    """On a bench the Key timing window stays in front: its keys are test
+    keys, Space and Enter press none of its buttons, and only the Unit box
+    takes keys (a scan), which the scanner's Enter ends."""
+    ledger = os.path.join(t.dir, "front ledger.csv")
+    fresh(ledger)
+    app = t.start(EXE, TITLE, args=("/unit", "K-1", "/ledger", wine(ledger)))
+    window = open_timing_window(t, app)
+    with t.step("unit K-1: a key typed with the Key timing window in front"):
+        window.x_focus()
+        window.x_key("a")
+        window.expect_text(TESTED, "1 / 104")
+        app.expect_text(COUNT, "1")
+    with t.step("Next unit: the next unit's keys count, Space and Enter press no button"):
+        window.click(NEXT_UNIT)
+        window.expect_text(UNIT, "")
+        window.expect_text(TESTED, "0 / 104")
+        window.expect_focus(NEXT_UNIT)
+        window.x_focus()
+        window.x_key("b", "space", "Return", delay_ms=60)
+        window.expect_text(TESTED, "3 / 104")
+        app.expect_text(COUNT, "3")
+        assert len(ledger_rows(ledger)) == 2, "Space and Enter ended no unit"
+    with t.step("the ID scanned late goes into the box and counts nowhere; its Enter leaves the box"):
+        window.set_focus(UNIT)
+        window.x_focus()
+        window.x_type("K-2")
+        window.x_key("Return")
+        window.expect_focus(NEXT_UNIT)
+        window.expect_text(UNIT, "K-2")
+        window.expect_text(TESTED, "3 / 104")
+        window.x_key("c")
+        window.expect_text(TESTED, "4 / 104")
+    t.screenshot("keys_counted_in_front")
+    app.close()
+    rows = ledger_rows(ledger)
+    t.log(f"ledger: {rows}")
+    assert [(r[3], r[8]) for r in rows[1:]] == [("K-1", "1"), ("K-2", "4")], rows
+
+
+def test_the_station_script_with_an_empty_id_is_told_and_exits_with_2(t):
+    """`Taplore.exe /keys tkl /unit %1 /ledger ...` run with %1 empty: /unit
+    takes no switch as its ID; the ledger is still written."""
+    ledger = os.path.join(t.dir, "station.csv")
+    fresh(ledger)
+    box = t.start(EXE, "Taplore", args=("/keys", "tkl", "/unit", "/ledger", wine(ledger)))
+    assert box.text(0xFFFF) == "/unit needs an ID.", box.text(0xFFFF)
+    t.wintest("click", "Taplore", IDOK)
+    t.wintest("wait", TITLE, 10000)
+    app = App.__new__(App)
+    app.t, app.exe, app.title = t, EXE, TITLE
+    app.x_key("a")
+    app.expect_text(COUNT, "1")
+    t.wintest("close", TITLE)
+    t.wait_until(lambda: not box.running(), "the program ends")
+    box.closed = True
+    rows = ledger_rows(ledger)
+    t.log(f"ledger: {rows}")
+    assert [(r[3], r[5], r[8]) for r in rows[1:]] == [("", "Tenkeyless", "1")], rows
+    assert box.proc.returncode == 2, box.proc.returncode
+
+
+def test_the_layout_combo_takes_only_its_layouts(t):
+    """A letter typed into the layout combo, then a click on a check box (the
+    data exchange reads the combo back): the layout stays US, and a unit is
+    judged over its 104 keys, never over none."""
+    ledger = os.path.join(t.dir, "combo.csv")
+    fresh(ledger)
+    app = t.start(EXE, TITLE, args=("/ledger", wine(ledger)))
+    app.click(1001)  # Stop: keys reach the window's controls
+    app.set_focus(1005)
+    app.x_focus()
+    app.x_key("x")
+    app.click(1007)  # "Auto Lang", twice: the data exchange from the controls
+    app.click(1007)
+    app.expect(1005, selection=0, selection_text="US")
+    app.click(1000)  # Start
+    app.x_key("a")
+    app.expect_text(COUNT, "1")
+    app.close()
+    rows = ledger_rows(ledger)
+    assert [r[4:9] for r in rows[1:]] == [["US", "Full size", "FAIL", "103 keys untested", "1"]], rows

@@ -35,7 +35,8 @@ TABLE_HEADER = "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold 
 HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"Layout: (US|UK|KR|JP)",
               r"Chatter threshold: \d+ ms", r"Keys tested: \d+ of \d+", r"Untested keys: .*",
               r"Chattering keys: \d+", r"Most keys held at once: \d+( \(.+\))?", r"Phantom releases: \d+",
-              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*", r""]
+              r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*",
+              r"Judged layout: (US|UK|KR|JP) \((set|followed)\)", r""]
 ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
 
 
@@ -54,9 +55,10 @@ def open_timing_window(t, app):
 
 def focus_keyboard_window(t, app):
     """Makes the keyboard window the active one again by a click into it, as a
-    user would: while another window of the program is in front, keys go to
-    that window. (Wine without a window manager does not activate a window
-    that only gets the X focus.)"""
+    user would: while a modal box of the program is up, or a box that takes
+    text has the focus in the Key timing window, keys go to that window.
+    (Wine without a window manager does not activate a window that only gets
+    the X focus.)"""
     x, y = app.client_origin()
     t.xdotool("mousemove", str(x + 2), str(y + 2), "click", "1")
     app.expect_window(foreground=True)
@@ -277,6 +279,7 @@ def test_report_option_with_a_path_that_cannot_be_written(t):
     t.wait_until(lambda: not box.running(), "the program ends")
     box.closed = True
     assert not os.path.exists(os.path.dirname(missing))
+    assert box.proc.returncode == 2, "the report was not written, whatever the verdict"
 
 
 def test_window_keyboard_while_no_test_runs(t):
@@ -365,10 +368,18 @@ def test_keys_typed_into_the_timing_window_reach_it_while_a_test_runs(t):
     app.expect_text(COUNT, "1")
     window = open_timing_window(t, app)
     before = parse_report(copied_report(t, window))
-    with t.step("digits typed into the threshold box while the test runs"):
+    with t.step("digits typed into the threshold box while the test runs take effect when complete"):
         window.set_focus(THRESHOLD)
         window.x_key("ctrl+a", "4", "5")
         window.expect_text(THRESHOLD, "45")
+        for key, threshold in ((None, "30 ms"), ("Return", "45 ms")):
+            if key:
+                window.x_key(key)
+            window.command(COPY)  # the Copy command, the focus left in the box
+            window.idle()
+            copied = t.wintest("clipboard")["text"]
+            assert f"Chatter threshold: {threshold}" in copied, (key, copied)
+        window.expect_focus(THRESHOLD)
     with t.step("neither the count nor the statistics moved"):
         fields, table = parse_report(copied_report(t, window))
         t.log(f"fields: {fields}")

@@ -1,14 +1,15 @@
 """Trackmere at a bench under Wine: the Report rate window's verdict on a
 loaded log (PASS, and FAIL for one bounce) with the summary's Verdict line and
-the exit code, one ledger row per unit across "Next unit" and the close, and
-the verdict panel's captions by the system's locale."""
+the exit code, one ledger row per unit across "Next unit" and the close, a
+switch without its value (exit code 2), and the verdict panel's captions by
+the system's locale."""
 
 import csv
 import io
 import os
 
 from harness import Failure
-from test_trackmere_rate import CORNER, REPORTS, STATUS, TITLE, mouse, rate_window, wait_reports, win_path
+from test_trackmere_rate import CORNER, MESSAGE, REPORTS, STATUS, TITLE, mouse, rate_window, wait_reports, win_path
 
 NEXT_UNIT, UNIT, VERDICT, REASONS = 1304, 1303, 1305, 1306
 VERDICT_GROUP, NO_WHEEL = 1310, 1301
@@ -119,3 +120,25 @@ def test_verdict_captions_follow_the_locale(t):
             app.close()
             if got != want:
                 raise Failure(f"captions {got}, not {want}")
+
+
+def test_a_switch_without_its_value_is_told_and_exits_with_2(t):
+    """A station script run with an empty ID: `/unit /ledger <file>`. /unit
+    takes no switch as its ID; the message says so, the ledger is still the
+    file given, and the exit code is 2."""
+    log = os.path.join(t.dir, "unit.csv")
+    ledger = os.path.join(t.dir, "empty id.csv")
+    write_log(log)
+    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log), "/unit", "/ledger", win_path(ledger)))
+    box = lambda: t.wintest("state", MESSAGE, 0xFFFF, check=False).get("text")
+    t.wait_until(lambda: box() == "/unit needs an ID.", "the message box", detail=box)
+    t.wintest("click", MESSAGE, 1)
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, "3000")
+    rate.expect_text(UNIT, "")
+    app.close()
+    rows = list(csv.reader(io.StringIO(open(ledger, encoding="utf-8", newline="").read(), newline="")))
+    if [r[3] for r in rows[1:]] != [""]:
+        raise Failure(f"rows {rows}")
+    if app.proc.returncode != 2:
+        raise Failure(f"exit code {app.proc.returncode}, not 2")

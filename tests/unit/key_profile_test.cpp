@@ -1,6 +1,6 @@
 // Key profiles: the keys each built-in profile asks of each layout, the
 // custom profile file (names, comments, errors with their line) and the file
-// "learn" writes, `/keys`, and the verdict over a profile in the report's words.
+// "learn" writes, and the verdict over a profile in the report's words.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -72,6 +72,8 @@ TEST(CustomProfile, ReadsNamesAndCommentsAndNamesTheBadLine) {
          {kEsc, kA, kKeypad5}, "", 0},
         {"letter case, twice", "esc\nESC\nnumpad enter\n", {kEsc, kNumpadEnter}, "", 0},
         {"keypad 5's second name", "Numpad Clear\n", {kKeypad5}, "", 0},
+        {"a layout's own legend names", "Hash\ncaret\nAt\nColon\nHankaku/Zenkaku\n", {40, 25, 38, 52, 13}, "", 0},
+        {"a table name wins over a legend name", "Backslash\nLeft Bracket\n", {40, 38}, "", 0},
         {"a byte order mark, no last line end", "\xEF\xBB\xBF" "A", {kA}, "", 0},
         {"names with spaces and slashes", "Play/Pause\nHan/Yeong\nKatakana/Hiragana", {112, 125, 130}, "", 0},
         {"unknown name", "Esc\n\n# ok\nFn\nA\n", {}, "line 4: unknown key name \"Fn\"", 4},
@@ -115,29 +117,37 @@ TEST(CustomProfile, EveryKeyNameReadsBackAndALearnedProfileIsTheSameSet) {
     }
 }
 
-TEST(KeysOption, WordsOrAFile) {
-    const struct {
-        std::vector<std::wstring> args;
-        bool given;
-        KeyProfileKind kind;
-        const wchar_t* path;
-        const wchar_t* error;
-    } cases[] = {
-        {{}, false, KeyProfileKind::kFull, L"", L""},
-        {{L"/keys", L"full"}, true, KeyProfileKind::kFull, L"", L""},
-        {{L"-KEYS", L"Media"}, true, KeyProfileKind::kMedia, L"", L""},
-        {{L"/report", L"r.txt", L"/keys", L"TKL"}, true, KeyProfileKind::kTenkeyless, L"", L""},
-        {{L"/keys", L"C:\\profiles\\k60.txt"}, true, KeyProfileKind::kCustom, L"C:\\profiles\\k60.txt", L""},
-        {{L"/keys", L".\\full"}, true, KeyProfileKind::kCustom, L".\\full", L""},
-        {{L"/keys"}, true, KeyProfileKind::kFull, L"", L"/keys needs full, media, tkl or a profile file."},
-    };
-    for (const auto& c : cases) {
-        const KeysOption option = ParseKeysOption(c.args);
-        const std::wstring what = c.args.empty() ? L"" : c.args.back();
-        EXPECT_EQ(option.given, c.given);
-        EXPECT_EQ(option.kind, c.kind) << what.size();
-        EXPECT_EQ(option.path, c.path);
-        EXPECT_EQ(option.error, c.error);
+// A layout set for the unit decides its keys whatever the picture shows; the
+// picture still dims what it shows outside them.
+TEST(KeyProfile, ASetLayoutKeepsItsKeysWhateverThePictureShows) {
+    KeyProfile uk{KeyProfileKind::kFull};
+    uk.unitLayout = keymap::kLayoutUk;
+    for (int32_t shown = 0; shown < keymap::kLayoutCount; ++shown) {
+        EXPECT_EQ(uk.JudgedLayout(shown), keymap::kLayoutUk);
+        EXPECT_EQ(KeyCount(uk.Keys(shown)), 105) << shown;
+        EXPECT_TRUE(uk.Has(55, shown)) << shown;
+    }
+    EXPECT_TRUE(uk.ShownOutside(kYen, keymap::kLayoutJp));  // on the JP picture, not a UK key
+    EXPECT_FALSE(uk.ShownOutside(55, keymap::kLayoutUs));   // a UK key the US picture lacks
+    KeyProfile follow{KeyProfileKind::kFull};
+    EXPECT_FALSE(follow.LayoutSet());
+    EXPECT_EQ(KeyCount(follow.Keys(keymap::kLayoutJp)), 109);
+    EXPECT_EQ(JudgedLayoutText(keymap::kLayoutUk, true), "UK (set)");
+    EXPECT_EQ(JudgedLayoutText(keymap::kLayoutUs, false), "US (followed)");
+    EXPECT_EQ(JudgedLayoutText(-1, false), "? (followed)");
+}
+
+// Membership of one key and the profile's set are one rule.
+TEST(KeyProfile, HasAgreesWithTheProfilesKeys) {
+    for (KeyProfileKind kind : {KeyProfileKind::kFull, KeyProfileKind::kMedia, KeyProfileKind::kTenkeyless}) {
+        for (int32_t layout = 0; layout < keymap::kLayoutCount; ++layout) {
+            const KeyProfile profile{kind};
+            const KeySet keys = ProfileKeys(kind, layout);
+            for (int key = -1; key <= keymap::kKeyEnterSecond + 1; ++key) {
+                const bool member = key >= 0 && key <= keymap::kKeyEnterSecond && keys.Has(keymap::KeyOf(key));
+                EXPECT_EQ(profile.Has(key, layout), member) << static_cast<int>(kind) << " " << layout << " " << key;
+            }
+        }
     }
 }
 
@@ -148,10 +158,10 @@ TEST(KeyVerdict, SameWordsAsTheKeyReport) {
     timing.OnKeyEvent(kA, false, 0x80, 1050);
     timing.OnKeyEvent(kA, true, 0, 1060);  // chatter: 10 ms after the release
     timing.OnKeyEvent(kA, false, 0x80, 1100);
-    timing.OnKeyEvent(kEsc, false, 0x80, 1200);  // a phantom release, which tests Esc too
+    timing.OnKeyEvent(kEsc, false, 0x80, 1200);  // a phantom release, which tests nothing
     const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, KeyProfile{KeyProfileKind::kMedia}, "",
-                                              ReportDate{}, 2000);
-    const std::string line = KeyVerdict(122 - 2, 1, 1).Line();
+                                              unit_verdict::LocalTime{}, 2000);
+    const std::string line = KeyVerdict(122 - 1, 1, 1).Line();
     EXPECT_NE(report.find("\r\n" + line + "\r\n"), std::string::npos) << line << "\n" << report;
     EXPECT_EQ(KeyVerdict(0, 0, 0).Line(), "Verdict: PASS");
     EXPECT_EQ(KeyVerdict(1, 2, 0).Text(), "FAIL (1 key untested, 2 keys chatter)");
@@ -211,12 +221,12 @@ TEST(KeyProfile, JudgesOnlyItsKeysButChatterAnywhereFails) {
         EXPECT_EQ(outcome.total, c.total);
         EXPECT_EQ(KeyCount(outcome.untested), c.total - c.tested);
         EXPECT_EQ(outcome.verdict.Text(), c.verdict);
-        const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, c.profile, "SN 42", ReportDate{}, 0);
+        const std::string report = BuildKeyReport(timing, keymap::kLayoutUs, c.profile, "SN 42", unit_verdict::LocalTime{}, 0);
         EXPECT_NE(report.find("\r\nKeys tested: " + std::to_string(c.tested) + " of " + std::to_string(c.total) +
                               "\r\n"),
                   std::string::npos);
         EXPECT_NE(report.find("\r\nVerdict: " + std::string(c.verdict) + "\r\nProfile: " + c.profile.Label() +
-                              "\r\nUnit: SN 42\r\n\r\nKey,"),
+                              "\r\nUnit: SN 42\r\nJudged layout: US (followed)\r\n\r\nKey,"),
                   std::string::npos)
             << report;
     }
@@ -261,10 +271,18 @@ TEST(KeyProfile, TheLedgerRowOfAUnit) {
                                                           keymap::kLayoutUk, "SN-7", time, "1.4.0.0");
     EXPECT_EQ(unit_verdict::LedgerHeader(record),
               "Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,Keys tested,"
-              "Keys in profile,Chattering keys,Phantom releases\r\n");
+              "Keys in profile,Chattering keys,Phantom releases,Judged layout,Layout set or followed\r\n");
     EXPECT_EQ(unit_verdict::LedgerRow(record),
-              "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-7,UK,Tenkeyless,FAIL,\"87 keys untested, 1 key chatters\",1,88,1,0\r\n");
+              "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-7,UK,Tenkeyless,FAIL,\"87 keys untested, 1 key chatters\",1,88,1,0,"
+              "UK,followed\r\n");
     EXPECT_TRUE(record.anythingTested);
+    // A layout set for the unit: the picture's layout stays in its column,
+    // the keys are the set layout's.
+    KeyProfile jp{KeyProfileKind::kTenkeyless};
+    jp.unitLayout = keymap::kLayoutJp;
+    EXPECT_EQ(unit_verdict::LedgerRow(KeyUnitRecord(TallyUnit(timing), jp, keymap::kLayoutUk, "SN-8", time, "1.4.0.0")),
+              "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-8,UK,Tenkeyless,FAIL,\"91 keys untested, 1 key chatters\",1,92,1,0,"
+              "JP,set\r\n");
     EXPECT_FALSE(KeyUnitRecord(TallyUnit(KeyTiming(1000)), KeyProfile{}, 0, "", time, "1").anythingTested);
 }
 

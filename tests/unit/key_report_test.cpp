@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "key_report.h"
+#include "keyboard_layout.h"
 #include "key_timing.h"
 
 namespace keyboard_tester {
@@ -15,10 +16,10 @@ namespace {
 
 constexpr int64_t kFrequency = 10'000'000;
 constexpr int64_t kMs = kFrequency / 1000;
-constexpr ReportDate kDate{2026, 12, 16, 10, 42, 7};
+constexpr unit_verdict::LocalTime kDate{2026, 12, 16, 10, 42, 7};
 // Every key of the picture: the count the report had before profiles.
 const KeyProfile kMedia{KeyProfileKind::kMedia};
-constexpr int kA = 42, kS = 43, kD = 44, kW = 29, kLeftShift = 54, kSpace = 70, kLeftCtrl = 67;
+constexpr int kA = 42, kS = 43, kD = 44, kE = 30, kW = 29, kLeftShift = 54, kSpace = 70, kLeftCtrl = 67;
 constexpr int kKeypad5 = 93, kKeypad5Clear = 120, kHanja = 124;
 
 void Tap(KeyTiming& timing, int key, int64_t atMs, int64_t holdMs) {
@@ -57,7 +58,8 @@ std::string LineStarting(const std::string& report, const std::string& start) {
 TEST(KeyReport, TheWholeTextOfOneTest) {
     KeyTiming timing(kFrequency);
     // W A S D held together with Left Shift, Space and Left Ctrl; A chatters
-    // once (9.8 ms), S twice; D is let go of twice without being pressed.
+    // once (9.8 ms), S twice; D is let go of twice without being pressed
+    // again, E once without ever being pressed: E is untested, and listed.
     const int rollover[] = {kLeftShift, kW, kA, kS, kD, kSpace, kLeftCtrl};
     for (int key : rollover) timing.OnKeyEvent(key, true, 0, 1000 * kMs);
     for (int key : rollover) timing.OnKeyEvent(key, false, 0, 1140 * kMs);
@@ -67,10 +69,11 @@ TEST(KeyReport, TheWholeTextOfOneTest) {
     Tap(timing, kS, 1165, 10);
     timing.OnKeyEvent(kD, false, 0, 2000 * kMs);
     timing.OnKeyEvent(kD, false, 0, 2001 * kMs);
+    timing.OnKeyEvent(kE, false, 0, 2002 * kMs);
     timing.OnKeyEvent(kA, true, 0x10, 3000 * kMs);
     const std::string report = BuildKeyReport(timing, 0, kMedia, "A-1", kDate, 4000 * kMs);
     const std::vector<std::string> lines = Lines(report);
-    ASSERT_EQ(lines.size(), 22u) << report;
+    ASSERT_EQ(lines.size(), 24u) << report;
     EXPECT_EQ(lines[0], "Taplore key report");
     EXPECT_EQ(lines[1], "Date: 2026-12-16 10:42:07");
     EXPECT_EQ(lines[2], "Layout: US");
@@ -78,25 +81,29 @@ TEST(KeyReport, TheWholeTextOfOneTest) {
     EXPECT_EQ(lines[4], "Keys tested: 7 of 122");
     EXPECT_EQ(lines[5].substr(0, 35), "Untested keys: Esc, F1, F2, F3, F4,");
     EXPECT_EQ(lines[5].find(", W,"), std::string::npos);
+    EXPECT_NE(lines[5].find(", E,"), std::string::npos);
     EXPECT_NE(lines[5].find(", Numpad 5, "), std::string::npos);
     EXPECT_EQ(lines[5].find("Numpad Clear"), std::string::npos);
     EXPECT_EQ(lines[6], "Chattering keys: 2");
     EXPECT_EQ(lines[7], "Most keys held at once: 7 (W, A, S, D, Left Shift, Left Ctrl, Space)");
-    EXPECT_EQ(lines[8], "Phantom releases: 2");
+    EXPECT_EQ(lines[8], "Phantom releases: 3");
     EXPECT_EQ(lines[9], "Injected events ignored: 1");
-    EXPECT_EQ(lines[10], "Verdict: FAIL (115 keys untested, 2 keys chatter, 2 phantom releases)");
+    EXPECT_EQ(lines[10], "Verdict: FAIL (115 keys untested, 2 keys chatter, 3 phantom releases)");
     EXPECT_EQ(lines[11], "Profile: Full size with media keys");
     EXPECT_EQ(lines[12], "Unit: A-1");
-    EXPECT_EQ(lines[13], "");
-    EXPECT_EQ(lines[14], "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
-    // Chattering keys first; then the others, each group by key index.
-    EXPECT_EQ(lines[15], "A,2,1,9.8,112.6,140.0,0");
-    EXPECT_EQ(lines[16], "S,3,2,5.0,10.0,140.0,0");
-    EXPECT_EQ(lines[17], "W,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[18], "D,1,0,,140.0,140.0,2");
-    EXPECT_EQ(lines[19], "Left Shift,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[20], "Left Ctrl,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[21], "Space,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[13], "Judged layout: US (followed)");
+    EXPECT_EQ(lines[14], "");
+    EXPECT_EQ(lines[15], "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
+    // Chattering keys first; then the others, each group by key index; a
+    // key with phantom releases only is among them.
+    EXPECT_EQ(lines[16], "A,2,1,9.8,112.6,140.0,0");
+    EXPECT_EQ(lines[17], "S,3,2,5.0,10.0,140.0,0");
+    EXPECT_EQ(lines[18], "W,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[19], "E,0,0,,,,1");
+    EXPECT_EQ(lines[20], "D,1,0,,140.0,140.0,2");
+    EXPECT_EQ(lines[21], "Left Shift,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[22], "Left Ctrl,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[23], "Space,1,0,,140.0,140.0,0");
 }
 
 TEST(KeyReport, KeysCountedPerLayout) {
@@ -128,6 +135,34 @@ TEST(KeyReport, KeysCountedPerLayout) {
                   "Keys tested: " + std::to_string(c.shown) + " of " + std::to_string(c.shown));
         EXPECT_EQ(LineStarting(report, "Untested keys:"), "Untested keys: ");
         EXPECT_EQ(LineStarting(report, "Verdict: "), "Verdict: PASS");
+    }
+}
+
+// Keys are named by the legends of the layout the picture shows: the
+// untested keys, the rollover and the table.
+TEST(KeyReport, KeyNamesFollowTheLegendsOfTheLayoutShown) {
+    struct Case {
+        int32_t layout;
+        std::vector<int> untested;
+        const char* names;
+        const char* row;
+    };
+    const Case cases[] = {
+        {keymap::kLayoutUk, {40, 55}, "Untested keys: Hash, Backslash", "Backslash,"},
+        {keymap::kLayoutJp, {25, 38, 52}, "Untested keys: Caret, At, Colon", "Colon,"},
+        {keymap::kLayoutUs, {40, 38}, "Untested keys: Left Bracket, Backslash", "Left Bracket,"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.names);
+        KeyTiming timing(kFrequency);
+        int64_t at = 0;
+        for (int key : ShownKeys(c.layout)) {
+            if (std::find(c.untested.begin(), c.untested.end(), key) == c.untested.end()) Tap(timing, key, at += 100, 50);
+        }
+        timing.OnKeyEvent(c.untested.back(), false, 0x80, (at += 100) * kMs);  // a phantom release, listed
+        const std::string report = BuildKeyReport(timing, c.layout, KeyProfile{}, "", kDate, 0);
+        EXPECT_EQ(LineStarting(report, "Untested keys:"), c.names);
+        EXPECT_EQ(LineStarting(report, c.row), std::string(c.row) + "0,0,,,,1");
     }
 }
 

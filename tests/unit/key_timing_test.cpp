@@ -14,6 +14,7 @@
 #include "key_table.h"
 #include "key_profile.h"
 #include "key_timing.h"
+#include "keyboard_layout.h"
 #include "keyboard_tester.h"
 #include "recording_keyboard_host.h"
 
@@ -23,6 +24,7 @@ namespace {
 constexpr int64_t kFrequency = 10'000'000;
 constexpr int64_t kTicksPerMs = kFrequency / 1000;
 constexpr int kA = 42, kS = 43, kD = 44, kW = 29, kLeftShift = 54, kSpace = 70;
+constexpr int kHanjaKey = 124, kHanYeongKey = 125;
 constexpr uint32_t kInjected = 0x10;
 
 struct Ev {
@@ -142,7 +144,7 @@ TEST(KeyTiming, EventsThatAreNoPressOrRelease) {
         uint32_t presses, repeats, phantoms;
         uint64_t ignored;
         double longestHoldMs;
-        bool seen;
+        bool tested;  // by a press
     };
     const Case cases[] = {
         {"auto-repeat: downs of a key that is down",
@@ -153,6 +155,7 @@ TEST(KeyTiming, EventsThatAreNoPressOrRelease) {
          {{kA, false, 0}, {kA, true, 10 * kTicksPerMs}, {kA, false, 20 * kTicksPerMs},
           {kA, false, 25 * kTicksPerMs}},
          1, 0, 2, 0, 10.0, true},
+        {"a release alone tests nothing", {{kA, false, 0}}, 0, 0, 1, 0, -1, false},
         {"injected events count nowhere but in the ignored count",
          {{kA, true, 0, kInjected}, {kA, false, 5 * kTicksPerMs, kInjected},
           {kA, true, 8 * kTicksPerMs, kInjected}, {kA, false, 9 * kTicksPerMs, kInjected | 0x80},
@@ -177,7 +180,7 @@ TEST(KeyTiming, EventsThatAreNoPressOrRelease) {
         EXPECT_EQ(timing.ignoredEvents(), c.ignored);
         EXPECT_DOUBLE_EQ(row.longestHoldMs, c.longestHoldMs);
         EXPECT_EQ(row.chatter, 0u);
-        EXPECT_EQ(timing.Seen(kA), c.seen);
+        EXPECT_EQ(timing.Tested(kA), c.tested);
         EXPECT_EQ(timing.heldNow(), 0);
     }
 }
@@ -356,7 +359,7 @@ TEST(KeyTiming, ResetClearsEverythingAndMayKeepTheKeysHeldNow) {
             const KeyTimingRow row = timing.Row(key, 0);
             EXPECT_EQ(row.presses + row.chatter + row.phantomReleases + row.repeats, 0u) << key;
             EXPECT_LT(row.longestHoldMs, 0) << key;
-            EXPECT_FALSE(timing.Seen(key)) << key;
+            EXPECT_FALSE(timing.Tested(key)) << key;
         }
         EXPECT_FALSE(timing.Chattered(kA));
         EXPECT_EQ(timing.ignoredEvents(), 0u);
@@ -508,7 +511,7 @@ TEST_F(TimedTesterTest, InjectedKeysAreDrawnAndCountedButNeverChatter) {
     EXPECT_EQ(tester.testedCount(), 1);
     EXPECT_FALSE(timing.Chattered(kA));
     EXPECT_EQ(timing.ignoredEvents(), 8u);
-    EXPECT_FALSE(timing.Seen(kA));
+    EXPECT_FALSE(timing.Tested(kA));
     // Nor does a call that is no key event reach the timing.
     tester.OnKeyboardHook(0, 0x0200, 0x41, 0x1E, 0, 0);
     tester.OnKeyboardHook(-1, 256, 0x41, 0x1E, 0, 0);
@@ -530,7 +533,7 @@ TEST_F(TimedTesterTest, KeysTypedIntoAnotherWindowOfOursAreLeftAlone) {
     EXPECT_TRUE(host.drawn.empty());
     EXPECT_EQ(host.CountOf(fakes::HostOp::SetStatusText), 0u);
     EXPECT_EQ(tester.testedCount(), 1);
-    EXPECT_FALSE(timing.Seen(key4));
+    EXPECT_FALSE(timing.Tested(key4));
     EXPECT_EQ(timing.ignoredEvents(), 0u);
     // A, which went down in the test, is released there too.
     EXPECT_EQ(Key(0x41, 0x1E, false, 90), Verdict::Chain);
@@ -596,6 +599,37 @@ TEST(TimedTester, KeysDownWhenTheHookIsInstalledAreNoPhantoms) {
         feed(c.afterStart);
         EXPECT_EQ(timing.totalPhantomReleases(), c.phantoms);
         EXPECT_EQ(timing.heldNow(), 0);
+        // A release alone tests no key: the Enter that started the program
+        // leaves Enter untested on the unit.
+        EXPECT_EQ(KeyCount(TallyUnit(timing).tested), 0);
+    }
+}
+
+// The KR keys send only a release: that release is their keystroke, a press
+// that tests the key, and no phantom. Pressed and released as other keys
+// are (as Wine sends them), they are counted as any key.
+TEST(KeyTiming, TheKrKeysReleaseAloneIsTheirKeystroke) {
+    const int64_t ms = kTicksPerMs;
+    struct Case {
+        const char* what;
+        std::vector<Ev> events;
+        uint32_t presses, phantoms;
+    };
+    const Case cases[] = {
+        {"Hanja released twice", {{kHanjaKey, false, 0}, {kHanjaKey, false, 300 * ms}}, 2, 0},
+        {"Han/Yeong released once", {{kHanYeongKey, false, 0}}, 1, 0},
+        {"Hanja pressed and released", {{kHanjaKey, true, 0}, {kHanjaKey, false, 80 * ms}}, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        KeyTiming timing(kFrequency);
+        Feed(timing, c.events);
+        const int key = c.events.front().key;
+        EXPECT_EQ(timing.Row(key, 0).presses, c.presses);
+        EXPECT_EQ(timing.totalPhantomReleases(), c.phantoms);
+        EXPECT_TRUE(timing.Tested(key));
+        EXPECT_EQ(timing.heldNow(), 0);
+        EXPECT_EQ(timing.chatteringKeyCount(), 0);
     }
 }
 
@@ -618,6 +652,28 @@ TEST(KeyNames, EveryKeyRecordHasOneUniqueNameWithoutComma) {
         EXPECT_STREQ(keymap::KeyName(k.key), k.name);
     }
     for (int outside : {-1, 131, 134, 135}) EXPECT_STREQ(keymap::KeyName(outside), "") << outside;
+}
+
+// The legends of each layout's keyboard: within a layout every key has one
+// name of its own.
+TEST(KeyNames, FollowTheLegendsOfEachLayout) {
+    for (int32_t layout = 0; layout < keymap::kLayoutCount; ++layout) {
+        std::set<std::string> names;
+        for (int key = 0; key < keymap::kNamedKeyCount; ++key) {
+            EXPECT_TRUE(names.insert(keymap::KeyName(key, layout)).second) << layout << " " << key;
+        }
+    }
+    struct Known {
+        int32_t layout;
+        int key;
+        const char* name;
+    };
+    for (const Known& k : {Known{1, 40, "Hash"}, Known{1, 55, "Backslash"}, Known{0, 40, "Backslash"},
+                           Known{2, 40, "Backslash"}, Known{3, 25, "Caret"}, Known{3, 52, "Colon"},
+                           Known{3, 38, "At"}, Known{3, 39, "Left Bracket"}, Known{3, 40, "Right Bracket"},
+                           Known{3, 13, "Hankaku/Zenkaku"}, Known{1, 42, "A"}, Known{-1, 40, "Backslash"}}) {
+        EXPECT_STREQ(keymap::KeyName(k.key, k.layout), k.name) << k.layout << " " << k.key;
+    }
 }
 
 }  // namespace

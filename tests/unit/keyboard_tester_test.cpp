@@ -48,7 +48,7 @@ constexpr Key kExtendedPause{0x13, 0x45, 0x01};
 constexpr Key kHanja{0xE9, 0x71, 0x00};
 constexpr Key kHanYeong{0xFF, 0x72, 0x00};
 constexpr Key kIso{0xE2, 0x56, 0x00};
-constexpr Key kConvert{0x1C, 0x79, 0x00};  // in no record
+constexpr Key kF13{0x7C, 0x64, 0x00};  // in no record
 
 constexpr int kVkNum = 144, kVkCaps = 20, kVkScroll = 145;
 constexpr Blit kWholePicture{0, 0, 850, 350, Band::Idle};
@@ -384,7 +384,7 @@ TEST_F(KeyboardTesterTest, KeyDownSounds) {
     // A key in no record: status line only, no sound, swallowed.
     host.ClearCalls();
     f().soundOn = 1;
-    EXPECT_EQ(Down(kConvert), Verdict::Swallow);
+    EXPECT_EQ(Down(kF13), Verdict::Swallow);
     EXPECT_OPS(host.Ops(), std::vector<HostOp>{HostOp::SetStatusText});
 }
 
@@ -929,7 +929,7 @@ TEST(KeyboardTesterGuards, Answers) {
 
 TEST_F(KeyboardTesterTest, LongMixedRunKeepsItsInvariants) {
     const Key keys[] = {kA,     kB,       kLCtrl,  kRCtrl,     kSpace,         kEnter,    kKeypadEnter,
-                        kCaps,  kNumLock, kLAlt,   kHanja,     kHanYeong,      kIso,      kConvert,
+                        kCaps,  kNumLock, kLAlt,   kHanja,     kHanYeong,      kIso,      kF13,
                         kScrollLock, kExtendedPause, {0xFF, 0x7D, 0}, {0xFF, 0x70, 0}, {0xB3, 0x00, 1},
                         {0x24, 0x47, 0}, {0x24, 0x47, 1}, {0, 0, 0}};
     const int keyCount = static_cast<int>(sizeof keys / sizeof keys[0]);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "mouse_verdict.h"
+#include "rate_options.h"
 
 namespace mouse_tester {
 namespace {
@@ -196,7 +197,7 @@ TEST(MouseVerdict, InputsFromTheAnalysis) {
     }
 }
 
-TEST(MouseVerdictOptions, ButtonsWheelAndExpectedRate) {
+TEST(RateOptions, ButtonsWheelAndExpectedRate) {
     const struct {
         std::vector<std::wstring> args;
         int buttons;
@@ -208,19 +209,19 @@ TEST(MouseVerdictOptions, ButtonsWheelAndExpectedRate) {
         {{L"/buttons", L"3", L"/nowheel", L"/expect-rate", L"1000"}, 3, false, 1000, L""},
         {{L"-BUTTONS", L"2", L"/Expect-Rate", L"8000", L"/rate", L"s.txt"}, 2, true, 8000, L""},
         {{L"/buttons", L"4"}, 5, true, 0, L"/buttons takes 2, 3 or 5."},
-        {{L"/buttons", L"/nowheel"}, 5, false, 0, L"/buttons takes 2, 3 or 5."},  // the next switch still counts
+        {{L"/buttons", L"/nowheel"}, 5, false, 0, L"/buttons needs 2, 3 or 5."},  // the next switch still counts
         {{L"/expect-rate", L"999"}, 5, true, 0, L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000."},
         {{L"/expect-rate", L"1e3"}, 5, true, 0, L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000."},
         {{L"/expect-rate", L"99999999999"}, 5, true, 0,
          L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000."},
-        {{L"/expect-rate"}, 5, true, 0, L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000."},
+        {{L"/expect-rate"}, 5, true, 0, L"/expect-rate needs 125, 250, 500, 1000, 2000, 4000 or 8000."},
     };
     for (const auto& c : cases) {
-        const MouseVerdictOptions options = ParseMouseVerdictOptions(c.args);
+        const RateOptions options = ParseRateOptions(c.args);
         const std::size_t n = c.args.size();
-        EXPECT_EQ(options.settings.buttons, c.buttons) << n;
-        EXPECT_EQ(options.settings.wheel, c.wheel) << n;
-        EXPECT_EQ(options.settings.expectedHz, c.expectedHz) << n;
+        EXPECT_EQ(options.verdict.buttons, c.buttons) << n;
+        EXPECT_EQ(options.verdict.wheel, c.wheel) << n;
+        EXPECT_EQ(options.verdict.expectedHz, c.expectedHz) << n;
         EXPECT_EQ(options.error, c.error) << n;
     }
 }

@@ -350,7 +350,7 @@ TEST(RateOptions, BenchSwitchesGoThroughTheRateOptions) {
          {3, false, 1000}, L"SN 42", L"", true, L""},
         {{L"-Ledger", L"C:\\bench\\mice.csv"}, {5, true, 0}, L"", L"C:\\bench\\mice.csv", true, L""},
         {{L"/buttons", L"4", L"/ledger"}, {5, true, 0}, L"", L"", false,
-         L"/ledger needs a path.\n/buttons takes 2, 3 or 5."},
+         L"/buttons takes 2, 3 or 5.\n/ledger needs a path."},
     };
     for (const auto& c : cases) {
         const RateOptions o = ParseRateOptions(c.args);

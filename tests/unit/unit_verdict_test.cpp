@@ -1,6 +1,7 @@
 // What both tools' bench features share: the verdict's wording, the unit ID,
 // the exit codes, the ledger's rows and its append policy (against a recording
-// host with a clock of its own), the bench switches and the caption rule.
+// host with a clock of its own), the one command-line parser and the caption
+// rule.
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -9,7 +10,7 @@
 #include <vector>
 
 #include "bench_captions.h"
-#include "bench_options.h"
+#include "command_line.h"
 #include "exit_code.h"
 #include "ledger.h"
 #include "unit_id.h"
@@ -73,6 +74,50 @@ TEST(UnitId, KeepsWhatIsTypedOrScannedAndNothingElse) {
     EXPECT_EQ(CleanUnitId(wide).size(), 3 * kMaxUnitIdChars);
 }
 
+// Each unit's row gets that unit's ID, whether the operator scans the next ID
+// before or after "Next unit", or scans a unit's ID only once its keys are
+// being tested.
+TEST(UnitIdFlow, EachUnitGetsItsOwnId) {
+    enum Step { kType, kTest, kEnd, kNextUnit };
+    struct Action {
+        Step step;
+        const char* text = "";
+    };
+    const struct {
+        const char* what;
+        std::vector<Action> actions;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"/unit U1, then scan and Next unit",
+         {{kType, "U1"}, {kTest}, {kType, "U2"}, {kNextUnit}, {kTest}, {kType, "U3"}, {kNextUnit}, {kTest}, {kEnd}},
+         {"U1", "U2", "U3"}},
+        {"Next unit, then scan",
+         {{kType, "U1"}, {kTest}, {kNextUnit}, {kType, "U2"}, {kTest}, {kNextUnit}, {kType, "U3"}, {kTest}, {kEnd}},
+         {"U1", "U2", "U3"}},
+        {"scanned letter by letter once the keys are being tested",
+         {{kTest}, {kType, "U"}, {kType, "U1"}, {kNextUnit}, {kTest}, {kEnd}}, {"U1", ""}},
+        {"the box emptied and typed anew while U1 is tested: the next unit's",
+         {{kType, "U1"}, {kTest}, {kType, ""}, {kType, "U2"}, {kEnd}, {kTest}, {kEnd}}, {"U1", "U2"}},
+        {"typed before any key: the unit's, last text wins",
+         {{kType, "U9"}, {kType, " U1\t"}, {kTest}, {kEnd}}, {"U1"}},
+    };
+    for (const auto& c : cases) {
+        UnitIdFlow flow;
+        bool tested = false;
+        std::vector<std::string> rows;
+        for (const Action& a : c.actions) {
+            if (a.step == kType) flow.BoxChanged(a.text, tested);
+            if (a.step == kTest) tested = true;
+            if (a.step == kEnd || a.step == kNextUnit) {
+                rows.push_back(flow.EndUnit());
+                tested = false;
+            }
+            if (a.step == kNextUnit && flow.BoxShowsEndedUnit()) flow.BoxChanged("", false);
+        }
+        EXPECT_EQ(rows, c.rows) << c.what;
+    }
+}
+
 TEST(ExitCode, AWriteFailureWinsThenTheLastTestedUnitDecides) {
     EXPECT_EQ(BenchExitCode(true, false), ExitCode::kPassed);
     EXPECT_EQ(BenchExitCode(false, false), ExitCode::kFailed);
@@ -128,6 +173,13 @@ TEST(Ledger, HeaderAndRowsAreCsvWithCrLf) {
         {"A,B", {1, 3},
          "2026-12-16 09:05:07,Taplore,1.4.0.0,\"A,B\",US,Tenkeyless,FAIL,\"1 key untested, 3 keys untested\",87,87\r\n"},
         {"12\" panel", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,\"12\"\" panel\",US,Tenkeyless,PASS,,87,87\r\n"},
+        // A cell a spreadsheet would run as a formula is written as text.
+        {"=HYPERLINK(\"http://x\",\"y\")", {},
+         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",US,Tenkeyless,PASS,,87,87\r\n"},
+        {"+1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'+1,US,Tenkeyless,PASS,,87,87\r\n"},
+        {"-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'-2,US,Tenkeyless,PASS,,87,87\r\n"},
+        {"@SUM(A1)", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'@SUM(A1),US,Tenkeyless,PASS,,87,87\r\n"},
+        {"SN=1-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN=1-2,US,Tenkeyless,PASS,,87,87\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(LedgerRow(Record(c.unit, c.untested)), c.row) << c.unit;
     const struct {
@@ -136,6 +188,16 @@ TEST(Ledger, HeaderAndRowsAreCsvWithCrLf) {
     } fields[] = {{"plain", "plain"}, {"", ""}, {"a\"b", "\"a\"\"b\""}, {"a\rb", "\"a\rb\""}, {"a\nb", "\"a\nb\""},
                   {"a;b 'c'", "a;b 'c'"}};
     for (const auto& f : fields) EXPECT_EQ(CsvField(f.text), f.field) << f.text;
+    const struct {
+        const char* text;
+        const char* cell;
+    } cells[] = {{"=1+1", "'=1+1"}, {"+", "'+"}, {"-", "'-"}, {"@x", "'@x"}, {"\tx", "'\tx"}, {"\rx", "'\rx"},
+                 {"", ""}, {"x=1", "x=1"}, {"'=1", "'=1"}, {" =1", " =1"}};
+    for (const auto& c : cells) EXPECT_EQ(SpreadsheetText(c.text), c.cell) << c.text;
+    // A device's name is a text cell too.
+    UnitRecord record = Record("U1");
+    record.layoutOrDevice = "=cmd|' /C calc'!A0";
+    EXPECT_EQ(LedgerRow(record), "2026-12-16 09:05:07,Taplore,1.4.0.0,U1,'=cmd|' /C calc'!A0,Tenkeyless,PASS,,87,87\r\n");
 }
 
 // A ledger file and the calls made on it. Each call may be scripted to come
@@ -279,24 +341,52 @@ TEST(LedgerWriter, ARowThatWaitedGoesInWithTheNextInOneWrite) {
     EXPECT_EQ(writer.Flush(host).status, AppendStatus::kSkipped);  // nothing left to write
 }
 
-TEST(BenchOptions, UnitAndLedgerSwitches) {
+// A program's table as the tools write theirs: a text, a path and a flag.
+struct SampleOptions {
+    std::wstring unit, ledger;
+    bool flag = false;
+};
+std::wstring SetFlag(SampleOptions& o, const std::wstring&, const std::wstring&) { return o.flag = true, L""; }
+std::wstring FullFromBench(const std::wstring& path) { return path.find(L':') == 1 ? path : L"C:\\bench\\" + path; }
+
+constexpr SwitchRow<SampleOptions> kSampleSwitches[] = {
+    {L"unit", SwitchValue::kText, L"an ID", &SampleOptions::unit},
+    {L"ledger", SwitchValue::kPath, L"a path", &SampleOptions::ledger},
+    {L"flag", SwitchValue::kNone, L"", nullptr, SetFlag},
+};
+
+// A switch never takes another switch as its value; a switch without its
+// value is an error that says so; paths are made full, other values not.
+TEST(CommandLine, OneParserOverATableOfSwitches) {
     const struct {
         std::vector<std::wstring> args;
         const wchar_t* unit;
         const wchar_t* ledger;
+        bool flag;
         const wchar_t* error;
+        bool missing;
     } cases[] = {
-        {{L"/unit", L"SN-1", L"/ledger", L"C:\\bench\\ledger.csv"}, L"SN-1", L"C:\\bench\\ledger.csv", L""},
-        {{L"-LEDGER", L"l.csv", L"/report", L"r.txt"}, L"", L"l.csv", L""},
-        {{L"/unit"}, L"", L"", L"/unit needs an ID."},
-        {{L"/ledger", L""}, L"", L"", L"/ledger needs a path."},
-        {{L"/units", L"x", L"unit", L"y"}, L"", L"", L""},
+        {{L"/unit", L"SN-1", L"/ledger", L"D:\\l.csv"}, L"SN-1", L"D:\\l.csv", false, L"", false},
+        {{L"-LEDGER", L"l.csv", L"/report", L"r.txt", L"-Flag"}, L"", L"C:\\bench\\l.csv", true, L"", false},
+        // The station script run with %1 empty: `/unit /ledger l.csv`.
+        {{L"/unit", L"/ledger", L"l.csv"}, L"", L"C:\\bench\\l.csv", false, L"/unit needs an ID.", true},
+        {{L"-unit", L"-FLAG"}, L"", L"", true, L"-unit needs an ID.", true},
+        {{L"/unit", L"", L"/ledger"}, L"", L"", false, L"/unit needs an ID.\n/ledger needs a path.", true},
+        {{L"/unit"}, L"", L"", false, L"/unit needs an ID.", true},
+        // Values that only look like switches are taken.
+        {{L"/unit", L"-5", L"/ledger", L"/x.csv"}, L"-5", L"C:\\bench\\/x.csv", false, L"", false},
+        {{L"/unit", L"A", L"/unit", L"B"}, L"B", L"", false, L"", false},
+        {{L"/units", L"x", L"unit", L"y", L"/flag", L"z"}, L"", L"", true, L"", false},
     };
     for (const auto& c : cases) {
-        const BenchOptions options = ParseBenchOptions(c.args);
-        EXPECT_EQ(options.unitId, c.unit) << c.args[0];
-        EXPECT_EQ(options.ledgerPath, c.ledger) << c.args[0];
-        EXPECT_EQ(options.error, c.error) << c.args[0];
+        SampleOptions options;
+        const CommandLineErrors errors = ParseSwitches(c.args, kSampleSwitches, options, FullFromBench);
+        const std::wstring what = c.args[0] + L" " + (c.args.size() > 1 ? c.args[1] : L"");
+        EXPECT_EQ(options.unit, c.unit) << what.size() << c.args.size();
+        EXPECT_EQ(options.ledger, c.ledger) << c.args.size();
+        EXPECT_EQ(options.flag, c.flag) << c.args.size();
+        EXPECT_EQ(errors.text, c.error) << c.args.size();
+        EXPECT_EQ(errors.valueMissing, c.missing) << c.args.size();
     }
 }
 

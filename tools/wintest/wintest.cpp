@@ -963,6 +963,24 @@ std::string CmdClipboard() {
   return Json().Str("text", text).Text();
 }
 
+// Whether GDI knows a font family: the caption buttons need Marlett.
+int CALLBACK FontFound(const LOGFONTW*, const TEXTMETRICW*, DWORD, LPARAM found) {
+  *reinterpret_cast<bool*>(found) = true;
+  return 0;
+}
+
+std::string CmdFont(const Args& a) {
+  if (a.size() < 2) return Error("usage: font <family>");
+  LOGFONTW wanted{};
+  wanted.lfCharSet = DEFAULT_CHARSET;
+  lstrcpynW(wanted.lfFaceName, a[1].c_str(), LF_FACESIZE);
+  bool found = false;
+  const HDC screen = GetDC(nullptr);
+  EnumFontFamiliesExW(screen, &wanted, FontFound, reinterpret_cast<LPARAM>(&found), 0);
+  ReleaseDC(nullptr, screen);
+  return Json().Str("family", a[1]).Bool("found", found).Text();
+}
+
 std::string Run(const Args& a);
 
 std::string CmdServe() {
@@ -1159,6 +1177,7 @@ std::string Run(const Args& a) {
   if (c == L"dimouse") return CmdDiMouse(a);
   if (c == L"mouse") return CmdMouse(a);
   if (c == L"clipboard") return CmdClipboard();
+  if (c == L"font") return CmdFont(a);
   if (c == L"listview") return CmdListView(a);
   if (c == L"killchildren") return CmdKillChildren(a);
   if (c == L"responsive") return CmdResponsive(a);

@@ -1,0 +1,59 @@
+#include "taplore_options.h"
+
+#include "keyboard_layout.h"
+
+namespace keyboard_tester {
+
+namespace {
+
+using unit_verdict::IsWord;
+using unit_verdict::SwitchValue;
+using Row = unit_verdict::SwitchRow<TaploreOptions>;
+
+std::wstring ApplyKeys(TaploreOptions& o, const std::wstring&, const std::wstring& value) {
+    o.keys.given = true;
+    o.keys.path.clear();
+    if (IsWord(value, L"full")) {
+        o.keys.kind = KeyProfileKind::kFull;
+    } else if (IsWord(value, L"media")) {
+        o.keys.kind = KeyProfileKind::kMedia;
+    } else if (IsWord(value, L"tkl")) {
+        o.keys.kind = KeyProfileKind::kTenkeyless;
+    } else {
+        o.keys.kind = KeyProfileKind::kCustom;
+        o.keys.path = value;
+    }
+    return {};
+}
+
+// `/layout`'s values, by layout.
+constexpr const wchar_t* kLayoutWords[keymap::kLayoutCount] = {L"us", L"uk", L"kr", L"jp"};
+
+std::wstring ApplyLayout(TaploreOptions& o, const std::wstring& switchText, const std::wstring& value) {
+    for (int32_t L = 0; L < keymap::kLayoutCount; ++L) {
+        if (IsWord(value, kLayoutWords[L])) {
+            o.layout = L;
+            return {};
+        }
+    }
+    o.layout = kLayoutFollowKeys;
+    return switchText + L" needs us, uk, kr or jp, not \"" + value + L"\". The layout follows the keys.";
+}
+
+constexpr Row kSwitches[] = {
+    {L"keys", SwitchValue::kText, L"full, media, tkl or a profile file", nullptr, ApplyKeys},
+    {L"layout", SwitchValue::kText, L"us, uk, kr or jp", nullptr, ApplyLayout},
+    {L"unit", SwitchValue::kText, L"an ID", &TaploreOptions::unitId},
+    {L"ledger", SwitchValue::kPath, L"a path", &TaploreOptions::ledgerPath},
+    {L"report", SwitchValue::kPath, L"a path", &TaploreOptions::reportPath},
+};
+
+}  // namespace
+
+TaploreOptions ParseTaploreOptions(const std::vector<std::wstring>& args, unit_verdict::FullPathFunction fullPath) {
+    TaploreOptions options;
+    options.errors = unit_verdict::ParseSwitches(args, kSwitches, options, fullPath);
+    return options;
+}
+
+}  // namespace keyboard_tester
