@@ -94,48 +94,71 @@ size_t RateDiagnostics::NominalClass() const {
     return RateClassOf(hz > 0 ? 1000.0 / hz : 0);
 }
 
-void RateDiagnostics::Resolve(const Pending& interval, const Pending* next, IntervalTotals& t) {
-    // `interval` is judged for a hole now that its successor is known; the
-    // successor, when timed, for an early report against it. Each rate at
-    // once: whichever is the nominal one at the end reads its own.
-    const uint32_t madeUp = t.madeUpClasses;
-    uint32_t nextMadeUp = 0;
+void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotals& t) {
+    // intervals[0] is judged; up to kLateReach after it may make it up.
+    const Timed& a = intervals[0];
+    if (!a.judged) return;
     for (size_t k = 0; k < kRateClasses; ++k) {
         const double nominal = NominalMs(k);
-        const uint32_t bit = 1u << k;
-        const bool first = interval.open && (madeUp & bit) == 0;  // not the short half of a late read
+        if (!(a.ms > kHoleFactor * nominal)) continue;
         bool late = false;
-        if (first && next != nullptr) {
-            // One report read late: a long interval and a short one that
-            // together span two polls.
-            const double both = interval.ms + next->ms;
-            late = both >= kHoleFactor * nominal && both <= kLateReadSpan * nominal &&
-                   (interval.ms > kHoleFactor * nominal || next->ms < kEarlyFactor * nominal);
+        double span = a.ms;
+        for (int n = 1; n < count && !late; ++n) {
+            span += intervals[n].ms;
+            late = span <= (n - 1 + kLateReadSpan) * nominal;
         }
         if (late) {
             ++t.late[k];
-            nextMadeUp |= bit;
-        } else if (first && interval.fast && interval.ms > kHoleFactor * nominal) {
-            if (next != nullptr) {
-                ++t.holes[k];
-                t.longest[k] = std::max(t.longest[k], interval.ms);
+        } else if (a.fast && count == kLateReach + 1) {
+            ++t.holes[k];
+            t.longest[k] = std::max(t.longest[k], a.ms);
+        } else if (a.fast) {
+            ++t.leftOut[k];  // too near the run's end to tell
+        }
+    }
+}
+
+void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
+    if (interval.judged) {
+        ++t.judged;
+        t.fast += interval.fast;
+        // Early, or the catch-up of reports read late before it.
+        for (size_t k = 0; k < kRateClasses; ++k) {
+            const double nominal = NominalMs(k);
+            if (!(interval.ms < kEarlyFactor * nominal)) continue;
+            bool late = false;
+            double span = interval.ms;
+            int n = 1;
+            for (; n <= t.runCount && n <= kLateReach && !late; ++n) {
+                span += t.run[static_cast<size_t>(t.runCount - n)].ms;
+                late = span >= (n + kHoleFactor - 1.0) * nominal;
+            }
+            if (late) {
+                ++t.late[k];
+            } else if (t.runCount >= kLateReach) {
+                ++t.early[k];
             } else {
-                ++t.leftOut[k];  // not told from a late read
+                ++t.leftOut[k];  // too near the run's start to tell
             }
         }
-        // A short interval after a long one is the catch-up of a report read
-        // late, a poll missed before it or not.
-        const bool afterLong = first && interval.ms > kHoleFactor * nominal;
-        if (next != nullptr && !late && !afterLong && next->ms < kEarlyFactor * nominal) ++t.early[k];
     }
-    t.madeUpClasses = nextMadeUp;
+    if (t.runCount == kLateReach + 1) {
+        JudgeLong(t.run.data(), t.runCount, t);
+        std::copy(t.run.begin() + 1, t.run.end(), t.run.begin());
+        --t.runCount;
+    }
+    t.run[static_cast<size_t>(t.runCount++)] = interval;
+}
+
+void RateDiagnostics::EndRun(IntervalTotals& t) {
+    for (int i = 0; i < t.runCount; ++i) JudgeLong(t.run.data() + i, t.runCount - i, t);
+    t.runCount = 0;
 }
 
 void RateDiagnostics::Interval(double intervalMs, bool fast, ReportMarks marks) {
     if (marks.afterLost) {
         ++intervals_.leftOutAll;
-        if (pending_.open) Resolve(pending_, nullptr, intervals_);
-        pending_ = Pending();
+        EndRun(intervals_);
         return;
     }
     // Every interval of the rate figures, for the nominal rate.
@@ -148,15 +171,10 @@ void RateDiagnostics::Interval(double intervalMs, bool fast, ReportMarks marks) 
     }
     if (marks.estimated) {
         ++intervals_.leftOutAll;
-        if (pending_.open) Resolve(pending_, nullptr, intervals_);
-        pending_ = Pending();
+        EndRun(intervals_);
         return;
     }
-    ++intervals_.judged;
-    intervals_.fast += fast;
-    const Pending next{intervalMs, fast, true};
-    Resolve(pending_, &next, intervals_);
-    pending_ = next;
+    AddTimed(Timed{intervalMs, fast, true}, intervals_);
 }
 
 void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks) {
@@ -172,12 +190,16 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
         if (!started_) firstMs_ = ms;
         motionStartMs_ = ms;
         ++run_;
-        if (pending_.open) Resolve(pending_, nullptr, intervals_);
-        pending_ = Pending();
+        EndRun(intervals_);
     } else if (lastMs_ - motionStartMs_ >= kLeadInMs) {
         interval = ms - lastMs_;
         Interval(interval, lastMain_ >= kFastCounts && main >= kFastCounts, marks);
         kind = marks.afterLost ? 0 : (marks.estimated ? 2 : 1);
+    } else if (marks.estimated || marks.afterLost) {
+        EndRun(intervals_);
+    } else {
+        // The lead-in's intervals are not judged, but tell a late read after it.
+        AddTimed(Timed{ms - lastMs_, false, false}, intervals_);
     }
     started_ = true;
     lastMs_ = ms;
@@ -251,10 +273,11 @@ void RateDiagnostics::CheckSkippedPoll() {
     std::sort(around.begin(), around.end());
     const double median = (around[kSkipNeighbours / 2 - 1] + around[kSkipNeighbours / 2]) / 2.0;
     const int64_t counts = std::llabs(along);
-    // Two polls' counts: 1.8 x the median, or, where a poll carries two or
-    // three counts, twice the lowest and more than any single poll around.
+    // Two polls' counts: 1.8 x the median; or, where a poll carries a few
+    // counts and one poll's vary by one either way (2, 3, 4 at about 3 a
+    // poll), two more than the median.
     const bool doubled = static_cast<double>(counts) >= kSkipCountFactor * median ||
-                         (counts >= 2 * around.front() && counts > around.back());
+                         (median < kSkipFewCounts && static_cast<double>(counts) >= median + 2);
     if (!doubled) return;
     for (size_t k = 0; k < kRateClasses; ++k) {
         // Read in a batch, the counts alone tell it.
@@ -331,7 +354,7 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     f.nominalHz = NominalHz();
     f.rateReached = RateReached();
     IntervalTotals t = intervals_;
-    if (pending_.open) Resolve(pending_, nullptr, t);
+    EndRun(t);
     const size_t k = NominalClass();
     f.judged = t.judged;
     f.fast = t.fast;

@@ -17,15 +17,19 @@
 //   their main axis (the larger of |x| and |y|): a sensor that has nothing to
 //   send at a poll has moved less than one count since its last report, so
 //   the report after a poll left empty by the hand carries one count.
-// - A hole is an interval in fast motion longer than 1.5 x the nominal one:
-//   a poll the mouse should have filled and did not. A late read is such a
-//   long interval that the next one makes up: the two together span at most
-//   2.5 x nominal (the report was read late, its successor on time); it is
-//   neither a hole nor, its short successor, an early report. An early report
-//   comes less than 0.5 x nominal after the one before, in any motion. An
-//   interval in fast motion longer than 1.5 x nominal whose successor is not
-//   timed (a batch, a pause, lost reports) cannot be told from a late read
-//   and is left out.
+// - The reader stamps a report when it reads it, so a report read late
+//   makes the interval before it long and the one after it short, and the
+//   run of intervals still spans its polls. A long interval (above 1.5 x
+//   nominal) is a late read when it and the next 1, 2 or 3 intervals span at
+//   most 2.5, 3.5 or 4.5 x nominal; a short one (below 0.5 x) when it and
+//   the 1, 2 or 3 before it span at least 1.5, 2.5 or 3.5 x nominal. A late
+//   read is neither a hole nor an early report.
+// - A hole is a long interval in fast motion that is no late read: a poll
+//   the mouse should have filled and did not. An early report is a short
+//   interval that is no late read: the run holds a report more than it has
+//   polls; in any motion. Either needs three timed intervals beside it to
+//   tell: one closer to a batch, lost reports or a pause, long or short and
+//   not made up, is left out.
 // - The nominal rate is the stream's one (RateDiagnostics::NominalHz, which
 //   the rate figures show): the nearest nominal rate to 1000 / the median
 //   interval in fast motion, once at least kMinFastIntervals were seen (the
@@ -71,6 +75,7 @@ inline constexpr int32_t kFastCounts = 2;      // on a report's main axis: every
 inline constexpr uint64_t kMinFastIntervals = 100;  // in fast motion, to show the polling rate
 inline constexpr double kSkipIntervalLow = 1.5, kSkipIntervalHigh = 2.5;  // x nominal interval
 inline constexpr double kSkipCountFactor = 1.8;  // x the neighbours' median
+inline constexpr double kSkipFewCounts = 5;      // a median below it: two counts more will do
 inline constexpr int kSkipNeighbours = 8;         // 4 before, 4 after
 inline constexpr int64_t kMinStrokeCounts = 200;  // on the main axis
 inline constexpr double kSnapNearAxisDegrees = 20.0;
@@ -178,19 +183,23 @@ public:
     DiagnosticFigures Figures() const;
 
 private:
-    // A timed interval waiting for the next one, which tells a late read.
-    struct Pending {
-        double ms = 0;
-        bool fast = false;
-        bool open = false;
+    // A timed interval of the current run.
+    struct Timed {
+        double ms;
+        bool fast;
+        bool judged;  // false: a lead-in's, which only tells those after it
     };
+    static constexpr int kLateReach = 3;  // intervals either side that may make up a late read
     // The interval figures against each nominal rate (index of kNominalRates).
     struct IntervalTotals {
         uint64_t judged = 0, fast = 0;
         std::array<uint64_t, kRateClasses> holes{}, early{}, late{}, leftOut{}, skipped{};
         std::array<double, kRateClasses> longest{};
-        uint64_t leftOutAll = 0;    // estimated or after lost reports, for every rate
-        uint32_t madeUpClasses = 0;  // bit k: the next interval makes up a late read at rate k
+        uint64_t leftOutAll = 0;  // estimated or after lost reports, for every rate
+        // The last timed intervals of the run, oldest first: the oldest is
+        // judged for a hole once kLateReach more have come.
+        std::array<Timed, kLateReach + 1> run{};
+        int runCount = 0;
     };
     struct Recent {  // one report in the skipped-poll look-ahead
         int32_t x, y;
@@ -222,7 +231,11 @@ private:
     static constexpr int kMaxOpenClicks = 2 * kRateButtonCount;
 
     size_t NominalClass() const;
-    static void Resolve(const Pending& interval, const Pending* next, IntervalTotals& totals);
+    // A new timed interval (judged for an early report against those before
+    // it), the run's end (every long one left judged for a hole).
+    static void AddTimed(const Timed& interval, IntervalTotals& totals);
+    static void EndRun(IntervalTotals& totals);
+    static void JudgeLong(const Timed* intervals, int count, IntervalTotals& totals);
     void Interval(double intervalMs, bool fast, ReportMarks marks);
     void CheckSkippedPoll();
     void StrokeReport(int32_t x, int32_t y);
@@ -242,7 +255,6 @@ private:
     std::array<uint64_t, kRateClasses> allClasses_{}, fastClasses_{};
     uint64_t allIntervals_ = 0, fastIntervals_ = 0;
     IntervalTotals intervals_;
-    Pending pending_;
 
     std::array<Recent, kLookAhead> recent_{};
     uint64_t recentCount_ = 0;

@@ -105,7 +105,8 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              return r;
          },
          0, kJudged1k + 2, 1, 1, 0, 1.51},
-        // One report read late: a long interval that the next makes up.
+        // One report read late: a long interval that the next makes up; both
+        // are late reads.
         {"a late read is neither a hole nor an early report",
          [] {
              Rows r = Steady1k();
@@ -113,7 +114,17 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              At(r, 700).ms = 700.9;  // 1.9 ms, then 0.1 ms
              return r;
          },
-         0, kJudged1k, 0, 0, 0, 0, 2},
+         0, kJudged1k, 0, 0, 0, 0, 4},
+        // Three reports late by 0.3, 0.6 and 0.9 ms, then one on time.
+        {"a run of late reads is made up over the intervals after it",
+         [] {
+             Rows r = Steady1k();
+             At(r, 400).ms = 400.3;
+             At(r, 401).ms = 401.6;
+             At(r, 402).ms = 402.9;
+             return r;
+         },
+         0, kJudged1k, 0, 0, 0, 0, 1},
         // Late, and a poll missed too: 2.6 ms and 0.4 ms span three polls.
         {"a late read after a missed poll is a hole",
          [] {
@@ -122,7 +133,7 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              At(r, 401).ms = 401.6;
              return r;
          },
-         0, kJudged1k - 1, 1, 0, 0, 2.6},
+         0, kJudged1k - 1, 1, 0, 0, 2.6, 1},
         // A hand that moves less than a count a poll leaves polls empty.
         {"slow motion leaves polls empty, and is not judged for holes",
          [] {

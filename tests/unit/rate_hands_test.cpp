@@ -1,0 +1,218 @@
+// Trackmere's verdict on streams from a small model of a sensor moved by a
+// hand (tests/unit/support/hand_sensor_model.h): healthy mice at each rate
+// pass however they are read, mice that miss polls in fast motion fail, a
+// hand too slow to show the rate is asked to move faster, and on steady
+// streams the rate figures are what the interval rules always gave.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "hand_sensor_model.h"
+#include "mouse_verdict.h"
+#include "rate_analysis.h"
+#include "rate_log.h"
+
+namespace mouse_tester {
+namespace {
+
+using testing::HandModel;
+using testing::HandReports;
+using testing::Reads;
+
+struct Judged {
+    RateFigures rate;
+    DiagnosticFigures diagnostics;
+    std::string verdict;
+};
+
+Judged Judge(const std::vector<RawReport>& reports, int expectedHz) {
+    RateAnalysis analysis(testing::kHandTicksPerSecond);
+    for (const RawReport& r : reports) analysis.Add(r);
+    Judged j;
+    j.rate = analysis.Figures(0, analysis.lastTicks());
+    j.diagnostics = analysis.Diagnostics(0);
+    MouseVerdictInputs in = VerdictInputsFromFigures(j.rate, false);
+    DiagnosticVerdictInputs(j.diagnostics, in);
+    j.verdict = MouseVerdict(in, {5, false, expectedHz}).Text();
+    return j;
+}
+
+// The hand's peak speed at each rate, in counts a ms: 1 kHz peaks at 4, an
+// 8 kHz mouse at 25 (what a hand does at 800 to 1600 CPI).
+double Peak(int hz) { return hz == 1000 ? 4 : hz == 2000 ? 8 : hz == 4000 ? 15 : 25; }
+
+const char* Name(Reads reads) {
+    return reads == Reads::OneByOne ? "one by one" : reads == Reads::Late ? "late" : "in batches of 2 to 8";
+}
+
+TEST(RateHands, HealthyMicePassWithNoHolesHoweverTheyAreRead) {
+    for (int hz : {1000, 2000, 4000, 8000}) {
+        for (Reads reads : {Reads::OneByOne, Reads::Late, Reads::Batches}) {
+            SCOPED_TRACE(std::to_string(hz) + " Hz read " + Name(reads));
+            HandModel m;
+            m.pollHz = hz;
+            m.peakCountsPerMs = Peak(hz);
+            m.reads = reads;
+            m.seed = static_cast<uint32_t>(hz) + static_cast<uint32_t>(reads);
+            const Judged j = Judge(HandReports(m), hz);
+            EXPECT_EQ(j.verdict, "PASS");
+            EXPECT_EQ(j.diagnostics.holes, 0u);
+            EXPECT_EQ(j.diagnostics.skippedPolls, 0u);
+            EXPECT_EQ(j.diagnostics.early, 0u);
+            EXPECT_EQ(j.rate.nominalHz, hz);
+            EXPECT_TRUE(j.rate.rateReached);
+            if (reads != Reads::Batches) {
+                EXPECT_GT(j.diagnostics.fast, 1000u);
+            }
+            if (reads == Reads::Late && hz >= 4000) {
+                EXPECT_GT(j.diagnostics.lateReads, 0u);
+            }
+        }
+    }
+}
+
+TEST(RateHands, MiceThatMissPollsInFastMotionFail) {
+    const struct {
+        int hz;
+        Reads reads;
+        int missEvery;
+        bool losesCounts;
+    } cases[] = {
+        {1000, Reads::OneByOne, 50, false}, {1000, Reads::Late, 50, false},    {1000, Reads::Batches, 50, false},
+        {8000, Reads::OneByOne, 50, false}, {8000, Reads::Late, 50, false},    {8000, Reads::Batches, 50, false},
+        {8000, Reads::OneByOne, 100, false}, {2000, Reads::OneByOne, 30, true}, {4000, Reads::Late, 30, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hz) + " Hz read " + Name(c.reads) + ", a poll missed every " +
+                     std::to_string(c.missEvery) + (c.losesCounts ? ", its counts lost" : ""));
+        HandModel m;
+        m.pollHz = c.hz;
+        m.peakCountsPerMs = Peak(c.hz);
+        m.reads = c.reads;
+        m.missEvery = c.missEvery;
+        m.missLosesCounts = c.losesCounts;
+        const Judged j = Judge(HandReports(m), c.hz);
+        EXPECT_EQ(j.verdict.rfind("FAIL (", 0), 0u) << j.verdict;
+        const bool named = j.verdict.find("% holes") != std::string::npos ||
+                           j.verdict.find("skipped poll") != std::string::npos;
+        EXPECT_TRUE(named) << j.verdict;
+        // Read in batches, the counts still tell a skipped poll.
+        if (!c.losesCounts) {
+            EXPECT_GT(j.diagnostics.skippedPolls, 0u);
+        }
+        if (c.reads == Reads::OneByOne) {
+            EXPECT_GT(j.diagnostics.holes, 0u);
+        }
+        EXPECT_EQ(j.rate.nominalHz, c.hz);
+    }
+}
+
+TEST(RateHands, AHandTooSlowToShowTheRateIsAskedToMoveFaster) {
+    for (Reads reads : {Reads::OneByOne, Reads::Batches}) {
+        SCOPED_TRACE(Name(reads));
+        HandModel m;
+        m.pollHz = 8000;
+        m.peakCountsPerMs = 10;  // 1.25 counts a poll at the fastest
+        m.reads = reads;
+        const Judged j = Judge(HandReports(m), 8000);
+        EXPECT_EQ(j.verdict, "FAIL (rate not reached (move faster))");
+        EXPECT_FALSE(j.rate.rateReached);
+        EXPECT_EQ(j.diagnostics.holes, 0u);
+        EXPECT_EQ(j.diagnostics.skippedPolls, 0u);
+        EXPECT_EQ(j.diagnostics.fast, 0u);
+    }
+}
+
+// Steady motion at a constant speed: the reports, the motion, the median and
+// the nominal rate are what the interval rules give without the diagnostics'
+// judging (computed here from the stamps), and the holes and early reports
+// are at most what the plain rules (every interval above 1.5 x nominal, below
+// 0.5 x) count.
+TEST(RateHands, SteadyStreamsKeepTheirFiguresAndOnlyLoseHoles) {
+    const struct {
+        int hz;
+        double countsPerMs;
+        Reads reads;
+        int missEvery;
+    } cases[] = {
+        {1000, 6, Reads::OneByOne, 0}, {1000, 0.6, Reads::OneByOne, 0}, {8000, 20, Reads::Late, 0},
+        {8000, 5, Reads::Late, 0},     {1000, 6, Reads::OneByOne, 40},  {4000, 12, Reads::Late, 60},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hz) + " Hz at " + std::to_string(c.countsPerMs) + " counts/ms");
+        HandModel m;
+        m.pollHz = c.hz;
+        m.strokes = 1;
+        m.strokeMs = 3000;
+        m.reads = c.reads;
+        m.missEvery = c.missEvery;
+        // A sine over twice the stroke's length, cut at its middle: the
+        // speed is near its peak throughout. Steady: a constant speed.
+        m.peakCountsPerMs = c.countsPerMs;
+        std::vector<RawReport> reports = HandReports(m);
+        // Make it steady: the same counts, spread at the speed of the peak.
+        reports.erase(std::remove_if(reports.begin(), reports.end(), [](const RawReport& r) { return r.buttonFlags != 0; }),
+                      reports.end());
+        const double middle = reports.size() / 4.0;
+        reports.erase(reports.begin(), reports.begin() + static_cast<ptrdiff_t>(middle));
+        reports.resize(reports.size() - static_cast<size_t>(middle));
+        const Judged j = Judge(reports, 0);
+
+        std::vector<double> intervals;
+        int64_t sumX = 0;
+        for (size_t i = 0; i < reports.size(); ++i) {
+            sumX += reports[i].x;
+            const double ms = static_cast<double>(reports[i].ticks - reports.front().ticks) / 10'000.0;
+            const double previous = i > 0 ? static_cast<double>(reports[i - 1].ticks - reports.front().ticks) / 10'000.0 : 0;
+            if (i > 0 && previous >= kLeadInMs) intervals.push_back(ms - previous);
+        }
+        ASSERT_EQ(j.rate.reports, reports.size());
+        EXPECT_EQ(j.rate.sumX, sumX);
+        // The nominal rate as the median always gave it.
+        EXPECT_EQ(j.rate.nominalHz, NominalRate(1000.0 / j.rate.medianMs));
+        const double nominal = 1000.0 / j.rate.nominalHz;
+        const auto plainHoles = std::count_if(intervals.begin(), intervals.end(), [&](double v) { return v > 1.5 * nominal; });
+        const auto plainEarly = std::count_if(intervals.begin(), intervals.end(), [&](double v) { return v < 0.5 * nominal; });
+        EXPECT_LE(j.diagnostics.holes, static_cast<uint64_t>(plainHoles));
+        EXPECT_LE(j.diagnostics.early, static_cast<uint64_t>(plainEarly));
+        if (c.missEvery > 0 && c.countsPerMs * 1000.0 / c.hz >= 2) {
+            EXPECT_GT(j.diagnostics.holes, 0u);
+        }
+    }
+}
+
+// A completed stream's figures do not depend on the order of its intervals:
+// 4,000 intervals of 1 ms and 2,000 of 2 ms, either way round.
+TEST(RateHands, FiguresOfACompletedStreamDoNotDependOnTheOrder) {
+    auto run = [](bool longFirst) {
+        RateDiagnostics d;
+        double ms = 0;
+        auto add = [&](int n, double step) {
+            for (int i = 0; i < n; ++i) {
+                RawReport r;
+                r.x = 10;
+                d.Add(r, ms += step);
+            }
+        };
+        add(200, 1.0);  // the lead-in
+        if (longFirst) {
+            add(2000, 2.0), add(4000, 1.0);
+        } else {
+            add(4000, 1.0), add(2000, 2.0);
+        }
+        add(5, 1.0);  // the same end: the last long interval has one after it to tell
+        return d.Figures();
+    };
+    const DiagnosticFigures a = run(true), b = run(false);
+    EXPECT_EQ(a.nominalHz, 1000);
+    EXPECT_EQ(a.holes, b.holes);
+    EXPECT_EQ(a.holes, 2000u);
+    EXPECT_EQ(a.early, b.early);
+    EXPECT_EQ(a.skippedPolls, b.skippedPolls);
+}
+
+}  // namespace
+}  // namespace mouse_tester
