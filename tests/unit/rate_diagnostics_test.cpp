@@ -335,6 +335,16 @@ TEST(RateDiagnostics, AngleSnappingComparesTheStrokesAngleWithItsReports) {
         for (int i = 0; i < n; ++i) AddStroke(r, degrees, i < snapped ? Snap::Steps : snap, alongY, reports, counts);
         return r;
     };
+    // Strokes of `reports` reports of 10 counts along x, each with what
+    // `acrossAt(i)` gives on y.
+    auto across = [](int n, int reports, int (*acrossAt)(int)) {
+        Rows r;
+        for (int s = 0; s < n; ++s) {
+            const double start = r.empty() ? 0 : r.back().ms + 300;
+            for (int i = 0; i < reports; ++i) r.push_back({start + i + 1, 10, acrossAt(i)});
+        }
+        return r;
+    };
     const struct {
         const char* name;
         Rows rows;
@@ -353,6 +363,11 @@ TEST(RateDiagnostics, AngleSnappingComparesTheStrokesAngleWithItsReports) {
          SnappingVerdict::NotEnoughStrokes},
         {"two of six snapped is likely", strokes(6, 3, Snap::None, 2), 6, 2, SnappingVerdict::Likely},
         {"one of six snapped is no sign", strokes(6, 3, Snap::None, 1), 6, 1, SnappingVerdict::NoSign},
+        // Judged report by report, not on the net sum across.
+        {"across +1, -1 on every report is no snapping", across(6, 200, [](int i) { return i % 2 ? 1 : -1; }), 6, 0,
+         SnappingVerdict::NoSign},
+        {"a slight angle let out in three jumps is snapped",
+         across(6, 400, [](int i) { return i % 100 == 99 ? 7 : 0; }), 6, 6, SnappingVerdict::Likely},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

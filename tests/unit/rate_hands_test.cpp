@@ -7,12 +7,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "hand_sensor_model.h"
 #include "mouse_verdict.h"
 #include "rate_analysis.h"
+#include "plot_series.h"
 #include "rate_log.h"
 
 namespace mouse_tester {
@@ -212,6 +214,112 @@ TEST(RateHands, FiguresOfACompletedStreamDoNotDependOnTheOrder) {
     EXPECT_EQ(a.holes, 2000u);
     EXPECT_EQ(a.early, b.early);
     EXPECT_EQ(a.skippedPolls, b.skippedPolls);
+}
+
+// ------------------------------------------------------------ the log
+
+std::unique_ptr<RateAnalysis> LoadText(const std::string& csv, double passInches = 0) {
+    size_t offset = 0;
+    LogLoadProgress progress;
+    LoadedLog loaded = LoadCsvLog(
+        [&](char* data, size_t size) -> int64_t {
+            const size_t n = std::min(size, csv.size() - offset);
+            std::copy_n(csv.data() + offset, n, data);
+            offset += n;
+            return static_cast<int64_t>(n);
+        },
+        kDefaultBounceMs, progress, size_t{1} << 16, kDefaultRingCapacity, passInches);
+    return std::move(loaded.analysis);
+}
+
+// Everything the summary says of a device but its name and wheel.
+std::string Lines(const RateAnalysis& analysis, int device) {
+    const DiagnosticFigures d = analysis.Diagnostics(device);
+    const std::string all = FormatSummary("", analysis.Figures(device, analysis.lastTicks()), false, nullptr, &d);
+    return all.substr(all.find("Reports: "));
+}
+
+// Save CSV writes each report's read stamp, so the reports of one read share
+// a time; Open CSV takes rows of one time as one read and spreads them as the
+// live analysis did: the figures are those the window showed when it saved.
+TEST(RateHands, ASavedLogGivesTheFiguresItWasSavedWith) {
+    for (Reads reads : {Reads::OneByOne, Reads::Late, Reads::Batches}) {
+        SCOPED_TRACE(Name(reads));
+        HandModel m;
+        m.pollHz = 8000;
+        m.peakCountsPerMs = Peak(8000);
+        m.strokes = 8;
+        m.reads = reads;
+        m.missEvery = 200;
+        RateAnalysis live(testing::kHandTicksPerSecond);
+        for (const RawReport& r : HandReports(m)) live.Add(r);
+        const std::string csv = FormatCsvLog("mouse", 800, live.RecentReports(0), live.frequency());
+        const auto loaded = LoadText(csv);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(Lines(*loaded, 0), Lines(live, 0));
+        EXPECT_GT(live.Diagnostics(0).skippedPolls, 0u);
+    }
+}
+
+// A cut to a range is the same analysis over fewer rows: cut to the whole
+// log it gives the log's figures, its pass distance included, and a loaded
+// log keeps the passes of the distance in force when it was opened.
+TEST(RateHands, ACutIsTheSameAnalysisOverFewerRows) {
+    HandModel m;
+    m.strokes = 6;
+    m.reads = Reads::Batches;
+    RateAnalysis live(testing::kHandTicksPerSecond);
+    for (const RawReport& r : HandReports(m)) live.Add(r);
+    const auto log = LoadText(FormatCsvLog("mouse", 800, live.RecentReports(0), live.frequency()), 2.0);
+    ASSERT_TRUE(log);
+    EXPECT_EQ(log->Diagnostics(0).passes, 6u);
+    EXPECT_FALSE(log->Diagnostics(0).passCpi.empty());
+    const auto whole = CutToRange(*log, ParseTimeRange("0", ""), kDefaultBounceMs);
+    EXPECT_EQ(Lines(*whole, RateAnalysis::kAllDevices), Lines(*log, RateAnalysis::kAllDevices));
+    EXPECT_EQ(FormatDiagnosticLines(whole->Diagnostics(0)), FormatDiagnosticLines(log->Diagnostics(0)));
+    // The same distance again keeps the passes; another starts new ones.
+    log->SetPassDistanceInches(2.0);
+    EXPECT_EQ(log->Diagnostics(0).passes, 6u);
+    log->SetPassDistanceInches(3.0);
+    EXPECT_EQ(log->Diagnostics(0).passes, 0u);
+}
+
+// All devices is the one device's stream until a second device reports;
+// then each report goes to both, and All devices counts them all.
+TEST(RateHands, AllDevicesApartOnlyFromASecondDevice) {
+    HandModel m;
+    m.strokes = 4;
+    std::vector<RawReport> reports = HandReports(m);
+    RateAnalysis analysis(testing::kHandTicksPerSecond);
+    const size_t half = reports.size() / 2;
+    for (size_t i = 0; i < half; ++i) analysis.Add(reports[i]);
+    EXPECT_EQ(Lines(analysis, RateAnalysis::kAllDevices), Lines(analysis, 0));
+    RawReport other = reports[half];
+    other.device = 0x2000;
+    analysis.Add(other);
+    for (size_t i = half; i < reports.size(); ++i) analysis.Add(reports[i]);
+    const RateFigures all = analysis.Figures(RateAnalysis::kAllDevices, analysis.lastTicks());
+    EXPECT_EQ(all.reports, reports.size() + 1);
+    EXPECT_EQ(analysis.Figures(0, analysis.lastTicks()).reports, reports.size());
+    EXPECT_EQ(analysis.Figures(1, analysis.lastTicks()).reports, 1u);
+}
+
+// Reports lost at the very end of a session, with no report after them to
+// say so, are counted from the reader's own count, and not twice when a
+// report after them does say so.
+TEST(RateHands, ALossAtTheEndIsCounted) {
+    RateAnalysis analysis(testing::kHandTicksPerSecond);
+    RawReport r;
+    r.ticks = 1000;
+    analysis.Add(r);
+    analysis.NoteReaderLost(3);
+    EXPECT_EQ(analysis.Figures(RateAnalysis::kAllDevices, r.ticks).lost, 3u);
+    r.ticks = 2000;
+    r.lostBefore = 3;
+    analysis.Add(r);
+    EXPECT_EQ(analysis.Figures(RateAnalysis::kAllDevices, r.ticks).lost, 3u);
+    analysis.NoteReaderLost(5);
+    EXPECT_EQ(analysis.lost(), 5u);
 }
 
 }  // namespace
