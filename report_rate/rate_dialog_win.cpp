@@ -130,8 +130,14 @@ std::string ToolVersion() {
 // answering. The window goes on showing what it showed until the worker
 // posts kLoadDoneMessage. The file and the thread live as long as the job.
 struct RateDialog::LogLoadJob {
-    LogLoadJob(const std::wstring& logPath, HANDLE logFile, int thresholdMs, HWND window, unsigned jobSerial)
-        : path(logPath), file(logFile), bounceThresholdMs(thresholdMs), notify(window), serial(jobSerial) {
+    LogLoadJob(const std::wstring& logPath, HANDLE logFile, int thresholdMs, double passDistanceInches, HWND window,
+               unsigned jobSerial)
+        : path(logPath),
+          file(logFile),
+          bounceThresholdMs(thresholdMs),
+          passInches(passDistanceInches),
+          notify(window),
+          serial(jobSerial) {
         LARGE_INTEGER bytes{};
         if (GetFileSizeEx(file, &bytes)) size = static_cast<uint64_t>(bytes.QuadPart);
         thread = CreateThread(nullptr, 0, &LogLoadJob::Run, this, 0, nullptr);
@@ -154,7 +160,8 @@ struct RateDialog::LogLoadJob {
             if (!ReadFile(job->file, data, static_cast<DWORD>(bytes), &got, nullptr)) return -1;
             return got;
         };
-        job->loaded = LoadCsvLog(read, job->bounceThresholdMs, job->progress);
+        job->loaded = LoadCsvLog(read, job->bounceThresholdMs, job->progress, size_t{1} << 16, kDefaultRingCapacity,
+                                 job->passInches);
         PostMessageW(job->notify, kLoadDoneMessage, job->serial, 0);
         return 0;
     }
@@ -167,10 +174,12 @@ struct RateDialog::LogLoadJob {
     const std::wstring path;
     const HANDLE file;
     const int bounceThresholdMs;
+    const double passInches;  // the distance in force: the log's strokes are its passes
     const HWND notify;
     const unsigned serial;
     uint64_t size = 0;
     bool atStart = false;
+    bool compare = false;  // "Compare with log...": the log goes beside the window's
     LogLoadProgress progress;
     LoadedLog loaded;  // the worker's until it posts
     HANDLE thread = nullptr;
@@ -179,7 +188,8 @@ struct RateDialog::LogLoadJob {
 RateDialog::RateDialog()
     : Dialog(IDD_RATE_DIALOG),
       drained(kDrainBatch),
-      diagnosticsWindow({[this] { return analysis.get(); }, [this] { return SelectedDevice(); },
+      diagnosticsWindow({[this] { return rangeAnalysis ? rangeAnalysis.get() : analysis.get(); },
+                         [this] { return SelectedDevice(); },
                          [this] { return SelectedName(); }, [this](int cpi) { diagnosticsCpi = cpi; }}) {}
 
 RateDialog::~RateDialog() {
@@ -240,11 +250,10 @@ std::string RateDialog::Summary() const {
 std::string RateDialog::CurrentSummary() const {
     const unit_verdict::Verdict verdict = CurrentVerdict();
     const DiagnosticFigures diagnostics = Shown().Diagnostics(SelectedDevice());
-    // A log cut to a range says so after the other lines: its figures are
-    // the range's, not the whole log's.
+    // A log cut to a range says so after the diagnostics' lines: its figures
+    // are the range's, not the whole log's.
     return FormatSummary(SelectedName(), Shown().Figures(SelectedDevice(), Now()), !showingLog, &verdict,
-                         &diagnostics) +
-           (showingLog && rangeAnalysis ? FormatRangeLine(range) : std::string());
+                         &diagnostics, showingLog && rangeAnalysis ? FormatRangeLine(range) : std::string());
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
@@ -534,20 +543,22 @@ void RateDialog::StartLive() {
     EnableWindow(Item(IDC_RATE_RANGE_TO), FALSE);
     deviceNames.clear();
     reader.Start();
+    readerLostAtStart = reader.lost();  // a reader that goes on has counted before
     shownReaderState = RawInputReader::State::Stopped;  // the status follows at the next refresh
     statusFromReader = true;
     RefreshDevices();
     Refresh();
 }
 
-bool RateDialog::LoadLog(const std::wstring& path, bool atStart) {
+bool RateDialog::LoadLog(const std::wstring& path, bool atStart, bool compare) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return false;
     EndLoad(false);  // one load at a time: the newer wins
     loadJob = std::make_unique<LogLoadJob>(path, file, analysis ? analysis->bounceThresholdMs() : kDefaultBounceMs,
-                                           hwnd(), ++loadSerial);
+                                           analysis ? analysis->passDistanceInches() : 0, hwnd(), ++loadSerial);
     loadJob->atStart = atStart;
+    loadJob->compare = compare;
     if (loadJob->thread == nullptr) {
         loadJob.reset();
         return false;
@@ -570,9 +581,18 @@ void RateDialog::EndLoad(bool apply) {
         SetStatus("Reading " + name + " was cancelled; the figures shown are kept.");
         return;
     }
-    if (loaded.end == LogLoadEnd::NotALog) {
+    if (loaded.end == LogLoadEnd::NotALog || (job->compare && loaded.analysis->empty())) {
         SetStatus(name + ": " + DescribeLoad(loaded.result) + (loaded.readFailed ? " Reading failed." : "") +
-                  " The figures shown are kept.");
+                  (job->compare ? " Nothing to compare." : " The figures shown are kept."));
+        return;
+    }
+    if (job->compare) {
+        compared = std::move(loaded.analysis);
+        comparedName = loaded.result.description.empty() ? name : loaded.result.description;
+        comparedRange = range.hasFrom || range.hasTo ? CutToRange(*compared, range, threshold.ms()) : nullptr;
+        EnableWindow(Item(IDC_RATE_COMPARE_CLEAR), TRUE);
+        SetStatus("Compared with " + name + ": " + DescribeLoad(loaded.result));
+        Refresh();
         return;
     }
     reader.Stop();  // the log takes the place of live input until Reset
@@ -651,8 +671,11 @@ void RateDialog::Drain() {
     for (;;) {
         const size_t n = reader.Drain(drained.data(), drained.size());
         for (size_t i = 0; i < n; ++i) analysis->Add(drained[i]);
-        if (n < drained.size()) return;
+        if (n < drained.size()) break;
     }
+    // A loss that no report followed yet (the session's end) is counted too.
+    const uint64_t lost = reader.lost();
+    if (lost >= readerLostAtStart) analysis->NoteReaderLost(lost - readerLostAtStart);
 }
 
 void RateDialog::RefreshDevices() {
@@ -958,31 +981,8 @@ dialogkit::Reply RateDialog::OnCompare(const dialogkit::Message&) {
     OPENFILENAMEW dialog =
         CsvLogBox(hwnd(), path, L"Compare with log", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
     if (!GetOpenFileNameW(&dialog)) return dialogkit::kHandled;
-    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        ShowMessage(hwnd(), std::wstring(L"Cannot read the log ") + path + L".");
-        return dialogkit::kHandled;
-    }
-    // Read here, on the window's thread: a compared log is read once, whole.
-    LogLoadProgress progress;
-    LoadedLog loaded = LoadCsvLog(
-        [file](char* data, size_t bytes) -> int64_t {
-            DWORD got = 0;
-            return ReadFile(file, data, static_cast<DWORD>(bytes), &got, nullptr) ? static_cast<int64_t>(got) : -1;
-        },
-        threshold.ms(), progress);
-    CloseHandle(file);
-    const std::string name = dialogkit::WideToUtf8(FileNameOf(path));
-    if (loaded.end != LogLoadEnd::Loaded || !loaded.analysis || loaded.analysis->empty()) {
-        SetStatus(name + ": " + DescribeLoad(loaded.result) + " Nothing to compare.");
-        return dialogkit::kHandled;
-    }
-    compared = std::move(loaded.analysis);
-    comparedName = loaded.result.description.empty() ? name : loaded.result.description;
-    comparedRange = range.hasFrom || range.hasTo ? CutToRange(*compared, range, threshold.ms()) : nullptr;
-    EnableWindow(Item(IDC_RATE_COMPARE_CLEAR), TRUE);
-    SetStatus("Compared with " + name + ": " + DescribeLoad(loaded.result));
-    Refresh();
+    // Read on the load's worker, as Open CSV reads: the window goes on answering.
+    if (!LoadLog(path, false, true)) ShowMessage(hwnd(), std::wstring(L"Cannot read the log ") + path + L".");
     return dialogkit::kHandled;
 }
 

@@ -97,8 +97,9 @@ private:
     struct LogLoadJob;
     void StartLive();
     // Starts reading the log on a worker thread; false when the file cannot
-    // be opened. `atStart`: /load, whose log the summary at close is of.
-    bool LoadLog(const std::wstring& path, bool atStart = false);
+    // be opened. `atStart`: /load, whose log the summary at close is of;
+    // `compare`: the log goes beside the window's ("Compare with log...").
+    bool LoadLog(const std::wstring& path, bool atStart = false, bool compare = false);
     void EndLoad(bool apply);
     void ShowLoadProgress();
     void WatchReader();
@@ -132,6 +133,7 @@ private:
     std::string logName;       // the loaded log's description
     RawInputReader::State shownReaderState = RawInputReader::State::Stopped;
     int readerRestartsLeft = 1;  // a reader that dies is started again once
+    uint64_t readerLostAtStart = 0;  // the reader's lost count when the session began
     bool readerGone = false;     // it died again: the figures stay as they were
     int64_t readerGoneTicks = 0;
     std::string readerNote;      // the restart, said after the reader's state
