@@ -356,6 +356,8 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     IntervalTotals t = intervals_;
     EndRun(t);
     const size_t k = NominalClass();
+    f.intervals = allIntervals_;
+    f.fastIntervals = fastIntervals_;
     f.judged = t.judged;
     f.fast = t.fast;
     f.slow = t.judged - t.fast;
@@ -435,7 +437,8 @@ std::string FormatDiagnosticLines(const DiagnosticFigures& f) {
 std::string FormatJudgingLines(const DiagnosticFigures& f) {
     const double latePercent = f.judged > 0 ? 100.0 * static_cast<double>(f.lateReads) / static_cast<double>(f.judged) : 0;
     return "Late reads: " + std::to_string(f.lateReads) + " (" + Fixed(latePercent, 2) + " %)\r\n" +
-           "Fast motion: " + std::to_string(f.fast) + " of " + unit_verdict::CountedReason(f.judged, "interval", "intervals") +
+           "Fast motion: " + std::to_string(f.fastIntervals) + " of " +
+           unit_verdict::CountedReason(f.intervals, "interval", "intervals") +
            (f.rateReached ? ", polling rate shown" : ", polling rate not reached (move faster)") + "\r\n";
 }
 

@@ -120,6 +120,8 @@ struct DiagnosticRuleFigures {
 struct DiagnosticFigures {
     int nominalHz = 0;           // what the intervals were judged against; 0 before any
     bool rateReached = false;    // kMinFastIntervals in fast motion: the nominal rate is the polling rate
+    uint64_t intervals = 0;      // the rate figures' intervals, timed or estimated
+    uint64_t fastIntervals = 0;  // of them in fast motion: kMinFastIntervals show the polling rate
     uint64_t judged = 0;         // timed intervals, judged for early reports
     uint64_t fast = 0;           // of them in fast motion: judged for holes
     uint64_t slow = 0;           // of them in slow motion: not judged for holes
@@ -279,8 +281,8 @@ private:
 // The holes line ends with ", N intervals left out" when some were left out.
 std::string FormatDiagnosticLines(const DiagnosticFigures& f);
 // The two lines that came after them (and after a range's line), CR LF ended:
-//   Late reads: 12 (0.08 %)
-//   Fast motion: 15800 of 19000 intervals, polling rate shown
+//   Late reads: 12 (0.08 %)                      (of the judged intervals)
+//   Fast motion: 15800 of 19000 intervals, polling rate shown   (of all the figures' intervals)
 // or "..., polling rate not reached (move faster)".
 std::string FormatJudgingLines(const DiagnosticFigures& f);
 

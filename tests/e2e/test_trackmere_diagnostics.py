@@ -10,7 +10,7 @@ from test_trackmere_rate import RATE, REPORTS, SUMMARY, TITLE, rate_window, win_
 
 DIAGNOSTICS = "Diagnostics"
 IDM_DIAGNOSTICS = 0x0140
-DEVICE, HOLES, EARLY, LEFT_OUT, SKIPPED, SNAPPING = 1400, 1401, 1402, 1403, 1404, 1405
+DEVICE, HOLES, EARLY, LEFT_OUT, SKIPPED, SNAPPING, LATE, FAST = 1400, 1401, 1402, 1403, 1404, 1405, 1406, 1407
 LEFT_WATCHED, LEFT_WITH_MOTION, LEFT_LARGEST = 1410, 1411, 1412
 DISTANCE, PASS_FIGURES = 1430, 1435
 RULE_HOLES, RULE_SKIPPED, RULE_CLICK = 1440, 1441, 1442
@@ -43,6 +43,48 @@ def test_loaded_logs_give_their_lines_after_the_capture(t):
                 match = SUMMARY.match(f.read())
             assert match, "the summary's lines or their order"
             assert match["diagnostics"] == expected, repr(match["diagnostics"])
+
+
+# Logs from the unit tests' model of a sensor moved by a hand
+# (tests/unit/support/hand_sensor_model.h), each with the lines from
+# "Verdict:" on that the unit tests give it (RateHands.TheEndToEndLogs...).
+HAND_LOGS = [("hand-1k-late", 1000), ("hand-8k-batches", 8000), ("hand-8k-missing", 8000)]
+
+
+def test_hand_logs_give_the_unit_tests_verdict_and_lines(t):
+    for name, hz in HAND_LOGS:
+        with t.step(name):
+            log = os.path.join(LOGS, name + ".csv")
+            with open(os.path.join(LOGS, name + ".expected.txt"), newline="") as f:
+                expected = f.read()
+            out = os.path.join(t.dir, f"{name}-summary.txt")
+            app = t.start("Trackmere.exe", TITLE,
+                          args=("/rate", win_path(out), "/load", win_path(log), "/expect-rate", str(hz)))
+            rate = rate_window(t, app, live=False)
+            rate.expect_text(REPORTS, str(row_count(log)), timeout=20)
+            app.close()
+            with open(out, newline="") as f:
+                text = f.read()
+            assert SUMMARY.match(text), "the summary's lines or their order"
+            assert text[text.index("Verdict: "):] == expected, repr(text)
+
+
+def test_the_diagnostics_window_shows_how_the_holes_were_judged(t):
+    log = os.path.join(LOGS, "hand-8k-missing.csv")
+    with open(os.path.join(LOGS, "hand-8k-missing.expected.txt"), newline="") as f:
+        lines = dict(line.split(": ", 1) for line in f.read().split("\r\n") if line)
+    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log)))
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, str(row_count(log)), timeout=20)
+    rate.syscommand(IDM_DIAGNOSTICS)
+    t.wintest("wait", DIAGNOSTICS, 10000, timeout=15)
+    view = copy.copy(app)
+    view.title = DIAGNOSTICS
+    view.idle()
+    for id, key in [(HOLES, "Holes"), (SKIPPED, "Skipped polls"), (LATE, "Late reads"), (FAST, "Fast motion")]:
+        view.expect_text(id, lines[key])
+    t.screenshot("diagnostics")
+    app.close()
 
 
 def test_the_window_opens_from_the_system_menu_with_the_figures(t):

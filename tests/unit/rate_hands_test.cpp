@@ -7,6 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -320,6 +323,64 @@ TEST(RateHands, ALossAtTheEndIsCounted) {
     EXPECT_EQ(analysis.Figures(RateAnalysis::kAllDevices, r.ticks).lost, 3u);
     analysis.NoteReaderLost(5);
     EXPECT_EQ(analysis.lost(), 5u);
+}
+
+// ------------------------------------------------------------ the e2e logs
+
+// The logs that the end-to-end tests open with /load and /expect-rate, each
+// made by the model, and beside each the lines from "Verdict:" on that its
+// summary must end with. TRACKMERE_WRITE_HAND_LOGS=1 writes them anew.
+struct HandLog {
+    const char* name;
+    int hz;
+    Reads reads;
+    int missEvery;
+};
+constexpr HandLog kHandLogs[] = {
+    {"hand-1k-late", 1000, Reads::Late, 0},
+    {"hand-8k-batches", 8000, Reads::Batches, 0},
+    {"hand-8k-missing", 8000, Reads::OneByOne, 50},
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+TEST(RateHands, TheEndToEndLogsAreTheModelsAndGiveTheirLines) {
+    const bool write = std::getenv("TRACKMERE_WRITE_HAND_LOGS") != nullptr;
+    for (const HandLog& h : kHandLogs) {
+        SCOPED_TRACE(h.name);
+        HandModel m;
+        m.pollHz = h.hz;
+        m.peakCountsPerMs = Peak(h.hz);
+        m.strokes = 5;
+        m.strokeMs = h.hz == 1000 ? 400 : 150;
+        m.reads = h.reads;
+        m.missEvery = h.missEvery;
+        std::vector<RawReport> reports = HandReports(m);
+        const std::string csv = FormatCsvLog("Made-up " + std::to_string(h.hz) + " Hz mouse moved by a hand", 800,
+                                             reports, testing::kHandTicksPerSecond);
+        const auto log = LoadText(csv);
+        ASSERT_TRUE(log);
+        const RateFigures f = log->Figures(0, log->lastTicks());
+        const DiagnosticFigures d = log->Diagnostics(0);
+        MouseVerdictInputs in = VerdictInputsFromFigures(f, false);
+        DiagnosticVerdictInputs(d, in);
+        const unit_verdict::Verdict verdict = MouseVerdict(in, {5, true, h.hz});
+        const std::string summary = FormatSummary("log", f, false, &verdict, &d);
+        const std::string lines = summary.substr(summary.find("Verdict: "));
+        EXPECT_EQ(verdict.passed(), h.missEvery == 0) << lines;
+        const std::string base = std::string(PROJECT_SOURCE_DIR) + "/tests/e2e/logs/" + h.name;
+        if (write) {
+            std::ofstream(base + ".csv", std::ios::binary) << csv;
+            std::ofstream(base + ".expected.txt", std::ios::binary) << lines;
+        }
+        EXPECT_EQ(ReadFile(base + ".csv"), csv);
+        EXPECT_EQ(ReadFile(base + ".expected.txt"), lines);
+    }
 }
 
 }  // namespace
