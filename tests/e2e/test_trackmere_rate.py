@@ -277,10 +277,10 @@ def test_a_log_saved_from_batched_reads_opens_to_its_figures(t):
     diagnostics' and how they were judged included."""
     app = t.start("Trackmere.exe", TITLE)
     rate = open_rate(t, app)
-    for _ in range(4):  # strokes with pauses between them
-        mouse(t, "move", 500, 0, 3, 1)
+    for _ in range(3):  # strokes with pauses between them
+        mouse(t, "move", 3000, 0, 3, 1)
         time.sleep(0.3)
-    wait_reports(t, rate, 2000)
+    wait_reports(t, rate, 9000)
     before = summary(t, rate)
     path = os.path.join(t.dir, "batched.csv")
     choose_file(t, rate, SAVE, "Save CSV log", path)
@@ -294,6 +294,7 @@ def test_a_log_saved_from_batched_reads_opens_to_its_figures(t):
     for field in ("rate", "nominal", "mean", "x", "y", "diagnostics", "late", "fast", "intervals", "reached"):
         assert before[field] == after[field], (field, before[field], after[field])
     assert float(after["batched"]) > 0, "no reads in batches: " + after["batched"]
+    assert int(after["intervals"]) > 0, "no intervals"
 
 
 MALFORMED = [
