@@ -12,7 +12,29 @@ namespace mouse_tester {
 
 namespace {
 
-constexpr double NominalMs(size_t rateClass) { return 1000.0 / kNominalRates[rateClass]; }
+// The nominal interval of each rate, worked out once: the diagnostics compare
+// every interval with each of them.
+struct NominalIntervals {
+    std::array<double, kRateClasses> ms{}, longer{}, shorter{};
+    std::array<double, kRateClasses - 1> midway{};  // ms of the rate midway between rate k and k + 1
+    // A long interval and the next n + 1 together at most; a short one and
+    // the n + 1 before it at least: a late read.
+    std::array<std::array<double, kRateClasses>, 3> madeUpLong{}, madeUpShort{};
+    constexpr NominalIntervals() {
+        for (size_t k = 0; k < kRateClasses; ++k) {
+            ms[k] = 1000.0 / kNominalRates[k];
+            if (k + 1 < kRateClasses) midway[k] = 1000.0 / ((kNominalRates[k] + kNominalRates[k + 1]) / 2.0);
+            longer[k] = kHoleFactor * ms[k];
+            shorter[k] = kEarlyFactor * ms[k];
+            for (size_t n = 0; n < 3; ++n) {
+                madeUpLong[n][k] = (static_cast<double>(n) + kLateReadSpan) * ms[k];
+                madeUpShort[n][k] = (static_cast<double>(n) + kHoleFactor) * ms[k];
+            }
+        }
+    }
+};
+constexpr NominalIntervals kNominal;
+constexpr double NominalMs(size_t rateClass) { return kNominal.ms[rateClass]; }
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
@@ -38,13 +60,27 @@ int MedianClassRate(const std::array<uint64_t, kRateClasses>& classes, uint64_t 
     return kNominalRates[0];
 }
 
+// Sorts eight values with a fixed network of 19 compare-and-swaps: no
+// branches to mispredict, for the skipped polls' median at every report.
+void SortEight(std::array<int64_t, 8>& v) {
+    static constexpr uint8_t kPairs[19][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6},
+                                              {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}, {2, 4}, {3, 5},
+                                              {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}};
+#pragma GCC unroll 19
+    for (const auto& p : kPairs) {
+        const int64_t a = v[p[0]], b = v[p[1]];
+        v[p[0]] = std::min(a, b);
+        v[p[1]] = std::max(a, b);
+    }
+}
+
 }  // namespace
 
 size_t RateClassOf(double ms) {
     if (!(ms > 0)) return kRateClasses - 1;
-    const double hz = 1000.0 / ms;
+    // 1000 / ms above the rate midway: shorter than its interval.
     size_t i = 0;
-    while (i + 1 < kRateClasses && hz > (kNominalRates[i] + kNominalRates[i + 1]) / 2.0) ++i;
+    while (i + 1 < kRateClasses && ms < kNominal.midway[i]) ++i;
     return i;
 }
 
@@ -97,15 +133,18 @@ size_t RateDiagnostics::NominalClass() const {
 void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotals& t) {
     // intervals[0] is judged; up to kLateReach after it may make it up.
     const Timed& a = intervals[0];
-    if (!a.judged) return;
-    for (size_t k = 0; k < kRateClasses; ++k) {
-        const double nominal = NominalMs(k);
-        if (!(a.ms > kHoleFactor * nominal)) continue;
+    if (!a.judged || !(a.ms > kNominal.longer[kRateClasses - 1])) return;  // long at no rate
+    std::array<double, kLateReach> spans{};  // a and the next 1, 2, 3 together
+    double span = a.ms;
+    for (int n = 1; n < count; ++n) spans[static_cast<size_t>(n - 1)] = span += intervals[n].ms;
+    // Long against the rates whose interval is short enough: the fastest ones.
+    for (size_t k = kRateClasses; k-- > 0;) {
+        if (!(a.ms > kNominal.longer[k])) break;
         bool late = false;
-        double span = a.ms;
-        for (int n = 1; n < count && !late; ++n) {
-            span += intervals[n].ms;
-            late = span <= (n - 1 + kLateReadSpan) * nominal;
+        // Longer alone than the longest run that could make it up: not late.
+        const bool beyond = count < 2 || a.ms > kNominal.madeUpLong[static_cast<size_t>(count - 2)][k];
+        for (int n = 1; n < count && !late && !beyond; ++n) {
+            late = spans[static_cast<size_t>(n - 1)] <= kNominal.madeUpLong[static_cast<size_t>(n - 1)][k];
         }
         if (late) {
             ++t.late[k];
@@ -119,32 +158,35 @@ void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotal
 }
 
 void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
-    if (interval.judged) {
-        ++t.judged;
-        t.fast += interval.fast;
-        // Early, or the catch-up of reports read late before it.
+    if (interval.judged && interval.ms < kNominal.shorter[0]) {
+        std::array<double, kLateReach> spans{};  // it and the 1, 2, 3 before it together
+        const int before = std::min(t.runCount, kLateReach);
+        double span = interval.ms;
+        for (int n = 1; n <= before; ++n) spans[static_cast<size_t>(n - 1)] = span += t.run[static_cast<size_t>(t.runCount - n)].ms;
+        // Short against the rates whose interval is long enough: the slowest ones.
         for (size_t k = 0; k < kRateClasses; ++k) {
-            const double nominal = NominalMs(k);
-            if (!(interval.ms < kEarlyFactor * nominal)) continue;
+            if (!(interval.ms < kNominal.shorter[k])) break;
+            // Early, or the catch-up of reports read late before it.
             bool late = false;
-            double span = interval.ms;
-            int n = 1;
-            for (; n <= t.runCount && n <= kLateReach && !late; ++n) {
-                span += t.run[static_cast<size_t>(t.runCount - n)].ms;
-                late = span >= (n + kHoleFactor - 1.0) * nominal;
+            for (int n = 1; n <= before && !late; ++n) {
+                late = spans[static_cast<size_t>(n - 1)] >= kNominal.madeUpShort[static_cast<size_t>(n - 1)][k];
             }
             if (late) {
                 ++t.late[k];
-            } else if (t.runCount >= kLateReach) {
+            } else if (before == kLateReach) {
                 ++t.early[k];
             } else {
                 ++t.leftOut[k];  // too near the run's start to tell
             }
         }
     }
+    if (interval.judged) {
+        ++t.judged;
+        t.fast += interval.fast;
+    }
     if (t.runCount == kLateReach + 1) {
         JudgeLong(t.run.data(), t.runCount, t);
-        std::copy(t.run.begin() + 1, t.run.end(), t.run.begin());
+        for (int i = 0; i < kLateReach; ++i) t.run[static_cast<size_t>(i)] = t.run[static_cast<size_t>(i + 1)];
         --t.runCount;
     }
     t.run[static_cast<size_t>(t.runCount++)] = interval;
@@ -231,9 +273,11 @@ void RateDiagnostics::StrokeReport(int32_t x, int32_t y) {
     const int64_t ax = std::llabs(int64_t{x}), ay = std::llabs(int64_t{y});
     const int64_t sx = std::llabs(stroke_.sumX), sy = std::llabs(stroke_.sumY);
     auto jump = [](int64_t along, int64_t across, int64_t sumAlong, int64_t sumAcross) {
-        if (sumAlong == 0) return false;  // no angle yet
-        const int64_t line = (along * sumAcross + sumAlong - 1) / sumAlong;  // ceil(along * tan a)
-        return across > line + 1;
+        // across > ceil(along * sumAcross / sumAlong) + 1, without a division:
+        // for whole numbers, across - 2 >= along * tan a.
+        if (sumAlong == 0 || across < 2) return false;  // no angle yet, or no more than one count
+        return static_cast<double>(across - 2) * static_cast<double>(sumAlong) >=
+               static_cast<double>(along) * static_cast<double>(sumAcross);
     };
     if (jump(ax, ay, sx, sy)) stroke_.jumpsX += static_cast<uint64_t>(ay);
     if (jump(ay, ax, sy, sx)) stroke_.jumpsY += static_cast<uint64_t>(ax);
@@ -245,13 +289,20 @@ void RateDiagnostics::StrokeReport(int32_t x, int32_t y) {
 }
 
 void RateDiagnostics::CheckSkippedPoll() {
-    // The candidate is the middle of the nine newest reports.
+    // The candidate is the middle of the nine newest reports. Cheap
+    // rejections first: this runs for every report.
+    const size_t oldest = static_cast<size_t>(recentCount_ % kLookAhead);
     auto at = [&](int i) -> const Recent& {
-        return recent_[static_cast<size_t>((recentCount_ - kLookAhead + static_cast<uint64_t>(i)) % kLookAhead)];
+        const size_t slot = oldest + static_cast<size_t>(i);
+        return recent_[slot < kLookAhead ? slot : slot - kLookAhead];
     };
     constexpr int kMiddle = kLookAhead / 2;
     const Recent& candidate = at(kMiddle);
-    if (candidate.kind == 0) return;
+    if (candidate.kind == 0 || (candidate.x == 0 && candidate.y == 0)) return;
+    // Two polls' counts are more than either report beside it carries.
+    const bool ownX = std::llabs(int64_t{candidate.x}) >= std::llabs(int64_t{candidate.y});
+    auto own = [&](const Recent& r) { return std::llabs(int64_t{ownX ? r.x : r.y}); };
+    if (own(candidate) <= own(at(kMiddle - 1)) || own(candidate) <= own(at(kMiddle + 1))) return;
     int64_t sumX = 0, sumY = 0;
     for (int i = 0; i < kLookAhead; ++i) {
         if (at(i).run != candidate.run) return;  // a pause inside: not steady
@@ -261,18 +312,21 @@ void RateDiagnostics::CheckSkippedPoll() {
     const bool xMain = std::llabs(sumX) >= std::llabs(sumY);
     const int64_t along = xMain ? candidate.x : candidate.y;
     if (along == 0) return;
+    const int64_t counts = std::llabs(along);
     std::array<int64_t, kSkipNeighbours> around{};
-    size_t n = 0;
+    size_t n = 0, below = 0;
     for (int i = 0; i < kLookAhead; ++i) {
         if (i == kMiddle) continue;
         const int64_t v = xMain ? at(i).x : at(i).y;
         // Steady, and fast enough that every poll carries counts.
         if (std::llabs(v) < kFastCounts || (v > 0) != (along > 0)) return;
         around[n++] = std::llabs(v);
+        below += std::llabs(v) < counts;
     }
-    std::sort(around.begin(), around.end());
+    // Not above the median: no more than any poll's.
+    if (below < kSkipNeighbours / 2) return;
+    SortEight(around);
     const double median = (around[kSkipNeighbours / 2 - 1] + around[kSkipNeighbours / 2]) / 2.0;
-    const int64_t counts = std::llabs(along);
     // Two polls' counts: 1.8 x the median; or, where a poll carries a few
     // counts and one poll's vary by one either way (2, 3, 4 at about 3 a
     // poll), two more than the median.
