@@ -166,9 +166,11 @@ void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
         // Short against the rates whose interval is long enough: the slowest ones.
         for (size_t k = 0; k < kRateClasses; ++k) {
             if (!(interval.ms < kNominal.shorter[k])) break;
-            // Early, or the catch-up of reports read late before it.
+            // Early, or the catch-up of reports read late before it (not when
+            // even the longest run before it falls short of the least).
             bool late = false;
-            for (int n = 1; n <= before && !late; ++n) {
+            const bool within = before == 0 || spans[static_cast<size_t>(before - 1)] < kNominal.madeUpShort[0][k];
+            for (int n = 1; n <= before && !late && !within; ++n) {
                 late = spans[static_cast<size_t>(n - 1)] >= kNominal.madeUpShort[static_cast<size_t>(n - 1)][k];
             }
             if (late) {
@@ -303,9 +305,9 @@ void RateDiagnostics::CheckSkippedPoll() {
     const bool ownX = std::llabs(int64_t{candidate.x}) >= std::llabs(int64_t{candidate.y});
     auto own = [&](const Recent& r) { return std::llabs(int64_t{ownX ? r.x : r.y}); };
     if (own(candidate) <= own(at(kMiddle - 1)) || own(candidate) <= own(at(kMiddle + 1))) return;
+    if (at(0).run != at(kLookAhead - 1).run) return;  // a pause inside: not steady (runs only grow)
     int64_t sumX = 0, sumY = 0;
     for (int i = 0; i < kLookAhead; ++i) {
-        if (at(i).run != candidate.run) return;  // a pause inside: not steady
         sumX += at(i).x;
         sumY += at(i).y;
     }
