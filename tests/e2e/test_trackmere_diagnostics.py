@@ -69,10 +69,8 @@ def test_hand_logs_give_the_unit_tests_verdict_and_lines(t):
             assert text[text.index("Verdict: "):] == expected, repr(text)
 
 
-def test_the_diagnostics_window_shows_how_the_holes_were_judged(t):
-    log = os.path.join(LOGS, "hand-8k-missing.csv")
-    with open(os.path.join(LOGS, "hand-8k-missing.expected.txt"), newline="") as f:
-        lines = dict(line.split(": ", 1) for line in f.read().split("\r\n") if line)
+def open_diagnostics(t, log):
+    """Trackmere on `log` (/load), its Report rate and Diagnostics windows."""
     app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log)))
     rate = rate_window(t, app, live=False)
     rate.expect_text(REPORTS, str(row_count(log)), timeout=20)
@@ -81,6 +79,14 @@ def test_the_diagnostics_window_shows_how_the_holes_were_judged(t):
     view = copy.copy(app)
     view.title = DIAGNOSTICS
     view.idle()
+    return app, rate, view
+
+
+def test_the_diagnostics_window_shows_how_the_holes_were_judged(t):
+    log = os.path.join(LOGS, "hand-8k-missing.csv")
+    with open(os.path.join(LOGS, "hand-8k-missing.expected.txt"), newline="") as f:
+        lines = dict(line.split(": ", 1) for line in f.read().split("\r\n") if line)
+    app, _, view = open_diagnostics(t, log)
     for id, key in [(HOLES, "Holes"), (SKIPPED, "Skipped polls"), (LATE, "Late reads"), (FAST, "Fast motion")]:
         view.expect_text(id, lines[key])
     t.screenshot("diagnostics")
@@ -89,14 +95,7 @@ def test_the_diagnostics_window_shows_how_the_holes_were_judged(t):
 
 def test_the_window_opens_from_the_system_menu_with_the_figures(t):
     log, expected = log_lines("faulty")
-    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log)))
-    rate = rate_window(t, app, live=False)
-    rate.expect_text(REPORTS, str(row_count(log)), timeout=20)
-    rate.syscommand(IDM_DIAGNOSTICS)
-    t.wintest("wait", DIAGNOSTICS, 10000, timeout=15)
-    view = copy.copy(app)
-    view.title = DIAGNOSTICS
-    view.idle()
+    app, rate, view = open_diagnostics(t, log)
     lines = dict(line.split(": ", 1) for line in expected.split("\r\n") if line)
     for id, text in [(HOLES, lines["Holes"]), (EARLY, lines["Early reports"]), (SKIPPED, lines["Skipped polls"]),
                      (LEFT_OUT, "none")]:

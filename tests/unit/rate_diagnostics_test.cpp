@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "rate_diagnostics.h"
 #include "rate_log.h"
+#include "test_files.h"
 
 namespace mouse_tester {
 namespace {
@@ -589,12 +588,7 @@ TEST(RateDiagnostics, PassDistanceTextInMillimetresOrInches) {
 
 // ------------------------------------------------------------ made-up logs
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadFile;
 
 // The logs that tests/e2e/diagnostic_logs.py writes, read as /load reads
 // them, give the lines written beside them.

@@ -9,16 +9,16 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
-#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "hand_sensor_model.h"
 #include "mouse_verdict.h"
-#include "rate_analysis.h"
 #include "plot_series.h"
+#include "rate_analysis.h"
 #include "rate_log.h"
+#include "test_files.h"
 
 namespace mouse_tester {
 namespace {
@@ -342,12 +342,7 @@ constexpr HandLog kHandLogs[] = {
     {"hand-8k-missing", 8000, Reads::OneByOne, 50},
 };
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadFile;
 
 TEST(RateHands, TheEndToEndLogsAreTheModelsAndGiveTheirLines) {
     const bool write = std::getenv("TRACKMERE_WRITE_HAND_LOGS") != nullptr;
