@@ -42,6 +42,9 @@ public:
     void Refresh();
     // The verdict rules as switched in the window.
     const DiagnosticRules& rules() const { return rules_; }
+    // The pass distance typed in the window, in inches; 0 none. It stays
+    // while the window is closed.
+    double passInches() const { return passInches_; }
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;

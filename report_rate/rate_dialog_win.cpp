@@ -556,7 +556,7 @@ bool RateDialog::LoadLog(const std::wstring& path, bool atStart, bool compare) {
     if (file == INVALID_HANDLE_VALUE) return false;
     EndLoad(false);  // one load at a time: the newer wins
     loadJob = std::make_unique<LogLoadJob>(path, file, analysis ? analysis->bounceThresholdMs() : kDefaultBounceMs,
-                                           analysis ? analysis->passDistanceInches() : 0, hwnd(), ++loadSerial);
+                                           diagnosticsWindow.passInches(), hwnd(), ++loadSerial);
     loadJob->atStart = atStart;
     loadJob->compare = compare;
     if (loadJob->thread == nullptr) {

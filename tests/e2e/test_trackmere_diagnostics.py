@@ -5,8 +5,9 @@ system menu, shows the same figures."""
 
 import copy
 import os
+import re
 
-from test_trackmere_rate import RATE, REPORTS, SUMMARY, TITLE, rate_window, win_path
+from test_trackmere_rate import OPEN, RATE, REPORTS, STATUS, SUMMARY, TITLE, choose_file, rate_window, win_path
 
 DIAGNOSTICS = "Diagnostics"
 IDM_DIAGNOSTICS = 0x0140
@@ -90,6 +91,20 @@ def test_the_diagnostics_window_shows_how_the_holes_were_judged(t):
     for id, key in [(HOLES, "Holes"), (SKIPPED, "Skipped polls"), (LATE, "Late reads"), (FAST, "Fast motion")]:
         view.expect_text(id, lines[key])
     t.screenshot("diagnostics")
+    app.close()
+
+
+def test_a_log_opened_keeps_the_passes_of_the_distance_in_force(t):
+    """The distance typed first, then a log opened: its strokes are passes of
+    that distance, not cleared when the window takes the new analysis."""
+    log, _ = log_lines("clean")
+    app, rate, view = open_diagnostics(t, log)
+    view.set_text(DISTANCE, "100")
+    view.expect_text(PASS_FIGURES, "No pass yet: move along the ruler, pausing between passes.")
+    choose_file(t, rate, OPEN, "Open CSV log", log)
+    rate.expect_text(STATUS, f"diagnostics-clean.csv: Loaded {row_count(log)} reports. Reset returns to live input.")
+    t.wait_until(lambda: re.match(r"\d+, mean \d+ CPI", view.text(PASS_FIGURES)), "the log's passes",
+                 detail=lambda: view.text(PASS_FIGURES))
     app.close()
 
 
