@@ -40,8 +40,9 @@
 //   one run without a pause, all moving the same way on the main axis of
 //   the nine, each of the eight around it with at least kFastCounts counts
 //   on it) that carries about twice the counts of its neighbours: at least
-//   1.8 x their median, or at least twice the lowest and more than the
-//   highest (a poll of two or three counts). Timed, its interval is 1.5 to
+//   1.8 x their median, or, with a median below kSkipFewCounts, at least two
+//   counts more than it (a poll of two or three counts), and more than each
+//   of the two reports beside it. Timed, its interval is 1.5 to
 //   2.5 x nominal; read in a batch, its counts alone tell it.
 // - A stroke is motion between pauses (more than 100 ms without counts). A
 //   stroke of at least 200 counts on its main axis and at most 20 degrees off
