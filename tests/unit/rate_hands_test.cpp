@@ -131,10 +131,10 @@ TEST(RateHands, AHandTooSlowToShowTheRateIsAskedToMoveFaster) {
     }
 }
 
-// Steady motion at a constant speed: the reports, the motion, the median and
-// the nominal rate are what the interval rules give without the diagnostics'
-// judging (computed here from the stamps), and the holes and early reports
-// are at most what the plain rules (every interval above 1.5 x nominal, below
+// Steady motion at a constant speed: the reports and the motion are those of
+// the stamps, the nominal rate is the nearest to 1000 / the median interval
+// as it always was, and the holes and early reports are at most what the
+// plain rules (every interval after the lead-in above 1.5 x nominal, below
 // 0.5 x) count.
 TEST(RateHands, SteadyStreamsKeepTheirFiguresAndOnlyLoseHoles) {
     const struct {
