@@ -131,7 +131,8 @@ TEST(RateHands, AHandTooSlowToShowTheRateIsAskedToMoveFaster) {
     }
 }
 
-// Steady motion at a constant speed: the reports and the motion are those of
+// Steady motion (the middle half of one long stroke, at 0.7 to 1 x its peak
+// speed, without the clicks): the reports and the motion are those of
 // the stamps, the nominal rate is the nearest to 1000 / the median interval
 // as it always was, and the holes and early reports are at most what the
 // plain rules (every interval after the lead-in above 1.5 x nominal, below
@@ -154,11 +155,9 @@ TEST(RateHands, SteadyStreamsKeepTheirFiguresAndOnlyLoseHoles) {
         m.strokeMs = 3000;
         m.reads = c.reads;
         m.missEvery = c.missEvery;
-        // A sine over twice the stroke's length, cut at its middle: the
-        // speed is near its peak throughout. Steady: a constant speed.
         m.peakCountsPerMs = c.countsPerMs;
         std::vector<RawReport> reports = HandReports(m);
-        // Make it steady: the same counts, spread at the speed of the peak.
+        // The stroke's middle half, without the clicks.
         reports.erase(std::remove_if(reports.begin(), reports.end(), [](const RawReport& r) { return r.buttonFlags != 0; }),
                       reports.end());
         const double middle = reports.size() / 4.0;
