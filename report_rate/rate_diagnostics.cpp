@@ -323,9 +323,10 @@ void RateDiagnostics::CheckSkippedPoll() {
         // Steady, and fast enough that every poll carries counts.
         if (std::llabs(v) < kFastCounts || (v > 0) != (along > 0)) return;
         around[n++] = std::llabs(v);
-        below += std::llabs(v) < counts;
+        below += std::llabs(v) <= counts - 2;
     }
-    // Not above the median: no more than any poll's.
+    // Either rule below asks for two counts more than the 4th lowest at least
+    // (the median is 2 or more: 1.8 x it is 1.6 more).
     if (below < kSkipNeighbours / 2) return;
     SortEight(around);
     const double median = (around[kSkipNeighbours / 2 - 1] + around[kSkipNeighbours / 2]) / 2.0;
