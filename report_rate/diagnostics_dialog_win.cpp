@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <utility>
+#include <vector>
 
 #include "data_exchange.h"
 #include "trackmere_resource.h"
@@ -79,7 +80,7 @@ void DiagnosticsDialog::DoDataExchange(dialogkit::DataExchange& dx) {
 
 bool DiagnosticsDialog::OnInitDialog() {
     shownTexts_.fill(std::string(1, '\x01'));  // nothing shown yet: every figure is set once
-    shownPasses_ = SIZE_MAX;
+    shownPassRows_ = {L"\x01"};  // nothing shown yet: the list is filled once
     for (const wchar_t* unit : kUnits) SendItemMessage(IDC_DIAG_UNIT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(unit));
     // Filling the distance box sends EN_CHANGE before the unit is chosen.
     exchanging_ = true;
@@ -128,7 +129,7 @@ void DiagnosticsDialog::Refresh() {
     // A new analysis (Reset, a loaded log) takes the distance in force.
     if (analysis->passDistanceInches() != passInches_) analysis->SetPassDistanceInches(passInches_);
     const DiagnosticFigures f = analysis->Diagnostics(source_.device());
-    const std::string lines = FormatDiagnosticLines(f);
+    const std::string lines = FormatDiagnosticLines(f) + FormatJudgingLines(f);
     std::string snapping = SummaryValue(lines, "Angle snapping: ");
     if (f.strokes > 0) {
         snapping += ", " + std::to_string(f.snappedStrokes) + " snapped (" + Decimal(f.snappedPercent, 2) + " %)";
@@ -142,8 +143,10 @@ void DiagnosticsDialog::Refresh() {
         {IDC_DIAG_EARLY, SummaryValue(lines, "Early reports: ")},
         {IDC_DIAG_LEFT_OUT, f.leftOut == 0 ? std::string("none")
                                            : std::to_string(f.leftOut) +
-                                                 " intervals: estimated (read in batches) or after lost reports"},
+                                                 " intervals: read in batches, after lost reports, or too near them"},
         {IDC_DIAG_SKIPPED, SummaryValue(lines, "Skipped polls: ")},
+        {IDC_DIAG_LATE, SummaryValue(lines, "Late reads: ")},
+        {IDC_DIAG_FAST, SummaryValue(lines, "Fast motion: ")},
         {IDC_DIAG_SNAPPING, snapping},
     };
     for (const auto& figure : figures) SetTextIfChanged(figure.id, figure.text);
@@ -168,15 +171,18 @@ void DiagnosticsDialog::ShowPasses(const DiagnosticFigures& f) {
     SetTextIfChanged(IDC_DIAG_PASS_FIGURES, figures);
     SetTextIfChanged(IDC_DIAG_CPI_NOTE, usedCpi_ > 0 ? "Saved logs give " + std::to_string(usedCpi_) + " CPI." : "");
     EnableWindow(Item(IDC_DIAG_USE_CPI), f.passCpi.empty() ? FALSE : TRUE);
-    // The list is refilled only when the passes change.
-    if (f.passes == shownPasses_) return;
-    shownPasses_ = f.passes;
-    SendItemMessage(IDC_DIAG_PASSES, WM_SETREDRAW, FALSE);
-    SendItemMessage(IDC_DIAG_PASSES, LB_RESETCONTENT);
+    // The list is refilled only when a row changes: the stroke under way is
+    // the last pass, and its CPI grows with it.
+    std::vector<std::wstring> rows;
     const size_t first = static_cast<size_t>(f.passes) - f.passCpi.size() + 1;
     for (size_t i = 0; i < f.passCpi.size(); ++i) {
-        const std::wstring row = L"Pass " + std::to_wstring(first + i) + L": " +
-                                 std::to_wstring(std::lround(f.passCpi[i])) + L" CPI";
+        rows.push_back(L"Pass " + std::to_wstring(first + i) + L": " + std::to_wstring(std::lround(f.passCpi[i])) + L" CPI");
+    }
+    if (rows == shownPassRows_) return;
+    shownPassRows_ = std::move(rows);
+    SendItemMessage(IDC_DIAG_PASSES, WM_SETREDRAW, FALSE);
+    SendItemMessage(IDC_DIAG_PASSES, LB_RESETCONTENT);
+    for (const std::wstring& row : shownPassRows_) {
         SendItemMessage(IDC_DIAG_PASSES, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(row.c_str()));
     }
     SendItemMessage(IDC_DIAG_PASSES, WM_SETREDRAW, TRUE);

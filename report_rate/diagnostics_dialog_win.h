@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "dialog.h"
 #include "rate_analysis.h"
@@ -41,6 +42,9 @@ public:
     void Refresh();
     // The verdict rules as switched in the window.
     const DiagnosticRules& rules() const { return rules_; }
+    // The pass distance typed in the window, in inches; 0 none. It stays
+    // while the window is closed.
+    double passInches() const { return passInches_; }
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;
@@ -64,7 +68,7 @@ private:
     int ruleHoles_ = 1, ruleSkipped_ = 1, ruleClick_ = 0;
     int usedCpi_ = 0;  // what "Use as CPI" last gave; 0 none
     bool exchanging_ = true;  // the controls are being filled: their changes are not the user's
-    size_t shownPasses_ = SIZE_MAX;
+    std::vector<std::wstring> shownPassRows_;  // what the list of passes shows
     std::array<std::string, 50> shownTexts_;  // by control id - IDC_DIAG_DEVICE
 };
 

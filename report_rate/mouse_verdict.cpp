@@ -46,7 +46,7 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     in.intervals = f.intervals;
     in.sessionHz = f.sessionHz;
     in.nominalHz = f.nominalHz;
-    in.rateEstimated = f.estimated;
+    in.rateReached = f.rateReached;
     in.lostReports = f.lost;
     in.wheelKnown = wheelKnown;
     return in;
@@ -69,32 +69,21 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
     if (in.travelX < kMinAxisTravel) verdict.Add("x axis unmoved");
     if (in.travelY < kMinAxisTravel) verdict.Add("y axis unmoved");
     if (settings.expectedHz > 0) {
-        const double expected = settings.expectedHz;
         if (in.intervals == 0) {
             verdict.Add("rate not measured");
-        } else {
-            if (!in.rateEstimated && in.nominalHz != settings.expectedHz) {
-                verdict.Add("nominal rate " + Hz(in.nominalHz) + " not " + Hz(expected));
-            }
-            if (std::fabs(in.sessionHz - expected) > kRateTolerance * expected) {
-                verdict.Add("session rate " + Hz(in.sessionHz) + " off by more than 5 %");
-            }
+        } else if (!in.rateReached) {
+            // Slow motion leaves polls empty: the rate it shows is the hand's.
+            verdict.Add("rate not reached (move faster)");
+        } else if (in.nominalHz != settings.expectedHz) {
+            verdict.Add("nominal rate " + Hz(in.nominalHz) + " not " + Hz(settings.expectedHz));
         }
     }
     verdict.Count(in.lostReports, "report lost", "reports lost");
-    DiagnosticFigures diagnostics;
-    diagnostics.holesPercent = in.holesPercent;
-    diagnostics.skippedPolls = in.skippedPolls;
-    diagnostics.allClicks.withMotion = in.clicksWithMotion;
-    for (const std::string& reason : BrokenRules(diagnostics, rules)) verdict.Add(reason);
+    for (const std::string& reason : BrokenRules(in.diagnostics, rules)) verdict.Add(reason);
     return verdict;
 }
 
-void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in) {
-    in.holesPercent = f.holesPercent;
-    in.skippedPolls = f.skippedPolls;
-    in.clicksWithMotion = f.allClicks.withMotion;
-}
+void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in) { in.diagnostics = f.RuleFigures(); }
 
 bool MouseUnitTested(const MouseVerdictInputs& in) {
     if (in.reports != 0 || in.wheelUp != 0 || in.wheelDown != 0) return true;

@@ -12,12 +12,11 @@
 // - Motion: at least kMinAxisTravel counts of travel on each axis ("x axis
 //   unmoved", "y axis unmoved").
 // - Rate (only when an expected rate is given): a rate was measured ("rate not
-//   measured"), the nominal rate equals it ("nominal rate 500 Hz not 1000
-//   Hz") and the session rate is within 5 % of it ("session rate 937 Hz off
-//   by more than 5 %"). When the interval figures are estimates (reports read
-//   in batches, spread over the time between reads) the median, and with it
-//   the nominal rate, is the spreading's rather than the mouse's: only the
-//   session rate, the reports over the time they took, is judged then.
+//   measured"), the motion was fast enough for long enough to show the
+//   polling rate ("rate not reached (move faster)": kMinFastIntervals in fast
+//   motion), and the nominal rate, the polling rate it showed, equals it
+//   ("nominal rate 500 Hz not 1000 Hz"). The session rate depends on the
+//   hand (a mouse sends nothing at a poll without counts) and is not judged.
 // - Capture: no report lost ("K reports lost").
 // - Diagnostics, each as switched on: holes above 1 % of the judged intervals
 //   ("1.20 % holes"), skipped polls ("3 skipped polls"), button events with
@@ -42,7 +41,6 @@ inline constexpr int kDefaultVerdictButtons = 5;
 // Counts of travel each axis needs: 100 counts are 3.2 mm at 800 CPI, more
 // than a hand resting on the mouse makes, less than any deliberate stroke.
 inline constexpr uint64_t kMinAxisTravel = 100;
-inline constexpr double kRateTolerance = 0.05;
 
 struct MouseVerdictInputs {
     std::array<uint64_t, kVerdictButtons> presses{};
@@ -54,13 +52,10 @@ struct MouseVerdictInputs {
     uint64_t intervals = 0;  // intervals in the rate statistics; 0: no rate measured
     double sessionHz = 0;
     int nominalHz = 0;
-    bool rateEstimated = false;  // the interval figures are estimates: the nominal rate is not judged
+    bool rateReached = false;    // fast motion showed the polling rate
     uint64_t lostReports = 0;
     bool wheelKnown = true;      // false: a loaded log, whose wheel is not judged
-    // From the diagnostics (DiagnosticVerdictInputs).
-    double holesPercent = 0;
-    uint64_t skippedPolls = 0;
-    uint64_t clicksWithMotion = 0;
+    DiagnosticRuleFigures diagnostics;  // DiagnosticVerdictInputs
 };
 
 // Puts the diagnostics' figures that the verdict's rules read into `in`.

@@ -1,10 +1,11 @@
 #include "plot_series.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+
+#include "decimal_text.h"
 
 namespace mouse_tester {
 
@@ -67,15 +68,13 @@ namespace {
 
 // A box's text as a number of ms: empty gives `present` false.
 bool ParseMs(const std::string& text, bool& present, double& ms) {
-    size_t begin = text.find_first_not_of(" \t"), end = text.find_last_not_of(" \t");
+    const size_t begin = text.find_first_not_of(" \t"), end = text.find_last_not_of(" \t");
     present = begin != std::string::npos;
     if (!present) return true;
-    const std::string trimmed = text.substr(begin, end - begin + 1);
-    char* stop = nullptr;
-    errno = 0;
-    ms = std::strtod(trimmed.c_str(), &stop);
-    return errno == 0 && stop == trimmed.c_str() + trimmed.size() && std::isfinite(ms) && ms >= 0 &&
-           trimmed.find_first_of("xXpPnN") == std::string::npos;  // no hex floats, inf or nan
+    DecimalText number;
+    if (!ParseDecimal(std::string_view(text).substr(begin, end - begin + 1), number)) return false;
+    ms = number.value();
+    return true;
 }
 
 }  // namespace
@@ -107,8 +106,10 @@ int64_t TicksAtMs(const RateAnalysis& analysis, double ms) {
 }
 
 std::unique_ptr<RateAnalysis> CutToRange(const RateAnalysis& analysis, const TimeRange& range, int bounceThresholdMs) {
+    // The same analysis over fewer rows: the same pass distance too.
     auto cut = std::make_unique<RateAnalysis>(analysis.frequency());
     cut->SetBounceThresholdMs(bounceThresholdMs);
+    cut->SetPassDistanceInches(analysis.passDistanceInches());
     if (analysis.empty()) return cut;
     const int64_t from = range.hasFrom ? TicksAtMs(analysis, range.fromMs) : INT64_MIN;
     analysis.ForEachReport(RateAnalysis::kAllDevices, from, [&](const RawReport& r, double) {

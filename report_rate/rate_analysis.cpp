@@ -7,16 +7,6 @@
 
 namespace mouse_tester {
 
-int NominalRate(double hz) {
-    if (!(hz > 0)) return 0;
-    int best = kNominalRates[0];
-    for (int rate : kNominalRates) {
-        // Strictly nearer only: a rate midway stays with the lower one.
-        if (std::fabs(hz - rate) < std::fabs(hz - best)) best = rate;
-    }
-    return best;
-}
-
 // ------------------------------------------------------------ histogram
 
 IntervalHistogram::IntervalHistogram() : bins_(static_cast<size_t>(kBins), 0) {}
@@ -67,13 +57,11 @@ void RateStream::Clear() {
     readReports.clear();
     RateDiagnostics diagnostics = std::move(diagnostics_);
     diagnostics.Clear();
-    const bool exact = exactTimes_;
     *this = RateStream();
     histogram_ = std::move(histogram);
     readButtons_ = std::move(readButtons);
     readReports_ = std::move(readReports);
     diagnostics_ = std::move(diagnostics);
-    exactTimes_ = exact;
     bounceThresholdMs_ = threshold;
 }
 
@@ -92,11 +80,7 @@ void RateStream::Add(const RawReport& report, double ms) {
     constexpr uint16_t kButtonBits = (1u << (2 * kRateButtonCount)) - 1;
     if (report.buttonFlags & kButtonBits) readButtons_.push_back({readCount_, report.buttonFlags});
     ++readCount_;
-    if (exactTimes_) {
-        diagnostics_.Add(report, ms);
-    } else {
-        readReports_.push_back(report);
-    }
+    readReports_.push_back(report);
 
     if (!report.absolute) {
         sumX_ += report.x;
@@ -150,7 +134,7 @@ void RateStream::CloseRead() {
         for (; nextButtons < readButtons_.size() && readButtons_[nextButtons].index == i; ++nextButtons) {
             Buttons(readButtons_[nextButtons].flags, ms);
         }
-        if (!exactTimes_) diagnostics_.Add(readReports_[i], ms, ReportMarks{n > 1, readAfterLoss_});
+        diagnostics_.Add(readReports_[i], ms, ReportMarks{n > 1, readAfterLoss_});
     }
     readButtons_.clear();
     readReports_.clear();
@@ -248,7 +232,8 @@ RateFigures RateStream::Figures() const {
         f.p1Ms = percentile(1);
         f.p99Ms = percentile(99);
         f.sessionHz = mean_ > 0 ? 1000.0 / mean_ : 0.0;
-        f.nominalHz = f.medianMs > 0 ? NominalRate(1000.0 / f.medianMs) : 0;
+        f.nominalHz = diagnostics_.NominalHz();
+        f.rateReached = diagnostics_.RateReached();
     }
     f.sumX = sumX_;
     f.sumY = sumY_;
@@ -272,6 +257,15 @@ RateFigures RateStream::Figures() const {
         f.estimated = share >= kEstimatedBatchedShare;
     }
     return f;
+}
+
+DiagnosticFigures RateStream::Diagnostics() const {
+    if (readOpen_) {
+        RateStream closed(*this);
+        closed.CloseRead();
+        return closed.diagnostics_.Figures();
+    }
+    return diagnostics_.Figures();
 }
 
 // ------------------------------------------------------------ ring
@@ -305,8 +299,9 @@ RateAnalysis::RateAnalysis(int64_t frequency, size_t ringCapacity)
 
 void RateAnalysis::Reset() {
     devices_.clear();
-    lost_ = 0;
+    lost_ = readerLost_ = 0;
     all_.Clear();
+    allApart_ = false;
     ring_.Clear();
     started_ = false;
     originTicks_ = 0;
@@ -317,11 +312,7 @@ void RateAnalysis::Reset() {
 void RateAnalysis::SetPassDistanceInches(double inches) {
     passInches_ = inches > 0 ? inches : 0;
     all_.diagnostics().SetPassDistanceInches(passInches_);
-    all_.diagnostics().ClearPasses();
-    for (Device& device : devices_) {
-        device.stream.diagnostics().SetPassDistanceInches(passInches_);
-        device.stream.diagnostics().ClearPasses();
-    }
+    for (Device& device : devices_) device.stream.diagnostics().SetPassDistanceInches(passInches_);
 }
 
 void RateAnalysis::ClearPasses() {
@@ -329,13 +320,7 @@ void RateAnalysis::ClearPasses() {
     for (Device& device : devices_) device.stream.diagnostics().ClearPasses();
 }
 
-void RateAnalysis::SetExactTimes(bool exact) {
-    exactTimes_ = exact;
-    all_.set_exactTimes(exact);
-    for (Device& device : devices_) device.stream.set_exactTimes(exact);
-}
-
-DiagnosticFigures RateAnalysis::Diagnostics(int device) const { return StreamOf(device).diagnostics().Figures(); }
+DiagnosticFigures RateAnalysis::Diagnostics(int device) const { return StreamOf(device).Diagnostics(); }
 
 void RateAnalysis::SetBounceThresholdMs(int ms) {
     bounceThresholdMs_ = std::clamp(ms, kMinBounceMs, kMaxBounceMs);
@@ -350,7 +335,6 @@ int RateAnalysis::SlotOf(uint64_t handle) {
     if (devices_.size() < static_cast<size_t>(kMaxDevices)) {
         devices_.push_back(Device{handle, RateStream()});
         devices_.back().stream.set_bounceThresholdMs(bounceThresholdMs_);
-        devices_.back().stream.set_exactTimes(exactTimes_);
         devices_.back().stream.diagnostics().SetPassDistanceInches(passInches_);
         return static_cast<int>(devices_.size() - 1);
     }
@@ -373,13 +357,18 @@ void RateAnalysis::Add(const RawReport& report) {
     if (report.lostBefore > 0) {
         // Of no known device: every stream's next interval spans them.
         lost_ += report.lostBefore;
-        all_.MarkLoss();
+        if (allApart_) all_.MarkLoss();
         for (Device& device : devices_) device.stream.MarkLoss();
     }
     const int slot = SlotOf(report.device);
     const double ms = MsOf(report.ticks);
+    if (!allApart_ && devices_.size() > 1) {
+        // A second device: All devices is no longer the first one's stream.
+        all_ = devices_.front().stream;
+        allApart_ = true;
+    }
     devices_[static_cast<size_t>(slot)].stream.Add(report, ms);
-    all_.Add(report, ms);
+    if (allApart_) all_.Add(report, ms);
     ring_.Push(report, static_cast<uint8_t>(slot));
     lastDevice_ = slot;
     lastTicks_ = report.ticks;
@@ -387,14 +376,15 @@ void RateAnalysis::Add(const RawReport& report) {
 
 const RateStream& RateAnalysis::StreamOf(int device) const {
     if (device >= 0 && device < deviceCount()) return devices_[static_cast<size_t>(device)].stream;
-    return all_;
+    // One device so far: it is all of them.
+    return allApart_ || devices_.empty() ? all_ : devices_.front().stream;
 }
 
 const IntervalHistogram& RateAnalysis::Histogram(int device) const { return StreamOf(device).histogram(); }
 
 RateFigures RateAnalysis::Figures(int device, int64_t nowTicks) const {
     RateFigures f = StreamOf(device).Figures();
-    f.lost = lost_;
+    f.lost = lost();
     const bool all = device < 0 || device >= deviceCount();
     uint64_t live = 0;
     for (size_t i = ring_.size(); i-- > 0;) {

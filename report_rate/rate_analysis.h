@@ -16,6 +16,7 @@
 // ring keeps the stamps as they were read.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -41,10 +42,6 @@ inline constexpr int kTypicalReads = 15;
 // More reports than one read can hold with the same stamp (only a log can
 // have them) are taken as several reads.
 inline constexpr uint32_t kMaxBatch = 4096;
-
-// The nearest nominal rate to `hz`; a rate midway between two goes to the
-// lower one. 0 for a rate of 0 or less.
-int NominalRate(double hz);
 
 // Intervals in a fixed histogram of log-spaced bins from 1 us to 100 ms,
 // 4000 bins a decade (each bin 0.058 % wide). Intervals below the first bin
@@ -84,7 +81,11 @@ struct RateFigures {
     double liveHz = 0;          // reports in the last second
     double meanMs = 0, medianMs = 0, minMs = 0, maxMs = 0, sdMs = 0, p1Ms = 0, p99Ms = 0;
     double sessionHz = 0;       // 1000 / mean
-    int nominalHz = 0;          // nearest nominal rate to 1000 / median
+    // The stream's nominal rate (RateDiagnostics::NominalHz): the nearest
+    // one to 1000 / the median interval in fast motion, or of all intervals
+    // while fast motion has not shown the polling rate (`rateReached` false).
+    int nominalHz = 0;
+    bool rateReached = false;
     int64_t sumX = 0, sumY = 0;
     uint64_t travelX = 0, travelY = 0;  // counts moved along each axis, whichever way
     std::array<ButtonFigures, kRateButtonCount> buttons{};
@@ -110,13 +111,12 @@ public:
     const IntervalHistogram& histogram() const { return histogram_; }
     // Bounces are counted from the kept gaps: a new threshold recounts.
     void set_bounceThresholdMs(int ms) { bounceThresholdMs_ = ms; }
-    // The sensor and switch diagnostics of the completed reads, fed with the
-    // spread times and marked where the capture estimated them or lost
-    // reports before them. With exact times (a log) each report goes to them
-    // at its own time, unmarked.
-    const RateDiagnostics& diagnostics() const { return diagnostics_; }
+    // The sensor and switch diagnostics, fed with the spread times of each
+    // completed read and marked where the capture estimated them or lost
+    // reports before them; a log's rows the same way (rows that share a time
+    // were read together). The open read counts as complete in the figures.
+    DiagnosticFigures Diagnostics() const;
     RateDiagnostics& diagnostics() { return diagnostics_; }
-    void set_exactTimes(bool exact) { exactTimes_ = exact; }
 
 private:
     void CloseRead();
@@ -143,7 +143,6 @@ private:
     std::vector<PendingButtons> readButtons_;
     std::vector<RawReport> readReports_;  // the open read's, for the diagnostics
     RateDiagnostics diagnostics_;
-    bool exactTimes_ = false;
     std::array<double, kTypicalReads> readMeans_{};  // ring of the last reads' mean intervals
     size_t readMeanCount_ = 0;
     uint64_t batched_ = 0;
@@ -208,13 +207,17 @@ public:
     explicit RateAnalysis(int64_t frequency, size_t ringCapacity = kDefaultRingCapacity);
 
     void Add(const RawReport& report);
+    // The reader's own count of reports lost since the session began: a
+    // loss that no report followed yet (the session's very end) is counted
+    // too. The figures show the larger of it and the reports' count.
+    void NoteReaderLost(uint64_t total) { readerLost_ = std::max(readerLost_, total); }
     // Forgets every report, device and lost report; keeps the frequency and
     // threshold.
     void Reset();
     // 1 to 200 ms; other values are clamped into that range. Recounts the
     // bounces of every report so far.
     void SetBounceThresholdMs(int ms);
-    uint64_t lost() const { return lost_; }
+    uint64_t lost() const { return std::max(lost_, readerLost_); }
     int bounceThresholdMs() const { return bounceThresholdMs_; }
 
     int64_t frequency() const { return frequency_; }
@@ -232,13 +235,10 @@ public:
     // The diagnostics of a device (index) or of all together (kAllDevices).
     DiagnosticFigures Diagnostics(int device) const;
     // The distance of a resolution pass, for every stream now and later; 0:
-    // none. A new distance starts new passes.
+    // none. A different distance starts new passes.
     void SetPassDistanceInches(double inches);
     double passDistanceInches() const { return passInches_; }
     void ClearPasses();
-    // The reports' times are exact (a log's rows): no read is spread for the
-    // diagnostics. Set before the first report.
-    void SetExactTimes(bool exact);
 
     // Each kept report of `device` (or all) from `fromTicks` on, oldest first,
     // with its interval from the previous kept report of the same selection
@@ -262,15 +262,17 @@ private:
     int64_t frequency_;
     int bounceThresholdMs_ = kDefaultBounceMs;
     std::vector<Device> devices_;
+    // All devices together: the first device's stream itself until a second
+    // device reports, then a stream of its own (from a copy of the first's).
     RateStream all_;
+    bool allApart_ = false;
     ReportRing ring_;
     bool started_ = false;
     int64_t originTicks_ = 0;  // the session's first report: time 0
     int lastDevice_ = kAllDevices;
     int64_t lastTicks_ = 0;
-    uint64_t lost_ = 0;
+    uint64_t lost_ = 0, readerLost_ = 0;
     double passInches_ = 0;
-    bool exactTimes_ = false;
 };
 
 // The bounce threshold's box: what is typed applies only once it is complete

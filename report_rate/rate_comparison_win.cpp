@@ -7,34 +7,23 @@
 
 namespace mouse_tester {
 
-void RateComparisonPanel::Compare() {
-    const HWND window = host_.window();
+std::wstring RateComparisonPanel::ChooseLog() {
     wchar_t path[MAX_PATH] = L"";
-    OPENFILENAMEW box = CsvLogBox(window, path, L"Compare with log", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
-    if (!GetOpenFileNameW(&box)) return;
-    const HANDLE file = CreateFileW(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (file == INVALID_HANDLE_VALUE) {
-        ShowRateMessage(window, std::wstring(L"Cannot read the log ") + path + L".");
-        return;
-    }
-    // Read here, on the window's thread: a compared log is read once, whole.
-    LogLoadProgress progress;
-    LoadedLog loaded = LoadCsvLog(
-        [file](char* data, size_t bytes) -> int64_t {
-            DWORD got = 0;
-            return ReadFile(file, data, static_cast<DWORD>(bytes), &got, nullptr) ? static_cast<int64_t>(got) : -1;
-        },
-        host_.BounceThresholdMs(), progress);
-    CloseHandle(file);
-    const std::string name = dialogkit::WideToUtf8(FileNameOf(path));
+    OPENFILENAMEW box =
+        CsvLogBox(host_.window(), path, L"Compare with log", OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR);
+    return GetOpenFileNameW(&box) ? std::wstring(path) : std::wstring();
+}
+
+void RateComparisonPanel::Take(LoadedLog& loaded, const std::string& name) {
     if (loaded.end != LogLoadEnd::Loaded || !loaded.analysis || loaded.analysis->empty()) {
-        host_.SetStatus(name + ": " + DescribeLoad(loaded.result) + " Nothing to compare.");
+        host_.SetStatus(name + ": " + DescribeLoad(loaded.result) + (loaded.readFailed ? " Reading failed." : "") +
+                        " Nothing to compare.");
         return;
     }
     host_.view().Compare(std::move(loaded.analysis),
                          loaded.result.description.empty() ? name : loaded.result.description,
                          host_.BounceThresholdMs());
-    EnableWindow(GetDlgItem(window, IDC_RATE_COMPARE_CLEAR), TRUE);
+    EnableWindow(GetDlgItem(host_.window(), IDC_RATE_COMPARE_CLEAR), TRUE);
     host_.SetStatus("Compared with " + name + ": " + DescribeLoad(loaded.result));
     host_.Refresh();
 }

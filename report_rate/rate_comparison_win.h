@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "rate_log.h"
 #include "rate_panel_host_win.h"
 #include "shown_texts.h"
 
@@ -15,7 +16,11 @@ public:
     explicit RateComparisonPanel(RatePanelHost& host) : host_(host) {}
 
     void Attach() { shown_.Forget(); }
-    void Compare();
+    // Asks for the log to compare with; "" when the box was cancelled. The
+    // window reads it on the load's worker, as Open CSV reads.
+    std::wstring ChooseLog();
+    // The log read for comparing, or why there is nothing to compare.
+    void Take(LoadedLog& loaded, const std::string& name);
     void Clear();
     // The window's figures (`shown`) beside the compared log's.
     void Show(const RateFigures& shown);

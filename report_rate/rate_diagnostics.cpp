@@ -5,25 +5,36 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "decimal_text.h"
+#include "verdict.h"
+
 namespace mouse_tester {
 
 namespace {
 
-constexpr size_t kRateCount = std::size(kNominalRates);
-
-// The index in kNominalRates of the nearest nominal rate to 1000 / ms, as
-// NominalRate() picks it: a rate midway between two goes to the lower one.
-size_t RateClassOf(double ms) {
-    if (!(ms > 0)) return kRateCount - 1;
-    const double hz = 1000.0 / ms;
-    size_t i = 0;
-    while (i + 1 < kRateCount && hz > (kNominalRates[i] + kNominalRates[i + 1]) / 2.0) ++i;
-    return i;
-}
-
-std::string Count(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+// The nominal interval of each rate, worked out once: the diagnostics compare
+// every interval with each of them.
+struct NominalIntervals {
+    std::array<double, kRateClasses> ms{}, longer{}, shorter{};
+    std::array<double, kRateClasses - 1> midway{};  // ms of the rate midway between rate k and k + 1
+    // A long interval and the next n + 1 together at most; a short one and
+    // the n + 1 before it at least: a late read.
+    std::array<std::array<double, kRateClasses>, 3> madeUpLong{}, madeUpShort{};
+    constexpr NominalIntervals() {
+        for (size_t k = 0; k < kRateClasses; ++k) {
+            ms[k] = 1000.0 / kNominalRates[k];
+            if (k + 1 < kRateClasses) midway[k] = 1000.0 / ((kNominalRates[k] + kNominalRates[k + 1]) / 2.0);
+            longer[k] = kHoleFactor * ms[k];
+            shorter[k] = kEarlyFactor * ms[k];
+            for (size_t n = 0; n < 3; ++n) {
+                madeUpLong[n][k] = (static_cast<double>(n) + kLateReadSpan) * ms[k];
+                madeUpShort[n][k] = (static_cast<double>(n) + kHoleFactor) * ms[k];
+            }
+        }
+    }
+};
+constexpr NominalIntervals kNominal;
+constexpr double NominalMs(size_t rateClass) { return kNominal.ms[rateClass]; }
 
 std::string Fixed(double value, int decimals) {
     char buffer[64];
@@ -31,7 +42,57 @@ std::string Fixed(double value, int decimals) {
     return std::string(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
+int32_t MainCounts(int32_t x, int32_t y) {
+    return static_cast<int32_t>(std::min<int64_t>(std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y})), INT32_MAX));
+}
+
+// The class of the median of intervals counted by class (nearest rank,
+// counted from the shortest interval, i.e. the highest rate): the nominal
+// rate of 1000 / median, since the class follows the interval monotonically.
+int MedianClassRate(const std::array<uint64_t, kRateClasses>& classes, uint64_t n) {
+    const uint64_t rank = (n + 1) / 2;
+    if (rank == 0) return 0;
+    uint64_t seen = 0;
+    for (size_t i = kRateClasses; i-- > 0;) {
+        seen += classes[i];
+        if (seen >= rank) return kNominalRates[i];
+    }
+    return kNominalRates[0];
+}
+
+// Sorts eight values with a fixed network of 19 compare-and-swaps: no
+// branches to mispredict, for the skipped polls' median at every report.
+void SortEight(std::array<int64_t, 8>& v) {
+    static constexpr uint8_t kPairs[19][2] = {{0, 2}, {1, 3}, {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6},
+                                              {3, 7}, {0, 1}, {2, 3}, {4, 5}, {6, 7}, {2, 4}, {3, 5},
+                                              {1, 4}, {3, 6}, {1, 2}, {3, 4}, {5, 6}};
+#pragma GCC unroll 19
+    for (const auto& p : kPairs) {
+        const int64_t a = v[p[0]], b = v[p[1]];
+        v[p[0]] = std::min(a, b);
+        v[p[1]] = std::max(a, b);
+    }
+}
+
 }  // namespace
+
+size_t RateClassOf(double ms) {
+    if (!(ms > 0)) return kRateClasses - 1;
+    // 1000 / ms above the rate midway: shorter than its interval.
+    size_t i = 0;
+    while (i + 1 < kRateClasses && ms < kNominal.midway[i]) ++i;
+    return i;
+}
+
+int NominalRate(double hz) { return hz > 0 ? kNominalRates[RateClassOf(1000.0 / hz)] : 0; }
+
+std::string SharePercent(double percent, double limit) {
+    int decimals = 2;
+    std::string text = Fixed(percent, decimals);
+    // Printed as at or below the limit while it is above: more digits.
+    while (percent > limit && std::strtod(text.c_str(), nullptr) <= limit && decimals < 9) text = Fixed(percent, ++decimals);
+    return text;
+}
 
 RateDiagnostics::RateDiagnostics() = default;
 
@@ -49,63 +110,147 @@ void RateDiagnostics::ClearPasses() {
     strokes_.judged = kept.judged;
     strokes_.snapped = kept.snapped;
     // The stroke under way began before: it is no pass.
-    stroke_.pass = false;
+    if (stroke_.moving > 0) stroke_.pass = false;
 }
 
-int RateDiagnostics::MedianRateHz() const {
-    // The class of the median judged interval (nearest rank, counted from
-    // the shortest interval, i.e. the highest rate): the nominal rate of
-    // 1000 / median, since the class follows the interval monotonically.
-    const uint64_t rank = (judged_ + 1) / 2;
-    if (rank == 0) return 0;
-    uint64_t seen = 0;
-    for (size_t i = kRateCount; i-- > 0;) {
-        seen += rateClasses_[i];
-        if (seen >= rank) return kNominalRates[i];
+void RateDiagnostics::SetPassDistanceInches(double inches) {
+    inches = inches > 0 ? inches : 0;
+    if (inches == passInches_) return;
+    passInches_ = inches;
+    ClearPasses();
+}
+
+int RateDiagnostics::NominalHz() const {
+    if (fixedNominalHz_ > 0) return fixedNominalHz_;
+    return RateReached() ? MedianClassRate(fastClasses_, fastIntervals_) : MedianClassRate(allClasses_, allIntervals_);
+}
+
+size_t RateDiagnostics::NominalClass() const {
+    const int hz = NominalHz();
+    return RateClassOf(hz > 0 ? 1000.0 / hz : 0);
+}
+
+void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotals& t) {
+    // intervals[0] is judged; up to kLateReach after it may make it up.
+    const Timed& a = intervals[0];
+    if (!a.judged || !(a.ms > kNominal.longer[kRateClasses - 1])) return;  // long at no rate
+    std::array<double, kLateReach> spans{};  // a and the next 1, 2, 3 together
+    double span = a.ms;
+    for (int n = 1; n < count; ++n) spans[static_cast<size_t>(n - 1)] = span += intervals[n].ms;
+    // Long against the rates whose interval is short enough: the fastest ones.
+    for (size_t k = kRateClasses; k-- > 0;) {
+        if (!(a.ms > kNominal.longer[k])) break;
+        bool late = false;
+        // Longer alone than the longest run that could make it up: not late.
+        const bool beyond = count < 2 || a.ms > kNominal.madeUpLong[static_cast<size_t>(count - 2)][k];
+        for (int n = 1; n < count && !late && !beyond; ++n) {
+            late = spans[static_cast<size_t>(n - 1)] <= kNominal.madeUpLong[static_cast<size_t>(n - 1)][k];
+        }
+        if (late) {
+            ++t.late[k];
+        } else if (a.fast && count == kLateReach + 1) {
+            ++t.holes[k];
+            t.longest[k] = std::max(t.longest[k], a.ms);
+        } else if (a.fast) {
+            ++t.leftOut[k];  // too near the run's end to tell
+        }
     }
-    return kNominalRates[0];
 }
 
-void RateDiagnostics::Judge(double intervalMs, ReportMarks marks) {
-    if (marks.estimated || marks.afterLost) {
-        ++leftOut_;
+void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
+    if (interval.judged && interval.ms < kNominal.shorter[0]) {
+        std::array<double, kLateReach> spans{};  // it and the 1, 2, 3 before it together
+        const int before = std::min(t.runCount, kLateReach);
+        double span = interval.ms;
+        for (int n = 1; n <= before; ++n) spans[static_cast<size_t>(n - 1)] = span += t.run[static_cast<size_t>(t.runCount - n)].ms;
+        // Short against the rates whose interval is long enough: the slowest ones.
+        for (size_t k = 0; k < kRateClasses; ++k) {
+            if (!(interval.ms < kNominal.shorter[k])) break;
+            // Early, or the catch-up of reports read late before it (not when
+            // even the longest run before it falls short of the least).
+            bool late = false;
+            const bool within = before == 0 || spans[static_cast<size_t>(before - 1)] < kNominal.madeUpShort[0][k];
+            for (int n = 1; n <= before && !late && !within; ++n) {
+                late = spans[static_cast<size_t>(n - 1)] >= kNominal.madeUpShort[static_cast<size_t>(n - 1)][k];
+            }
+            if (late) {
+                ++t.late[k];
+            } else if (before == kLateReach) {
+                ++t.early[k];
+            } else {
+                ++t.leftOut[k];  // too near the run's start to tell
+            }
+        }
+    }
+    if (interval.judged) {
+        ++t.judged;
+        t.fast += interval.fast;
+    }
+    if (t.runCount == kLateReach + 1) {
+        JudgeLong(t.run.data(), t.runCount, t);
+        for (int i = 0; i < kLateReach; ++i) t.run[static_cast<size_t>(i)] = t.run[static_cast<size_t>(i + 1)];
+        --t.runCount;
+    }
+    t.run[static_cast<size_t>(t.runCount++)] = interval;
+}
+
+void RateDiagnostics::EndRun(IntervalTotals& t) {
+    for (int i = 0; i < t.runCount; ++i) JudgeLong(t.run.data() + i, t.runCount - i, t);
+    t.runCount = 0;
+}
+
+void RateDiagnostics::Interval(double intervalMs, bool fast, ReportMarks marks) {
+    if (marks.afterLost) {
+        ++intervals_.leftOutAll;
+        EndRun(intervals_);
         return;
     }
-    ++judged_;
-    // Kept also while the caller sets the rate, for when it stops doing so.
-    ++rateClasses_[RateClassOf(intervalMs)];
-    medianRateHz_ = MedianRateHz();
-    const double nominalMs = 1000.0 / NominalHz();
-    if (intervalMs > kHoleFactor * nominalMs) {
-        ++holes_;
-        longestHoleMs_ = std::max(longestHoleMs_, intervalMs);
-    } else if (intervalMs < kEarlyFactor * nominalMs) {
-        ++early_;
+    // Every interval of the rate figures, for the nominal rate.
+    const size_t rateClass = RateClassOf(intervalMs);
+    ++allClasses_[rateClass];
+    ++allIntervals_;
+    if (fast) {
+        ++fastClasses_[rateClass];
+        ++fastIntervals_;
     }
+    if (marks.estimated) {
+        ++intervals_.leftOutAll;
+        EndRun(intervals_);
+        return;
+    }
+    AddTimed(Timed{intervalMs, fast, true}, intervals_);
 }
 
 void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks) {
-    bool judged = false;
+    // Positions of an absolute device are no motion; they end a steady run.
+    const int32_t x = report.absolute ? 0 : report.x;
+    const int32_t y = report.absolute ? 0 : report.y;
+    const int32_t main = MainCounts(x, y);
+
+    uint8_t kind = 0;
     double interval = 0;
     if (!started_ || ms - lastMs_ > kPauseMs) {
         // The first report, or the first after a pause: motion starts here.
         if (!started_) firstMs_ = ms;
         motionStartMs_ = ms;
         ++run_;
+        EndRun(intervals_);
     } else if (lastMs_ - motionStartMs_ >= kLeadInMs) {
         interval = ms - lastMs_;
-        Judge(interval, marks);
-        judged = !(marks.estimated || marks.afterLost);
+        Interval(interval, lastMain_ >= kFastCounts && main >= kFastCounts, marks);
+        kind = marks.afterLost ? 0 : (marks.estimated ? 2 : 1);
+    } else if (marks.estimated || marks.afterLost) {
+        EndRun(intervals_);
+    } else {
+        // The lead-in's intervals are not judged, but tell a late read after it.
+        AddTimed(Timed{ms - lastMs_, false, false}, intervals_);
     }
     started_ = true;
     lastMs_ = ms;
+    lastMain_ = main;
 
-    // Positions of an absolute device are no motion; they end a steady run.
     if (report.absolute) ++run_;
-    const int32_t x = report.absolute ? 0 : report.x;
-    const int32_t y = report.absolute ? 0 : report.y;
-
-    recent_[static_cast<size_t>(recentCount_ % kLookAhead)] = Recent{x, y, static_cast<float>(interval), judged, run_};
+    recent_[static_cast<size_t>(recentCount_ % kLookAhead)] = Recent{x, y, static_cast<float>(interval), kind, run_};
     ++recentCount_;
     if (recentCount_ >= kLookAhead) CheckSkippedPoll();
 
@@ -116,50 +261,87 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
             CloseStroke(stroke_, strokes_);
             stroke_ = Stroke();
         }
-        stroke_.sumX += x;
-        stroke_.sumY += y;
-        ++stroke_.moving;
-        stroke_.zeroX += x == 0;
-        stroke_.zeroY += y == 0;
+        StrokeReport(x, y);
         moved_ = true;
         lastMotionMs_ = ms;
     }
 }
 
+void RateDiagnostics::StrokeReport(int32_t x, int32_t y) {
+    // A jump: more counts across than a straight line at the stroke's angle
+    // so far gives with this report's counts along (k tan a, rounded up),
+    // by more than one. Both axes are tried as the main one; the stroke's
+    // end says which it was.
+    const int64_t ax = std::llabs(int64_t{x}), ay = std::llabs(int64_t{y});
+    const int64_t sx = std::llabs(stroke_.sumX), sy = std::llabs(stroke_.sumY);
+    auto jump = [](int64_t along, int64_t across, int64_t sumAlong, int64_t sumAcross) {
+        // across > ceil(along * sumAcross / sumAlong) + 1, without a division:
+        // for whole numbers, across - 2 >= along * tan a.
+        if (sumAlong == 0 || across < 2) return false;  // no angle yet, or no more than one count
+        return static_cast<double>(across - 2) * static_cast<double>(sumAlong) >=
+               static_cast<double>(along) * static_cast<double>(sumAcross);
+    };
+    if (jump(ax, ay, sx, sy)) stroke_.jumpsX += static_cast<uint64_t>(ay);
+    if (jump(ay, ax, sy, sx)) stroke_.jumpsY += static_cast<uint64_t>(ax);
+    stroke_.sumX += x;
+    stroke_.sumY += y;
+    stroke_.travelX += static_cast<uint64_t>(ax);
+    stroke_.travelY += static_cast<uint64_t>(ay);
+    ++stroke_.moving;
+}
+
 void RateDiagnostics::CheckSkippedPoll() {
-    // The candidate is the middle of the nine newest reports.
+    // The candidate is the middle of the nine newest reports. Cheap
+    // rejections first: this runs for every report.
+    const size_t oldest = static_cast<size_t>(recentCount_ % kLookAhead);
     auto at = [&](int i) -> const Recent& {
-        return recent_[static_cast<size_t>((recentCount_ - kLookAhead + static_cast<uint64_t>(i)) % kLookAhead)];
+        const size_t slot = oldest + static_cast<size_t>(i);
+        return recent_[slot < kLookAhead ? slot : slot - kLookAhead];
     };
     constexpr int kMiddle = kLookAhead / 2;
     const Recent& candidate = at(kMiddle);
-    if (!candidate.judged) return;
-    const int nominalHz = NominalHz();
-    if (nominalHz <= 0) return;
-    const double nominalMs = 1000.0 / nominalHz;
-    if (candidate.intervalMs < kSkipIntervalLow * nominalMs || candidate.intervalMs > kSkipIntervalHigh * nominalMs) {
-        return;
-    }
+    if (candidate.kind == 0 || (candidate.x == 0 && candidate.y == 0)) return;
+    // Two polls' counts are more than either report beside it carries.
+    const bool ownX = std::llabs(int64_t{candidate.x}) >= std::llabs(int64_t{candidate.y});
+    auto own = [&](const Recent& r) { return std::llabs(int64_t{ownX ? r.x : r.y}); };
+    if (own(candidate) <= own(at(kMiddle - 1)) || own(candidate) <= own(at(kMiddle + 1))) return;
+    if (at(0).run != at(kLookAhead - 1).run) return;  // a pause inside: not steady (runs only grow)
     int64_t sumX = 0, sumY = 0;
     for (int i = 0; i < kLookAhead; ++i) {
-        if (at(i).run != candidate.run) return;  // a pause inside: not steady
         sumX += at(i).x;
         sumY += at(i).y;
     }
     const bool xMain = std::llabs(sumX) >= std::llabs(sumY);
     const int64_t along = xMain ? candidate.x : candidate.y;
     if (along == 0) return;
+    const int64_t counts = std::llabs(along);
     std::array<int64_t, kSkipNeighbours> around{};
-    size_t n = 0;
+    size_t n = 0, below = 0;
     for (int i = 0; i < kLookAhead; ++i) {
         if (i == kMiddle) continue;
         const int64_t v = xMain ? at(i).x : at(i).y;
-        if (v == 0 || (v > 0) != (along > 0)) return;  // not moving steadily one way
+        // Steady, and fast enough that every poll carries counts.
+        if (std::llabs(v) < kFastCounts || (v > 0) != (along > 0)) return;
         around[n++] = std::llabs(v);
+        below += std::llabs(v) <= counts - 2;
     }
-    std::sort(around.begin(), around.end());
+    // Either rule below asks for two counts more than the 4th lowest at least
+    // (the median is 2 or more: 1.8 x it is 1.6 more).
+    if (below < kSkipNeighbours / 2) return;
+    SortEight(around);
     const double median = (around[kSkipNeighbours / 2 - 1] + around[kSkipNeighbours / 2]) / 2.0;
-    if (static_cast<double>(std::llabs(along)) >= kSkipCountFactor * median) ++skippedPolls_;
+    // Two polls' counts: 1.8 x the median; or, where a poll carries a few
+    // counts and one poll's vary by one either way (2, 3, 4 at about 3 a
+    // poll), two more than the median.
+    const bool doubled = static_cast<double>(counts) >= kSkipCountFactor * median ||
+                         (median < kSkipFewCounts && static_cast<double>(counts) >= median + 2);
+    if (!doubled) return;
+    for (size_t k = 0; k < kRateClasses; ++k) {
+        // Read in a batch, the counts alone tell it.
+        const bool span = candidate.kind == 2 || (candidate.intervalMs >= kSkipIntervalLow * NominalMs(k) &&
+                                                  candidate.intervalMs <= kSkipIntervalHigh * NominalMs(k));
+        intervals_.skipped[k] += span;
+    }
 }
 
 void RateDiagnostics::CloseStroke(const Stroke& stroke, StrokeTotals& totals) {
@@ -183,10 +365,9 @@ void RateDiagnostics::CloseStroke(const Stroke& stroke, StrokeTotals& totals) {
     static const double kNearAxis = std::tan(kSnapNearAxisDegrees * 3.14159265358979323846 / 180.0);
     if (static_cast<double>(across) > kNearAxis * static_cast<double>(along)) return;
     ++totals.judged;
-    const double moving = stroke.moving;
-    const double observed = (xMain ? stroke.zeroY : stroke.zeroX) / moving;
-    const double expected = 1.0 - std::min(1.0, static_cast<double>(across) / moving);
-    if (across == 0 || observed - expected >= kSnapExcessShare) ++totals.snapped;
+    const uint64_t travel = xMain ? stroke.travelY : stroke.travelX;
+    const uint64_t jumps = xMain ? stroke.jumpsX : stroke.jumpsY;
+    if (travel == 0 || static_cast<double>(jumps) >= kSnapJumpShare * static_cast<double>(travel)) ++totals.snapped;
 }
 
 void RateDiagnostics::CloseClick(const ClickWindow& window, std::array<ClickFigures, kRateButtonCount>& clicks) {
@@ -228,16 +409,23 @@ void RateDiagnostics::Clicks(const RawReport& report, double ms, int64_t counts)
 DiagnosticFigures RateDiagnostics::Figures() const {
     DiagnosticFigures f;
     f.nominalHz = NominalHz();
-    f.judged = judged_;
-    f.leftOut = leftOut_;
-    f.holes = holes_;
-    f.early = early_;
-    f.longestHoleMs = longestHoleMs_;
-    if (judged_ > 0) {
-        f.holesPercent = 100.0 * static_cast<double>(holes_) / static_cast<double>(judged_);
-        f.earlyPercent = 100.0 * static_cast<double>(early_) / static_cast<double>(judged_);
-    }
-    f.skippedPolls = skippedPolls_;
+    f.rateReached = RateReached();
+    IntervalTotals t = intervals_;
+    EndRun(t);
+    const size_t k = NominalClass();
+    f.intervals = allIntervals_;
+    f.fastIntervals = fastIntervals_;
+    f.judged = t.judged;
+    f.fast = t.fast;
+    f.slow = t.judged - t.fast;
+    f.leftOut = t.leftOutAll + t.leftOut[k];
+    f.holes = t.holes[k];
+    f.early = t.early[k];
+    f.lateReads = t.late[k];
+    f.longestHoleMs = t.longest[k];
+    if (t.fast > 0) f.holesPercent = 100.0 * static_cast<double>(f.holes) / static_cast<double>(t.fast);
+    if (t.judged > 0) f.earlyPercent = 100.0 * static_cast<double>(f.early) / static_cast<double>(t.judged);
+    f.skippedPolls = t.skipped[k];
 
     StrokeTotals totals = strokes_;
     CloseStroke(stroke_, totals);
@@ -276,22 +464,23 @@ DiagnosticFigures RateDiagnostics::Figures() const {
 }
 
 std::string FormatDiagnosticLines(const DiagnosticFigures& f) {
+    using unit_verdict::CountedReason;
     constexpr char kEol[] = "\r\n";
-    std::string s = "Holes: " + std::to_string(f.holes) + " (" + Fixed(f.holesPercent, 2) + " %), longest " +
+    std::string s = "Holes: " + std::to_string(f.holes) + " (" + SharePercent(f.holesPercent) + " %), longest " +
                     Fixed(f.longestHoleMs, 3) + " ms";
-    if (f.leftOut > 0) s += ", " + Count(f.leftOut, "interval", "intervals") + " left out";
+    if (f.leftOut > 0) s += ", " + CountedReason(f.leftOut, "interval", "intervals") + " left out";
     s += kEol;
     s += "Early reports: " + std::to_string(f.early) + " (" + Fixed(f.earlyPercent, 2) + " %)" + kEol;
     s += "Skipped polls: " + std::to_string(f.skippedPolls) + kEol;
     static constexpr const char* kVerdicts[] = {"not enough strokes", "no sign of snapping", "snapping likely"};
     s += std::string("Angle snapping: ") + kVerdicts[static_cast<int>(f.snapping)] + " (" +
-         Count(f.strokes, "stroke", "strokes") + ")" + kEol;
+         CountedReason(f.strokes, "stroke", "strokes") + ")" + kEol;
     if (f.allClicks.watched == 0) {
         s += std::string("Motion on click: no button events") + kEol;
     } else {
         s += "Motion on click: " + std::to_string(f.allClicks.withMotion) + " of " +
-             Count(f.allClicks.watched, "button event", "button events") + ", largest " +
-             Count(static_cast<uint64_t>(f.allClicks.largestCounts), "count", "counts") + kEol;
+             CountedReason(f.allClicks.watched, "button event", "button events") + ", largest " +
+             CountedReason(static_cast<uint64_t>(f.allClicks.largestCounts), "count", "counts") + kEol;
     }
     if (f.passCpi.empty()) {
         s += std::string("Resolution passes: none") + kEol;
@@ -302,38 +491,29 @@ std::string FormatDiagnosticLines(const DiagnosticFigures& f) {
     return s;
 }
 
-std::vector<std::string> BrokenRules(const DiagnosticFigures& f, const DiagnosticRules& rules) {
+std::string FormatJudgingLines(const DiagnosticFigures& f) {
+    const double latePercent = f.judged > 0 ? 100.0 * static_cast<double>(f.lateReads) / static_cast<double>(f.judged) : 0;
+    return "Late reads: " + std::to_string(f.lateReads) + " (" + Fixed(latePercent, 2) + " %)\r\n" +
+           "Fast motion: " + std::to_string(f.fastIntervals) + " of " +
+           unit_verdict::CountedReason(f.intervals, "interval", "intervals") +
+           (f.rateReached ? ", polling rate shown" : ", polling rate not reached (move faster)") + "\r\n";
+}
+
+std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules) {
+    using unit_verdict::CountedReason;
     std::vector<std::string> broken;
-    if (rules.holes && f.holesPercent > kHoleRulePercent) broken.push_back(Fixed(f.holesPercent, 2) + " % holes");
-    if (rules.skippedPolls && f.skippedPolls > 0) broken.push_back(Count(f.skippedPolls, "skipped poll", "skipped polls"));
-    if (rules.motionOnClick && f.allClicks.withMotion > 0) {
-        broken.push_back(Count(f.allClicks.withMotion, "click", "clicks") + " with motion");
+    if (rules.holes && f.holesPercent > kHoleRulePercent) broken.push_back(SharePercent(f.holesPercent) + " % holes");
+    if (rules.skippedPolls && f.skippedPolls > 0) broken.push_back(CountedReason(f.skippedPolls, "skipped poll", "skipped polls"));
+    if (rules.motionOnClick && f.clicksWithMotion > 0) {
+        broken.push_back(CountedReason(f.clicksWithMotion, "click", "clicks") + " with motion");
     }
     return broken;
 }
 
 double PassDistanceInches(const std::string& text, bool inInches) {
-    // Digits with at most one decimal point or comma, and at most 12 characters.
-    if (text.empty() || text.size() > 12) return 0;
-    double whole = 0, scale = 0;
-    bool digits = false;
-    for (char c : text) {
-        if (c >= '0' && c <= '9') {
-            digits = true;
-            if (scale > 0) {
-                scale /= 10;
-                whole += (c - '0') * scale;
-            } else {
-                whole = whole * 10 + (c - '0');
-            }
-        } else if ((c == '.' || c == ',') && scale == 0) {
-            scale = 1;
-        } else {
-            return 0;
-        }
-    }
-    if (!digits || !(whole > 0)) return 0;
-    return inInches ? whole : whole / kMmPerInch;
+    DecimalText number;
+    if (text.size() > 12 || !ParseDecimal(text, number) || number.digits == 0) return 0;
+    return inInches ? number.value() : number.value() / kMmPerInch;
 }
 
 }  // namespace mouse_tester

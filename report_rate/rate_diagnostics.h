@@ -9,26 +9,49 @@
 // Definitions (the README's "Diagnostics" says the same in words):
 // - Intervals are judged as the rate figures take them: not the first 100 ms
 //   after motion starts (the lead-in), not across a pause (more than 100 ms
-//   without a report). A judged interval longer than 1.5 x the nominal
-//   interval is a hole, one shorter than 0.5 x an early report; the interval
-//   itself is compared. Intervals whose time the capture estimated (a batched
+//   without a report). Intervals whose time the capture estimated (a batched
 //   read spread out) or that span lost reports are left out and counted.
-// - The nominal interval is 1000 / the nominal rate: the one the caller sets,
-//   or else the nominal rate of the median judged interval so far (the same
-//   nearest-rate rule as NominalRate).
-// - A skipped poll: a judged interval of 1.5 to 2.5 x nominal whose report
-//   carries, on the main axis of the nine reports around it, at least 1.8 x
-//   the median count of the 4 reports before and the 4 after, all nine in one
-//   run without a pause and all moving the same way on that axis (steady
-//   motion).
+// - A mouse sends a report at a poll only when it has counts, so a slow hand
+//   leaves polls empty, and that is no fault. An interval is in fast motion
+//   when the reports on both sides of it carry at least kFastCounts counts on
+//   their main axis (the larger of |x| and |y|): a sensor that has nothing to
+//   send at a poll has moved less than one count since its last report, so
+//   the report after a poll left empty by the hand carries one count.
+// - The reader stamps a report when it reads it, so a report read late
+//   makes the interval before it long and the one after it short, and the
+//   run of intervals still spans its polls. A long interval (above 1.5 x
+//   nominal) is a late read when it and the next 1, 2 or 3 intervals span at
+//   most 2.5, 3.5 or 4.5 x nominal; a short one (below 0.5 x) when it and
+//   the 1, 2 or 3 before it span at least 1.5, 2.5 or 3.5 x nominal. A late
+//   read is neither a hole nor an early report.
+// - A hole is a long interval in fast motion that is no late read: a poll
+//   the mouse should have filled and did not. An early report is a short
+//   interval that is no late read: the run holds a report more than it has
+//   polls; in any motion. Either needs three timed intervals beside it to
+//   tell: one closer to a batch, lost reports or a pause, long or short and
+//   not made up, is left out.
+// - The nominal rate is the stream's one (RateDiagnostics::NominalHz, which
+//   the rate figures show): the nearest nominal rate to 1000 / the median
+//   interval in fast motion, once at least kMinFastIntervals were seen (the
+//   polling rate shown), else of all intervals. The figures are counted
+//   against each nominal rate at once and the one in force is read out, so a
+//   completed stream's figures do not depend on the order of its intervals.
+// - A skipped poll: a report in steady motion (the nine reports around it in
+//   one run without a pause, all moving the same way on the main axis of
+//   the nine, each of the eight around it with at least kFastCounts counts
+//   on it) that carries about twice the counts of its neighbours: at least
+//   1.8 x their median, or, with a median below kSkipFewCounts, at least two
+//   counts more than it (a poll of two or three counts), and more than each
+//   of the two reports beside it. Timed, its interval is 1.5 to
+//   2.5 x nominal; read in a batch, its counts alone tell it.
 // - A stroke is motion between pauses (more than 100 ms without counts). A
 //   stroke of at least 200 counts on its main axis and at most 20 degrees off
-//   it is judged for snapping. It is snapped when its reports lack motion on
-//   the other axis more often than a straight line at its end-to-end angle
-//   would (by 25 points of share or more), or when it has no count at all on
-//   the other axis. A line at angle a with k counts per report on the main
-//   axis moves the other axis in about min(1, k tan a) of its reports. With at
-//   least 5 judged strokes, 30 % or more snapped reads "snapping likely".
+//   it is judged for snapping, report by report: a report is a jump when its
+//   counts across exceed what a straight line at the stroke's angle so far
+//   gives with its counts along (k tan a, rounded up) by more than one. A
+//   stroke is snapped when jumps carry kSnapJumpShare or more of its counts
+//   across, or when it has no count across at all. With at least 5 judged
+//   strokes, 30 % or more snapped reads "snapping likely".
 // - A button press or release after 200 ms without counts (and 200 ms into
 //   the stream) is watched; the counts (|x| + |y|) of the reports in the 50 ms
 //   from it, its own report included, are motion on click.
@@ -48,20 +71,31 @@ namespace mouse_tester {
 
 inline constexpr double kHoleFactor = 1.5;   // x nominal interval
 inline constexpr double kEarlyFactor = 0.5;  // x nominal interval
+inline constexpr double kLateReadSpan = 2.5;  // x nominal interval: a long one and the next together
+inline constexpr int32_t kFastCounts = 2;      // on a report's main axis: every poll carries counts
+inline constexpr uint64_t kMinFastIntervals = 100;  // in fast motion, to show the polling rate
 inline constexpr double kSkipIntervalLow = 1.5, kSkipIntervalHigh = 2.5;  // x nominal interval
 inline constexpr double kSkipCountFactor = 1.8;  // x the neighbours' median
+inline constexpr double kSkipFewCounts = 5;      // a median below it: two counts more will do
 inline constexpr int kSkipNeighbours = 8;         // 4 before, 4 after
 inline constexpr int64_t kMinStrokeCounts = 200;  // on the main axis
 inline constexpr double kSnapNearAxisDegrees = 20.0;
-inline constexpr double kSnapExcessShare = 0.25;
+inline constexpr double kSnapJumpShare = 0.5;  // of the counts across
 inline constexpr uint64_t kSnapMinStrokes = 5;
 inline constexpr double kSnapLikelyShare = 0.30;
 inline constexpr double kClickQuietMs = 200.0;
 inline constexpr double kClickWatchMs = 50.0;
 inline constexpr size_t kMaxPassesKept = 64;
 inline constexpr double kMmPerInch = 25.4;
-// The verdict rule for holes: above this share of the judged intervals.
+// The verdict rule for holes: above this share of the intervals in fast motion.
 inline constexpr double kHoleRulePercent = 1.0;
+
+inline constexpr size_t kRateClasses = std::size(kNominalRates);
+// The index in kNominalRates of the nearest nominal rate to 1000 / ms (a rate
+// midway between two goes to the lower one); kNominalRates' last for 0 or less.
+size_t RateClassOf(double ms);
+// The nearest nominal rate to `hz` (midway: the lower); 0 for 0 or less.
+int NominalRate(double hz);
 
 // What the capture knows about a report's interval.
 struct ReportMarks {
@@ -77,13 +111,26 @@ struct ClickFigures {
     int64_t largestCounts = 0;
 };
 
+// The few figures that the verdict's rules read.
+struct DiagnosticRuleFigures {
+    double holesPercent = 0;
+    uint64_t skippedPolls = 0;
+    uint64_t clicksWithMotion = 0;
+};
+
 struct DiagnosticFigures {
     int nominalHz = 0;           // what the intervals were judged against; 0 before any
-    uint64_t judged = 0;         // judged intervals
-    uint64_t leftOut = 0;        // estimated or spanning lost reports
-    uint64_t holes = 0, early = 0;
+    bool rateReached = false;    // kMinFastIntervals in fast motion: the nominal rate is the polling rate
+    uint64_t intervals = 0;      // the rate figures' intervals, timed or estimated
+    uint64_t fastIntervals = 0;  // of them in fast motion: kMinFastIntervals show the polling rate
+    uint64_t judged = 0;         // timed intervals, judged for early reports
+    uint64_t fast = 0;           // of them in fast motion: judged for holes
+    uint64_t slow = 0;           // of them in slow motion: not judged for holes
+    uint64_t leftOut = 0;        // estimated, spanning lost reports, or long and not told from a late read
+    uint64_t holes = 0, early = 0, lateReads = 0;
     double longestHoleMs = 0;
-    double holesPercent = 0, earlyPercent = 0;  // of the judged intervals
+    double holesPercent = 0;     // of the intervals in fast motion
+    double earlyPercent = 0;     // of the judged intervals
     uint64_t skippedPolls = 0;
     uint64_t strokes = 0;  // judged for snapping
     uint64_t snappedStrokes = 0;
@@ -94,6 +141,8 @@ struct DiagnosticFigures {
     uint64_t passes = 0;             // all since the passes were cleared
     std::vector<double> passCpi;     // the last kMaxPassesKept, oldest first; empty without a distance
     double meanCpi = 0, sdPercent = 0, rangePercent = 0;  // 0 without a distance
+
+    DiagnosticRuleFigures RuleFigures() const { return {holesPercent, skippedPolls, allClicks.withMotion}; }
 };
 
 // Which diagnostics a bench verdict fails on. Defaults: holes above 1 % and
@@ -107,7 +156,11 @@ struct DiagnosticRules {
 
 // The rules that the figures break, each as words for a verdict's reasons:
 // "1.20 % holes", "3 skipped polls", "2 clicks with motion". Empty: none.
-std::vector<std::string> BrokenRules(const DiagnosticFigures& f, const DiagnosticRules& rules);
+std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules);
+
+// A share in % with two decimals, or as many more as it takes for the text
+// to stay above `limit` when the share is (1.0002 above 1: "1.0002").
+std::string SharePercent(double percent, double limit = kHoleRulePercent);
 
 class RateDiagnostics {
 public:
@@ -118,23 +171,50 @@ public:
     // Starts a new set of passes (a new distance); the stroke under way is
     // not one of them.
     void ClearPasses();
-    // A nominal rate in Hz to judge against; 0 derives it from the intervals.
+    // A nominal rate in Hz to judge against; 0 takes the stream's own.
     void SetNominalHz(int hz) { fixedNominalHz_ = hz > 0 ? hz : 0; }
-    // The distance of a resolution pass; 0 or less: none set.
-    void SetPassDistanceInches(double inches) { passInches_ = inches > 0 ? inches : 0; }
-    // Everything so far, the open stroke and click windows included.
+    // The distance of a resolution pass; 0 or less: none set. A different
+    // distance starts new passes.
+    void SetPassDistanceInches(double inches);
+    double passDistanceInches() const { return passInches_; }
+    // The stream's nominal rate: of the intervals in fast motion once there
+    // are kMinFastIntervals of them, else of all; 0 before any interval.
+    int NominalHz() const;
+    bool RateReached() const { return fastIntervals_ >= kMinFastIntervals; }
+    // Everything so far, the open stroke, click windows and the last
+    // interval included.
     DiagnosticFigures Figures() const;
 
 private:
+    // A timed interval of the current run.
+    struct Timed {
+        double ms;
+        bool fast;
+        bool judged;  // false: a lead-in's, which only tells those after it
+    };
+    static constexpr int kLateReach = 3;  // intervals either side that may make up a late read
+    // The interval figures against each nominal rate (index of kNominalRates).
+    struct IntervalTotals {
+        uint64_t judged = 0, fast = 0;
+        std::array<uint64_t, kRateClasses> holes{}, early{}, late{}, leftOut{}, skipped{};
+        std::array<double, kRateClasses> longest{};
+        uint64_t leftOutAll = 0;  // estimated or after lost reports, for every rate
+        // The last timed intervals of the run, oldest first: the oldest is
+        // judged for a hole once kLateReach more have come.
+        std::array<Timed, kLateReach + 1> run{};
+        int runCount = 0;
+    };
     struct Recent {  // one report in the skipped-poll look-ahead
         int32_t x, y;
         float intervalMs;
-        bool judged;
+        uint8_t kind;  // 0 not an interval, 1 timed, 2 estimated
         uint32_t run;
     };
     struct Stroke {
         int64_t sumX = 0, sumY = 0;
-        uint32_t moving = 0, zeroX = 0, zeroY = 0;
+        uint64_t travelX = 0, travelY = 0;   // counts across whichever way, per axis
+        uint64_t jumpsX = 0, jumpsY = 0;     // counts across in jumps, x or y taken as the main axis
+        uint32_t moving = 0;
         bool pass = true;  // false when the passes were cleared during it
     };
     struct StrokeTotals {
@@ -153,10 +233,15 @@ private:
     static constexpr int kLookAhead = kSkipNeighbours + 1;
     static constexpr int kMaxOpenClicks = 2 * kRateButtonCount;
 
-    int NominalHz() const { return fixedNominalHz_ > 0 ? fixedNominalHz_ : medianRateHz_; }
-    int MedianRateHz() const;
-    void Judge(double intervalMs, ReportMarks marks);
+    size_t NominalClass() const;
+    // A new timed interval (judged for an early report against those before
+    // it), the run's end (every long one left judged for a hole).
+    static void AddTimed(const Timed& interval, IntervalTotals& totals);
+    static void EndRun(IntervalTotals& totals);
+    static void JudgeLong(const Timed* intervals, int count, IntervalTotals& totals);
+    void Interval(double intervalMs, bool fast, ReportMarks marks);
     void CheckSkippedPoll();
+    void StrokeReport(int32_t x, int32_t y);
     static void CloseStroke(const Stroke& stroke, StrokeTotals& totals);
     static void CloseClick(const ClickWindow& window, std::array<ClickFigures, kRateButtonCount>& clicks);
     void Clicks(const RawReport& report, double ms, int64_t counts);
@@ -166,16 +251,16 @@ private:
 
     bool started_ = false;
     double firstMs_ = 0, lastMs_ = 0, motionStartMs_ = 0;
+    int32_t lastMain_ = 0;  // the last report's counts on its main axis
     uint32_t run_ = 0;
-    // Judged intervals by nearest nominal rate, for the derived nominal rate.
-    std::array<uint64_t, std::size(kNominalRates)> rateClasses_{};
-    int medianRateHz_ = 0;  // of rateClasses_
-    uint64_t judged_ = 0, leftOut_ = 0, holes_ = 0, early_ = 0;
-    double longestHoleMs_ = 0;
+    // Intervals by nearest nominal rate: all of them (timed or estimated),
+    // and those in fast motion, for the nominal rate.
+    std::array<uint64_t, kRateClasses> allClasses_{}, fastClasses_{};
+    uint64_t allIntervals_ = 0, fastIntervals_ = 0;
+    IntervalTotals intervals_;
 
     std::array<Recent, kLookAhead> recent_{};
     uint64_t recentCount_ = 0;
-    uint64_t skippedPolls_ = 0;
 
     bool moved_ = false;  // a report with counts seen
     double lastMotionMs_ = 0;
@@ -194,9 +279,13 @@ private:
 //   Angle snapping: no sign of snapping (12 strokes)
 //   Motion on click: 3 of 10 button events, largest 3 counts
 //   Resolution passes: 4, mean 798 CPI, sd 1.20 %, range 2.90 %
-// The holes line ends with ", N intervals left out" when the capture left
-// some out (batched reads or lost reports).
+// The holes line ends with ", N intervals left out" when some were left out.
 std::string FormatDiagnosticLines(const DiagnosticFigures& f);
+// The two lines that came after them (and after a range's line), CR LF ended:
+//   Late reads: 12 (0.08 %)                      (of the judged intervals)
+//   Fast motion: 15800 of 19000 intervals, polling rate shown   (of all the figures' intervals)
+// or "..., polling rate not reached (move faster)".
+std::string FormatJudgingLines(const DiagnosticFigures& f);
 
 // The pass distance typed into the Diagnostics window, in inches: a positive
 // decimal number ("100", "12.5", "3,5") of millimetres or of inches. 0 for

@@ -21,7 +21,7 @@ constexpr UINT kLoadDoneMessage = WM_APP + 19;  // wParam: the load's serial
 RateDialog::RateDialog()
     : Dialog(IDD_RATE_DIALOG),
       drained(kDrainBatch),
-      diagnosticsWindow({[this] { return view_.has() ? &view_.session() : nullptr; },
+      diagnosticsWindow({[this] { return view_.has() ? &view_.Shown() : nullptr; },
                          [this] { return SelectedDevice(); }, [this] { return SelectedName(); },
                          [this](int cpi) { diagnosticsCpi = cpi; }}) {}
 
@@ -76,11 +76,11 @@ std::string RateDialog::Summary() const {
 std::string RateDialog::CurrentSummary() const {
     const unit_verdict::Verdict shownVerdict = verdict.Current();
     const DiagnosticFigures diagnostics = view_.Shown().Diagnostics(SelectedDevice());
-    // A log cut to a range says so after the other lines: its figures are
-    // the range's, not the whole log's.
+    // A log cut to a range says so after the diagnostics' lines: its figures
+    // are the range's, not the whole log's.
     return FormatSummary(SelectedName(), view_.Shown().Figures(SelectedDevice(), Now()), !view_.showingLog(),
-                         &shownVerdict, &diagnostics) +
-           (view_.showingLog() && view_.cut() ? FormatRangeLine(view_.range()) : std::string());
+                         &shownVerdict, &diagnostics,
+                         view_.showingLog() && view_.cut() ? FormatRangeLine(view_.range()) : std::string());
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
@@ -307,7 +307,10 @@ dialogkit::Reply RateDialog::OnShowLarge(const dialogkit::Message&) {
 }
 
 dialogkit::Reply RateDialog::OnCompare(const dialogkit::Message&) {
-    comparison.Compare();
+    const std::wstring path = comparison.ChooseLog();
+    if (!path.empty() && !LoadLog(path, false, true)) {
+        ShowRateMessage(hwnd(), std::wstring(L"Cannot read the log ") + path + L".");
+    }
     return dialogkit::kHandled;
 }
 
@@ -327,17 +330,19 @@ void RateDialog::StartLive() {
     plots.ShowLive();
     deviceNames.clear();
     watch.StartLive();  // a reader that died is started anew; a running one goes on
+    readerLostAtStart = watch.reader().lost();  // a reader that goes on has counted before
     statusFromReader = true;
     RefreshDevices();
     Refresh();
 }
 
-bool RateDialog::LoadLog(const std::wstring& path, bool atStart) {
+bool RateDialog::LoadLog(const std::wstring& path, bool atStart, bool compare) {
     EndLoad(false);  // one load at a time: the newer wins
-    loadJob = LogLoadJob::Start(path, view_.has() ? view_.session().bounceThresholdMs() : kDefaultBounceMs, hwnd(),
-                                kLoadDoneMessage, ++loadSerial);
+    loadJob = LogLoadJob::Start(path, view_.has() ? view_.session().bounceThresholdMs() : kDefaultBounceMs,
+                                diagnosticsWindow.passInches(), hwnd(), kLoadDoneMessage, ++loadSerial);
     if (!loadJob) return false;
     loadJob->atStart = atStart;
+    loadJob->compare = compare;
     SetStatus("Reading " + dialogkit::WideToUtf8(FileNameOf(path)) + "...");
     ShowLoadProgress(hwnd(), loadJob.get(), IDC_RATE_LOAD_PROGRESS, IDC_RATE_LOAD_CANCEL, IDC_RATE_OPEN);
     return true;
@@ -354,6 +359,10 @@ void RateDialog::EndLoad(bool apply) {
     const std::string name = dialogkit::WideToUtf8(FileNameOf(job->path()));
     if (loaded.end == LogLoadEnd::Cancelled) {
         SetStatus("Reading " + name + " was cancelled; the figures shown are kept.");
+        return;
+    }
+    if (job->compare) {
+        comparison.Take(loaded, name);
         return;
     }
     if (loaded.end == LogLoadEnd::NotALog) {
@@ -406,8 +415,11 @@ void RateDialog::Drain() {
     for (;;) {
         const size_t n = watch.reader().Drain(drained.data(), drained.size());
         for (size_t i = 0; i < n; ++i) view_.session().Add(drained[i]);
-        if (n < drained.size()) return;
+        if (n < drained.size()) break;
     }
+    // A loss that no report followed yet (the session's end) is counted too.
+    const uint64_t lost = watch.reader().lost();
+    if (lost >= readerLostAtStart) view_.session().NoteReaderLost(lost - readerLostAtStart);
 }
 
 void RateDialog::RefreshDevices() {

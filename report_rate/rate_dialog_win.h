@@ -106,8 +106,9 @@ private:
 
     void StartLive();
     // Starts reading the log on a worker thread; false when the file cannot
-    // be opened. `atStart`: /load, whose log the summary at close is of.
-    bool LoadLog(const std::wstring& path, bool atStart = false);
+    // be opened. `atStart`: /load, whose log the summary at close is of;
+    // `compare`: the log goes beside the window's ("Compare with log...").
+    bool LoadLog(const std::wstring& path, bool atStart = false, bool compare = false);
     void EndLoad(bool apply);
     void WatchReader();
     void CompleteThreshold();
@@ -123,6 +124,7 @@ private:
     RateReaderWatch watch;
     RateView view_;
     bool statusFromReader = true;  // the status line says the reader's state
+    uint64_t readerLostAtStart = 0;  // the reader's lost count when the session began
     std::unique_ptr<LogLoadJob> loadJob;
     unsigned loadSerial = 0;
     std::vector<std::string> deviceNames;  // by slot of the analysis

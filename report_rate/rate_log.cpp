@@ -10,6 +10,8 @@
 #include <cstring>
 #include <limits>
 
+#include "decimal_text.h"
+
 namespace mouse_tester {
 
 namespace {
@@ -27,9 +29,7 @@ std::string Format(const char* format, ...) {
     return std::string(buffer, static_cast<size_t>(std::clamp(n, 0, static_cast<int>(sizeof buffer) - 1)));
 }
 
-std::string Count(uint64_t n, const char* one, const char* many) {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
-}
+using unit_verdict::CountedReason;
 
 std::string_view Trim(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
@@ -66,51 +66,24 @@ bool ParseInteger(std::string_view field, int64_t low, int64_t high, int64_t& va
     return true;
 }
 
-// A whole field as a plain decimal number of ms with an optional dot (no
-// sign, no exponent, no "inf" or "nan"), in ticks of kLogFrequency (0.1 us).
-// Up to four decimals, as Save writes them, are taken digit by digit, exactly
-// and fast; more are rounded.
+// A whole field as a plain decimal number of ms with an optional dot, in
+// ticks of kLogFrequency (0.1 us): up to four decimals, as Save writes them,
+// exactly; more are rounded.
 bool ParseMsTicks(std::string_view field, int64_t& ticks) {
-    constexpr int64_t kTicksPerMs = kLogFrequency / 1000;
-    constexpr int64_t kMaxTicks = static_cast<int64_t>(kMaxLogMs) * kTicksPerMs;
-    if (field.empty() || field.size() > 32) return false;
-    int64_t whole = 0, fraction = 0, scale = kTicksPerMs;
-    bool digit = false, dot = false, fine = false;
-    for (char c : field) {
-        if (c == '.') {
-            if (dot) return false;
-            dot = true;
-        } else if (c >= '0' && c <= '9') {
-            digit = true;
-            if (!dot) {
-                whole = whole * 10 + (c - '0');
-                if (whole > static_cast<int64_t>(kMaxLogMs)) return false;
-            } else if (scale > 1) {
-                scale /= 10;
-                fraction += (c - '0') * scale;
-            } else {
-                fine = true;  // finer than a tick
-            }
-        } else {
-            return false;
-        }
-    }
-    if (!digit) return false;
-    if (fine) {
-        double ms = 0;
-        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), ms, std::chars_format::fixed);
-        if (error != std::errc() || end != field.data() + field.size()) return false;
-        ticks = std::llround(ms * static_cast<double>(kTicksPerMs));
-    } else {
-        ticks = whole * kTicksPerMs + fraction;
-    }
-    return ticks <= kMaxTicks;
+    constexpr int kTickDecimals = 4;  // kLogFrequency / 1000 = 10^4 ticks a ms
+    static_assert(kLogFrequency / 1000 == 10'000);
+    DecimalText ms;
+    if (field.size() > 32 || !ParseDecimal(field, ms)) return false;
+    if (ms.value() > kMaxLogMs) return false;
+    ticks = ms.Scaled(kTickDecimals);
+    return true;
 }
 
 }  // namespace
 
 std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown,
-                          const unit_verdict::Verdict* verdict, const DiagnosticFigures* diagnostics) {
+                          const unit_verdict::Verdict* verdict, const DiagnosticFigures* diagnostics,
+                          std::string_view rangeLine) {
     std::string s = "Trackmere report-rate summary";
     s += kEol;
     s += "Device: " + std::string(device) + kEol;
@@ -124,22 +97,25 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     for (int i = 0; i < kRateButtonCount; ++i) {
         const ButtonFigures& b = f.buttons[static_cast<size_t>(i)];
         if (i > 0) s += "; ";
-        s += std::string(kRateButtonNames[i]) + " " + Count(b.presses, "press", "presses") + ", " +
-             Count(b.bounces, "bounce", "bounces");
+        s += std::string(kRateButtonNames[i]) + " " + CountedReason(b.presses, "press", "presses") + ", " +
+             CountedReason(b.bounces, "bounce", "bounces");
         if (b.bounces > 0) s += Format(" (shortest gap %.1f ms)", b.shortestGapMs);
     }
     s += kEol;
     s += "Wheel: " + std::to_string(f.wheelUp) + " up, " + std::to_string(f.wheelDown) + " down, " +
-         Count(f.reversals, "reversal", "reversals");
+         CountedReason(f.reversals, "reversal", "reversals");
     if (!wheelKnown) s += " (the log holds no wheel amounts)";
     s += kEol;
-    s += "Capture: " + Count(f.lost, "report", "reports") + " lost, " +
+    s += "Capture: " + CountedReason(f.lost, "report", "reports") + " lost, " +
          Format("%.2f %% read in batches", f.batchedPercent);
     if (f.estimated) s += " (interval figures estimated)";
     s += kEol;
     if (verdict != nullptr) s += verdict->Line() + kEol;
     // The sensor and switch diagnostics: six lines of their own.
     if (diagnostics != nullptr) s += FormatDiagnosticLines(*diagnostics);
+    s += rangeLine;
+    // How the holes were judged, and whether the polling rate showed.
+    if (diagnostics != nullptr) s += FormatJudgingLines(*diagnostics);
     return s;
 }
 
@@ -197,10 +173,10 @@ std::string FormatCsvLog(std::string_view description, int cpi, const std::vecto
 
 std::string DescribeLoad(const CsvLoadResult& r) {
     if (r.lines == 0) return "The file is empty.";
-    std::string s = "Loaded " + Count(r.rows, "report", "reports") + ".";
+    std::string s = "Loaded " + CountedReason(r.rows, "report", "reports") + ".";
     if (r.rows == 0) s = "No reports in the file.";
     if (r.badLines > 0) {
-        s += " Skipped " + Count(r.badLines, "malformed line", "malformed lines") + ", the first at line " +
+        s += " Skipped " + CountedReason(r.badLines, "malformed line", "malformed lines") + ", the first at line " +
              std::to_string(r.firstBadLine) + ".";
     }
     return s;
@@ -304,6 +280,12 @@ bool CsvLogReader::TryRow(std::string_view line) {
     // a decimal comma into the time makes rows one field longer, and reading
     // them by position would make fake button flags of the fraction.
     if (fields.size() < minFields_ || fields.size() > maxFields_) return false;
+    // Before a header, four fields whose time has no decimal point may be
+    // three with a decimal comma in the time ("5,2,12,3456"): not a row.
+    if (!result_.headerSeen && fields.size() == 4 &&
+        fields[static_cast<size_t>(timeColumn_)].find('.') == std::string_view::npos) {
+        return false;
+    }
     int64_t x = 0, y = 0, flags = 0, ticks = 0;
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     if (!ParseInteger(fields[static_cast<size_t>(xColumn_)], -kMax - 1, kMax, x)) return false;
@@ -332,12 +314,12 @@ bool CsvLogReader::TryRow(std::string_view line) {
 }
 
 LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgress& progress, size_t chunkBytes,
-                     size_t ringCapacity) {
+                     size_t ringCapacity, double passInches) {
     LoadedLog loaded;
+    // Rows that share a time were read together: spread as live input is.
     auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity);
-    // A log's rows carry their own times: the diagnostics take them as they are.
-    analysis->SetExactTimes(true);
     analysis->SetBounceThresholdMs(bounceThresholdMs);
+    analysis->SetPassDistanceInches(passInches);
     CsvLogReader reader([&](const RawReport& r) { analysis->Add(r); });
     std::vector<char> chunk(std::max<size_t>(chunkBytes, 1));
     for (;;) {

@@ -36,10 +36,11 @@ inline constexpr size_t kMaxLogLine = 1024;  // longer lines are malformed
 // were not recorded (a loaded log), which the wheel line says. The capture
 // line (lost reports, share read in batches) comes after the first eight;
 // the verdict's line, when given, after it; with `diagnostics`, their six
-// lines follow (FormatDiagnosticLines).
+// lines follow (FormatDiagnosticLines), then `rangeLine` (a cut log's), then
+// the two lines of how the holes were judged (FormatJudgingLines).
 std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown = true,
                           const unit_verdict::Verdict* verdict = nullptr,
-                          const DiagnosticFigures* diagnostics = nullptr);
+                          const DiagnosticFigures* diagnostics = nullptr, std::string_view rangeLine = {});
 
 // "HID mouse (VID 046D, PID C08B)" from a device path such as
 // \\?\HID#VID_046D&PID_C08B&MI_00#...; other paths give "Mouse (<path>)".
@@ -113,9 +114,12 @@ struct LoadedLog {
 
 // `read` puts up to `size` bytes at `data` and answers how many: 0 at the
 // end of the file, negative when reading fails. The analysis counts bounces
-// below `bounceThresholdMs` and keeps `ringCapacity` reports for the plots.
+// below `bounceThresholdMs`, keeps `ringCapacity` reports for the plots and
+// takes its strokes as passes of `passInches` (0: none), so that the
+// distance in force keeps the log's passes.
 using LogSource = std::function<int64_t(char* data, size_t size)>;
 LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgress& progress,
-                     size_t chunkBytes = size_t{1} << 16, size_t ringCapacity = kDefaultRingCapacity);
+                     size_t chunkBytes = size_t{1} << 16, size_t ringCapacity = kDefaultRingCapacity,
+                     double passInches = 0);
 
 }  // namespace mouse_tester

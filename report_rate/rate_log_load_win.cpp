@@ -12,19 +12,24 @@ constexpr int kProgressSteps = 1000;
 
 }  // namespace
 
-std::unique_ptr<LogLoadJob> LogLoadJob::Start(const std::wstring& path, int bounceThresholdMs, HWND window,
-                                              UINT doneMessage, unsigned serial) {
+std::unique_ptr<LogLoadJob> LogLoadJob::Start(const std::wstring& path, int bounceThresholdMs, double passInches,
+                                              HWND window, UINT doneMessage, unsigned serial) {
     const HANDLE file = CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
                                     FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return nullptr;
-    std::unique_ptr<LogLoadJob> job(new LogLoadJob(path, file, bounceThresholdMs, window, doneMessage, serial));
+    std::unique_ptr<LogLoadJob> job(new LogLoadJob(path, file, bounceThresholdMs, passInches, window, doneMessage, serial));
     if (job->thread_ == nullptr) return nullptr;
     return job;
 }
 
-LogLoadJob::LogLoadJob(const std::wstring& path, HANDLE file, int bounceThresholdMs, HWND window, UINT doneMessage,
-                       unsigned serial)
-    : path_(path), file_(file), bounceThresholdMs_(bounceThresholdMs), notify_(window), doneMessage_(doneMessage),
+LogLoadJob::LogLoadJob(const std::wstring& path, HANDLE file, int bounceThresholdMs, double passInches, HWND window,
+                       UINT doneMessage, unsigned serial)
+    : path_(path),
+      file_(file),
+      bounceThresholdMs_(bounceThresholdMs),
+      passInches_(passInches),
+      notify_(window),
+      doneMessage_(doneMessage),
       serial_(serial) {
     LARGE_INTEGER bytes{};
     if (GetFileSizeEx(file_, &bytes)) size_ = static_cast<uint64_t>(bytes.QuadPart);
@@ -47,7 +52,8 @@ DWORD WINAPI LogLoadJob::Run(void* parameter) {
         if (!ReadFile(job->file_, data, static_cast<DWORD>(bytes), &got, nullptr)) return -1;
         return got;
     };
-    job->loaded_ = LoadCsvLog(read, job->bounceThresholdMs_, job->progress_);
+    job->loaded_ = LoadCsvLog(read, job->bounceThresholdMs_, job->progress_, size_t{1} << 16, kDefaultRingCapacity,
+                              job->passInches_);
     PostMessageW(job->notify_, job->doneMessage_, job->serial_, 0);
     return 0;
 }

@@ -20,8 +20,10 @@ public:
     // Starts reading `path`; null when the file cannot be opened or the
     // thread not started. The worker posts `doneMessage` (wParam: `serial`)
     // to `window` when it ends, whichever way.
-    static std::unique_ptr<LogLoadJob> Start(const std::wstring& path, int bounceThresholdMs, HWND window,
-                                             UINT doneMessage, unsigned serial);
+    // `passInches`: the distance in force, by which the log's strokes become
+    // its resolution passes.
+    static std::unique_ptr<LogLoadJob> Start(const std::wstring& path, int bounceThresholdMs, double passInches,
+                                             HWND window, UINT doneMessage, unsigned serial);
     ~LogLoadJob();
     LogLoadJob(const LogLoadJob&) = delete;
     LogLoadJob& operator=(const LogLoadJob&) = delete;
@@ -39,15 +41,17 @@ public:
     LoadedLog& loaded() { return loaded_; }
 
     bool atStart = false;  // /load: the summary at close is of this log
+    bool compare = false;  // "Compare with log...": the log goes beside the window's
 
 private:
-    LogLoadJob(const std::wstring& path, HANDLE file, int bounceThresholdMs, HWND window, UINT doneMessage,
-               unsigned serial);
+    LogLoadJob(const std::wstring& path, HANDLE file, int bounceThresholdMs, double passInches, HWND window,
+               UINT doneMessage, unsigned serial);
     static DWORD WINAPI Run(void* parameter);
 
     const std::wstring path_;
     const HANDLE file_;
     const int bounceThresholdMs_;
+    const double passInches_;
     const HWND notify_;
     const UINT doneMessage_;
     const unsigned serial_;

@@ -70,6 +70,7 @@ public:
     const RateAnalysis& session() const { return *analysis_; }
     // The analysis the figures show: the range's, or the whole session's.
     const RateAnalysis& Shown() const { return rangeAnalysis_ ? *rangeAnalysis_ : *analysis_; }
+    RateAnalysis& Shown() { return rangeAnalysis_ ? *rangeAnalysis_ : *analysis_; }
     // The compared log's figures as shown (its range's); null without one.
     const RateAnalysis* ComparedShown() const {
         return comparedRange_ ? comparedRange_.get() : compared_.get();

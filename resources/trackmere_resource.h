@@ -174,6 +174,8 @@
 #define IDC_DIAG_LEFT_OUT       1403
 #define IDC_DIAG_SKIPPED        1404
 #define IDC_DIAG_SNAPPING       1405
+#define IDC_DIAG_LATE           1406
+#define IDC_DIAG_FAST           1407
 // Buttons Left, Right, Middle, X1, X2: watched events 1410 + 3 * button,
 // those with motion +1, the largest count +2
 #define IDC_DIAG_CLICK_FIRST    1410

@@ -199,6 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             const int found = keyboard_tester::FindKeyIndex(keyboard_tester::NormalizeKeyCode(vk, flags), scan);
             if (found < 0 || found > keymap::kKeyNotFound) Violation("key index beyond 135", step);
             if (found != i) Violation("FindKeyIndex differs from the table search", step);
+            // The tester finds a key by its position first (scan code and the
+            // extended flag), by its codes where the position is missing or shared.
+            const int key = keyboard_tester::FindKey(vk, scan, flags);
+            if (key < 0 || key > keymap::kKeyNotFound) Violation("key found beyond 135", step);
             if (i < keymap::kKeyNotFound &&
                 (keymap::KeyTable[i].vk != normalized ||
                  (keymap::KeyTable[i].scan != scan && keymap::KeyTable[i].altScan != scan)))
@@ -230,11 +234,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // The release of left Ctrl or Space restarts the test (clearing
             // every flag) whenever the gesture is armed, even long after it
             // was armed while the restart option was off.
-            const bool restartKey = release && (i == keymap::kKeyLeftCtrl || i == keymap::kKeySpace) &&
+            const bool restartKey = release && (key == keymap::kKeyLeftCtrl || key == keymap::kKeySpace) &&
                                     wasArmed;
-            if (keyEvent && i < keymap::kKeyNotFound && !restartKey && keymap::KeyTable[i].tested != 1)
+            if (keyEvent && key < keymap::kKeyNotFound && !restartKey && keymap::KeyTable[key].tested != 1)
                 Violation("the key's tested flag is clear after its event", step);
-            if (keyEvent && i == keymap::kKeyNotFound && tester.testedCount() != countBefore)
+            if (keyEvent && key == keymap::kKeyNotFound && tester.testedCount() != countBefore)
                 Violation("an unknown key changed the count", step);
         } else if (op < 175) {
             tester.StartTest();

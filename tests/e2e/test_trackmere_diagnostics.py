@@ -5,12 +5,13 @@ system menu, shows the same figures."""
 
 import copy
 import os
+import re
 
-from test_trackmere_rate import RATE, REPORTS, SUMMARY, TITLE, rate_window, win_path
+from test_trackmere_rate import OPEN, RATE, REPORTS, STATUS, SUMMARY, TITLE, choose_file, rate_window, win_path
 
 DIAGNOSTICS = "Diagnostics"
 IDM_DIAGNOSTICS = 0x0140
-DEVICE, HOLES, EARLY, LEFT_OUT, SKIPPED, SNAPPING = 1400, 1401, 1402, 1403, 1404, 1405
+DEVICE, HOLES, EARLY, LEFT_OUT, SKIPPED, SNAPPING, LATE, FAST = 1400, 1401, 1402, 1403, 1404, 1405, 1406, 1407
 LEFT_WATCHED, LEFT_WITH_MOTION, LEFT_LARGEST = 1410, 1411, 1412
 DISTANCE, PASS_FIGURES = 1430, 1435
 RULE_HOLES, RULE_SKIPPED, RULE_CLICK = 1440, 1441, 1442
@@ -45,8 +46,32 @@ def test_loaded_logs_give_their_lines_after_the_capture(t):
             assert match["diagnostics"] == expected, repr(match["diagnostics"])
 
 
-def test_the_window_opens_from_the_system_menu_with_the_figures(t):
-    log, expected = log_lines("faulty")
+# Logs from the unit tests' model of a sensor moved by a hand
+# (tests/unit/support/hand_sensor_model.h), each with the lines from
+# "Verdict:" on that the unit tests give it (RateHands.TheEndToEndLogs...).
+HAND_LOGS = [("hand-1k-late", 1000), ("hand-8k-batches", 8000), ("hand-8k-missing", 8000)]
+
+
+def test_hand_logs_give_the_unit_tests_verdict_and_lines(t):
+    for name, hz in HAND_LOGS:
+        with t.step(name):
+            log = os.path.join(LOGS, name + ".csv")
+            with open(os.path.join(LOGS, name + ".expected.txt"), newline="") as f:
+                expected = f.read()
+            out = os.path.join(t.dir, f"{name}-summary.txt")
+            app = t.start("Trackmere.exe", TITLE,
+                          args=("/rate", win_path(out), "/load", win_path(log), "/expect-rate", str(hz)))
+            rate = rate_window(t, app, live=False)
+            rate.expect_text(REPORTS, str(row_count(log)), timeout=20)
+            app.close()
+            with open(out, newline="") as f:
+                text = f.read()
+            assert SUMMARY.match(text), "the summary's lines or their order"
+            assert text[text.index("Verdict: "):] == expected, repr(text)
+
+
+def open_diagnostics(t, log):
+    """Trackmere on `log` (/load), its Report rate and Diagnostics windows."""
     app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log)))
     rate = rate_window(t, app, live=False)
     rate.expect_text(REPORTS, str(row_count(log)), timeout=20)
@@ -55,6 +80,37 @@ def test_the_window_opens_from_the_system_menu_with_the_figures(t):
     view = copy.copy(app)
     view.title = DIAGNOSTICS
     view.idle()
+    return app, rate, view
+
+
+def test_the_diagnostics_window_shows_how_the_holes_were_judged(t):
+    log = os.path.join(LOGS, "hand-8k-missing.csv")
+    with open(os.path.join(LOGS, "hand-8k-missing.expected.txt"), newline="") as f:
+        lines = dict(line.split(": ", 1) for line in f.read().split("\r\n") if line)
+    app, _, view = open_diagnostics(t, log)
+    for id, key in [(HOLES, "Holes"), (SKIPPED, "Skipped polls"), (LATE, "Late reads"), (FAST, "Fast motion")]:
+        view.expect_text(id, lines[key])
+    t.screenshot("diagnostics")
+    app.close()
+
+
+def test_a_log_opened_keeps_the_passes_of_the_distance_in_force(t):
+    """The distance typed first, then a log opened: its strokes are passes of
+    that distance, not cleared when the window takes the new analysis."""
+    log, _ = log_lines("clean")
+    app, rate, view = open_diagnostics(t, log)
+    view.set_text(DISTANCE, "100")
+    view.expect_text(PASS_FIGURES, "No pass yet: move along the ruler, pausing between passes.")
+    choose_file(t, rate, OPEN, "Open CSV log", log)
+    rate.expect_text(STATUS, f"diagnostics-clean.csv: Loaded {row_count(log)} reports. Reset returns to live input.")
+    t.wait_until(lambda: re.match(r"\d+, mean \d+ CPI", view.text(PASS_FIGURES)), "the log's passes",
+                 detail=lambda: view.text(PASS_FIGURES))
+    app.close()
+
+
+def test_the_window_opens_from_the_system_menu_with_the_figures(t):
+    log, expected = log_lines("faulty")
+    app, rate, view = open_diagnostics(t, log)
     lines = dict(line.split(": ", 1) for line in expected.split("\r\n") if line)
     for id, text in [(HOLES, lines["Holes"]), (EARLY, lines["Early reports"]), (SKIPPED, lines["Skipped polls"]),
                      (LEFT_OUT, "none")]:

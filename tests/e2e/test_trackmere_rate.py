@@ -38,7 +38,10 @@ SUMMARY = re.compile(
     r"Capture: (?P<lost>\d+) reports? lost, (?P<batched>\d+\.\d\d) % read in batches"
     r"(?P<estimated> \(interval figures estimated\))?\r\n"
     r"Verdict: (?P<verdict>PASS|FAIL \([^\r\n]+\))\r\n"
-    r"(?P<diagnostics>Holes: [^\r\n]*\r\n(?:[^\r\n]*\r\n){5})$")
+    r"(?P<diagnostics>Holes: [^\r\n]*\r\n(?:[^\r\n]*\r\n){5})"
+    r"(?P<range>Range: [^\r\n]*\r\n)?"
+    r"(?P<judging>Late reads: (?P<late>\d+) \([\d.]+ %\)\r\n"
+    r"Fast motion: (?P<fast>\d+) of (?P<intervals>\d+) intervals?, polling rate (?P<reached>shown|not reached \(move faster\))\r\n)$")
 
 
 def win_path(path):
@@ -115,6 +118,11 @@ def summary(t, rate):
     if not match:
         raise Failure(f"the clipboard does not hold the summary: {text!r}")
     return match
+
+
+def expect_status(t, rate, pattern):
+    t.wait_until(lambda: re.fullmatch(pattern, rate.text(STATUS)), f"the status {pattern!r}",
+                 detail=lambda: rate.text(STATUS))
 
 
 def choose_file(t, rate, button, dialog_title, path):
@@ -263,6 +271,34 @@ def test_saved_log_opens_to_the_same_figures(t):
         assert before[field] == after[field], (field, before[field], after[field])
     rate.click(RESET)
     rate.expect_text(REPORTS, "0")
+
+
+def test_a_log_saved_from_batched_reads_opens_to_its_figures(t):
+    """Moves sent as fast as the sender goes reach the reader faster than it
+    reads them one at a time: it reads them in batches, and the window spreads
+    each batch. The log keeps each report's read stamp; opened again, rows of
+    one stamp are one read, spread the same way: the same figures, the
+    diagnostics' and how they were judged included."""
+    app = t.start("Trackmere.exe", TITLE)
+    rate = open_rate(t, app)
+    for _ in range(3):  # strokes with pauses between them
+        mouse(t, "move", 3000, 0, 3, 1)
+        time.sleep(0.3)
+    wait_reports(t, rate, 9000)
+    before = summary(t, rate)
+    path = os.path.join(t.dir, "batched.csv")
+    choose_file(t, rate, SAVE, "Save CSV log", path)
+    expect_status(t, rate, r"Saved \d+ reports to batched\.csv\.")
+    choose_file(t, rate, OPEN, "Open CSV log", path)
+    expect_status(t, rate, r"batched\.csv: Loaded \d+ reports\. Reset returns to live input\.")
+    after = summary(t, rate)
+    t.log(f"live: {before.groupdict()}")
+    # Reports that Wine added around the file dialogs, after a pause, change
+    # no interval and nothing that is judged.
+    for field in ("rate", "nominal", "mean", "x", "y", "diagnostics", "late", "fast", "intervals", "reached"):
+        assert before[field] == after[field], (field, before[field], after[field])
+    assert float(after["batched"]) > 0, "no reads in batches: " + after["batched"]
+    assert int(after["intervals"]) > 0, "no intervals"
 
 
 MALFORMED = [

@@ -23,6 +23,7 @@ MouseVerdictInputs Clean() {
     in.intervals = 7990;
     in.sessionHz = 1000.4;
     in.nominalHz = 1000;
+    in.rateReached = true;
     return in;
 }
 
@@ -56,24 +57,18 @@ TEST(MouseVerdict, EachRuleAtItsEdges) {
         {"not moved", [](MouseVerdictInputs& in) { in.travelX = in.travelY = 0; }, full,
          "FAIL (x axis unmoved, y axis unmoved)"},
         {"500 Hz mouse", [](MouseVerdictInputs& in) { in.nominalHz = 500, in.sessionHz = 499.8; }, full,
-         "FAIL (nominal rate 500 Hz not 1000 Hz, session rate 500 Hz off by more than 5 %)"},
-        {"session 5 % low", [](MouseVerdictInputs& in) { in.sessionHz = 950.0; }, full, "PASS"},
-        {"session 5 % high", [](MouseVerdictInputs& in) { in.sessionHz = 1050.0; }, full, "PASS"},
-        {"session beyond 5 %", [](MouseVerdictInputs& in) { in.sessionHz = 949.4; }, full,
-         "FAIL (session rate 949 Hz off by more than 5 %)"},
+         "FAIL (nominal rate 500 Hz not 1000 Hz)"},
+        // A hand leaves polls empty: the session rate is the hand's, not judged.
+        {"session rate of a hand", [](MouseVerdictInputs& in) { in.sessionHz = 430.0; }, full, "PASS"},
+        {"motion too slow to show the rate",
+         [](MouseVerdictInputs& in) { in.rateReached = false, in.nominalHz = 500, in.sessionHz = 430; }, full,
+         "FAIL (rate not reached (move faster))"},
         {"no rate measured", [](MouseVerdictInputs& in) { in.intervals = 0, in.sessionHz = 0, in.nominalHz = 0; },
          full, "FAIL (rate not measured)"},
         {"no expected rate", [](MouseVerdictInputs& in) { in.intervals = 0, in.nominalHz = 125; }, {5, true, 0},
          "PASS"},
         {"a report lost", [](MouseVerdictInputs& in) { in.lostReports = 1; }, full, "FAIL (1 report lost)"},
-        // Batches spread over the time between reads: the median, and with it
-        // the nominal rate, is the spreading's; the session rate still counts.
-        {"estimated: nominal off, session right",
-         [](MouseVerdictInputs& in) { in.rateEstimated = true, in.nominalHz = 500; }, full, "PASS"},
-        {"estimated: session off",
-         [](MouseVerdictInputs& in) { in.rateEstimated = true, in.nominalHz = 500, in.sessionHz = 900; }, full,
-         "FAIL (session rate 900 Hz off by more than 5 %)"},
-        {"estimated: nothing measured", [](MouseVerdictInputs& in) { in.rateEstimated = true, in.intervals = 0; },
+        {"not reached, nothing measured", [](MouseVerdictInputs& in) { in.rateReached = false, in.intervals = 0; },
          full, "FAIL (rate not measured)"},
         // A loaded log holds no wheel amounts.
         {"log: wheel not judged",
@@ -110,6 +105,8 @@ TEST(MouseVerdict, DiagnosticRulesReadTheDiagnosticsFigures) {
     } cases[] = {
         {"holes at 1 %", 1.0, 0, 0, 0, defaults, "PASS"},
         {"holes above 1 %", 1.01, 0, 0, 0, defaults, "FAIL (1.01 % holes)"},
+        // Printed with as many digits as it takes to read above the rule's 1 %.
+        {"holes just above 1 %", 1.0002, 0, 0, 0, defaults, "FAIL (1.0002 % holes)"},
         {"a skipped poll", 0, 1, 0, 0, defaults, "FAIL (1 skipped poll)"},
         {"motion on click is off by default", 0, 0, 3, 0, defaults, "PASS"},
         {"motion on click switched on", 0, 0, 1, 0, all, "FAIL (1 click with motion)"},
@@ -154,7 +151,8 @@ TEST(MouseVerdict, WhatTheLedgerGetsOfAUnit) {
 
 // The inputs as the window fills them from a session's analysis: motion that
 // goes back and forth sums to nothing but travels, a bounce and the lost
-// reports reach the verdict, and batched reads mark the rate as estimated.
+// reports reach the verdict, and batched reads mark the figures as estimated
+// while the polling rate, shown in fast motion, is judged all the same.
 TEST(MouseVerdict, InputsFromTheAnalysis) {
     constexpr int64_t kFrequency = 1'000'000;  // ticks of 1 us
     const struct {
@@ -190,7 +188,8 @@ TEST(MouseVerdict, InputsFromTheAnalysis) {
         EXPECT_EQ(f.travelY, 8000u) << c.what;
         EXPECT_EQ(f.estimated, c.batched) << c.what;
         const MouseVerdictInputs in = VerdictInputsFromFigures(f, true);
-        EXPECT_EQ(in.rateEstimated, c.batched) << c.what;
+        EXPECT_TRUE(in.rateReached) << c.what;
+        EXPECT_EQ(in.nominalHz, 1000) << c.what;
         EXPECT_EQ(in.presses[0], 3u) << c.what;
         EXPECT_EQ(MouseVerdict(in, {5, false, 1000}).Text(), c.verdict) << c.what;
         EXPECT_FALSE(VerdictInputsFromFigures(f, false).wheelKnown) << c.what;

@@ -609,19 +609,16 @@ TEST(RateAnalysis, DiagnosticsGetTheCapturesMarks) {
         const char* name;
         int batch;
         std::vector<int> lostAt;
-        bool exactTimes;
         uint64_t leftOutBeyondTheFigures;  // judged + left out - the figures' intervals (spread times)
         bool allLeftOut;
     } cases[] = {
-        {"single reads", 1, {}, false, 0, false},
-        {"batches of four are estimates", 4, {}, false, 0, true},
-        {"the interval after a loss", 1, {500, 501, 502}, false, 1, false},
-        {"a log's times as they are", 4, {}, true, 0, false},
+        {"single reads", 1, {}, 0, false},
+        {"batches of four are estimates", 4, {}, 0, true},
+        {"the interval after a loss", 1, {500, 501, 502}, 1, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         RateAnalysis analysis(kFrequency);
-        analysis.SetExactTimes(c.exactTimes);
         BatchedStream stream{analysis, 1.0};
         stream.Run(1.0, c.batch, c.lostAt);
         // A report after a pause completes the last read, and adds no interval.
@@ -632,15 +629,9 @@ TEST(RateAnalysis, DiagnosticsGetTheCapturesMarks) {
         const RateFigures f = analysis.Figures(0, analysis.lastTicks());
         const DiagnosticFigures d = analysis.Diagnostics(0);
         EXPECT_EQ(d.judged == 0, c.allLeftOut);
-        if (c.exactTimes) {
-            // Four reports of one stamp: three intervals of 0 ms in each read.
-            EXPECT_EQ(d.leftOut, 0u);
-            EXPECT_GT(d.early, d.judged / 2);
-        } else {
-            EXPECT_EQ(d.judged + d.leftOut, f.intervals + c.leftOutBeyondTheFigures);
-            EXPECT_EQ(d.early, 0u);
-            EXPECT_EQ(d.holes, 0u);
-        }
+        EXPECT_EQ(d.judged + d.leftOut, f.intervals + c.leftOutBeyondTheFigures);
+        EXPECT_EQ(d.early, 0u);
+        EXPECT_EQ(d.holes, 0u);
         EXPECT_EQ(analysis.Diagnostics(RateAnalysis::kAllDevices).judged, d.judged);
     }
 }

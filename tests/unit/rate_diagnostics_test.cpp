@@ -7,14 +7,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "rate_diagnostics.h"
 #include "rate_log.h"
+#include "test_files.h"
 
 namespace mouse_tester {
 namespace {
@@ -52,6 +51,11 @@ void Drop(Rows& rows, double fromMs, double toMs) {
     std::erase_if(rows, [&](const Row& r) { return r.ms >= fromMs - 1e-9 && r.ms < toMs - 1e-9; });
 }
 
+// Moves the rows from `fromMs` on later by `byMs`.
+void Shift(Rows& rows, double fromMs, double byMs) {
+    for (Row& r : rows) r.ms += r.ms >= fromMs - 1e-9 ? byMs : 0;
+}
+
 Row& At(Rows& rows, double ms) {
     for (Row& r : rows) {
         if (std::fabs(r.ms - ms) < 1e-9) return r;
@@ -78,6 +82,8 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
         int nominalHz;
         uint64_t judged, holes, early, leftOut;
         double longestMs;
+        uint64_t late = 0;
+        uint64_t fast = UINT64_MAX;  // the judged ones unless said
     } cases[] = {
         {"steady 1 kHz", Steady1k, 0, kJudged1k, 0, 0, 0, 0},
         {"a 5 ms hole",
@@ -91,11 +97,59 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
         {"1.5 ms is no hole, 1.51 ms is; 0.5 ms is not early, 0.49 ms is",
          [] {
              Rows r = Steady1k();
-             At(r, 300).ms = 300.5;
-             At(r, 600).ms = 600.51;
+             Shift(r, 300, 0.5);
+             Shift(r, 600, 0.51);
+             r.insert(r.begin() + 701, Row{701.51, 10, 0});  // 0.5 ms after the one before, 0.5 ms before the next
+             r.insert(r.begin() + 802, Row{802.5, 10, 0});   // 0.49 ms after, 0.51 ms before
              return r;
          },
-         0, kJudged1k, 1, 1, 0, 1.51},
+         0, kJudged1k + 2, 1, 1, 0, 1.51},
+        // One report read late: a long interval that the next makes up; both
+        // are late reads.
+        {"a late read is neither a hole nor an early report",
+         [] {
+             Rows r = Steady1k();
+             At(r, 400).ms = 400.6;  // 1.6 ms, then 0.4 ms
+             At(r, 700).ms = 700.9;  // 1.9 ms, then 0.1 ms
+             return r;
+         },
+         0, kJudged1k, 0, 0, 0, 0, 4},
+        // Three reports late by 0.3, 0.6 and 0.9 ms, then one on time.
+        {"a run of late reads is made up over the intervals after it",
+         [] {
+             Rows r = Steady1k();
+             At(r, 400).ms = 400.3;
+             At(r, 401).ms = 401.6;
+             At(r, 402).ms = 402.9;
+             return r;
+         },
+         0, kJudged1k, 0, 0, 0, 0, 1},
+        // Late, and a poll missed too: 2.6 ms and 0.4 ms span three polls.
+        {"a late read after a missed poll is a hole",
+         [] {
+             Rows r = Steady1k();
+             Drop(r, 400, 401);
+             At(r, 401).ms = 401.6;
+             return r;
+         },
+         0, kJudged1k - 1, 1, 0, 0, 2.6, 1},
+        // A hand that moves less than a count a poll leaves polls empty.
+        {"slow motion leaves polls empty, and is not judged for holes",
+         [] {
+             Rows r;
+             Steady(r, 1000, 1.0, 1);
+             Drop(r, 500, 503);
+             return r;
+         },
+         0, kJudged1k - 3, 0, 0, 0, 0, 0, 0},
+        {"the ends of a stroke are not judged either",
+         [] {
+             Rows r = Steady1k();
+             At(r, 499).x = 1;  // the report before the gap carries one count
+             Drop(r, 500, 502);
+             return r;
+         },
+         0, kJudged1k - 2, 0, 0, 0, 0, 0, kJudged1k - 4},
         {"an early report",
          [] {
              Rows r = Steady1k();
@@ -138,7 +192,7 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
         {"8 kHz jitter of 0.110 and 0.140 ms is neither",
          [] {
              Rows r;
-             for (int i = 0; i < 4000; ++i) r.push_back({i * 0.125 + (i % 2 ? -0.015 : 0), 1, 0});
+             for (int i = 0; i < 4000; ++i) r.push_back({i * 0.125 + (i % 2 ? -0.015 : 0), 3, 0});
              r.erase(r.begin() + 3000);  // one missing: 0.250 ms
              return r;
          },
@@ -154,7 +208,10 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
         EXPECT_EQ(f.early, c.early);
         EXPECT_EQ(f.leftOut, c.leftOut);
         EXPECT_NEAR(f.longestHoleMs, c.longestMs, 1e-9);
-        EXPECT_NEAR(f.holesPercent, 100.0 * c.holes / std::max<uint64_t>(c.judged, 1), 1e-9);
+        EXPECT_EQ(f.lateReads, c.late);
+        const uint64_t fast = c.fast == UINT64_MAX ? c.judged : c.fast;
+        EXPECT_EQ(f.fast, fast);
+        EXPECT_NEAR(f.holesPercent, 100.0 * c.holes / std::max<uint64_t>(fast, 1), 1e-9);
     }
 }
 
@@ -277,6 +334,16 @@ TEST(RateDiagnostics, AngleSnappingComparesTheStrokesAngleWithItsReports) {
         for (int i = 0; i < n; ++i) AddStroke(r, degrees, i < snapped ? Snap::Steps : snap, alongY, reports, counts);
         return r;
     };
+    // Strokes of `reports` reports of 10 counts along x, each with what
+    // `acrossAt(i)` gives on y.
+    auto across = [](int n, int reports, int (*acrossAt)(int)) {
+        Rows r;
+        for (int s = 0; s < n; ++s) {
+            const double start = r.empty() ? 0 : r.back().ms + 300;
+            for (int i = 0; i < reports; ++i) r.push_back({start + i + 1, 10, acrossAt(i)});
+        }
+        return r;
+    };
     const struct {
         const char* name;
         Rows rows;
@@ -295,6 +362,11 @@ TEST(RateDiagnostics, AngleSnappingComparesTheStrokesAngleWithItsReports) {
          SnappingVerdict::NotEnoughStrokes},
         {"two of six snapped is likely", strokes(6, 3, Snap::None, 2), 6, 2, SnappingVerdict::Likely},
         {"one of six snapped is no sign", strokes(6, 3, Snap::None, 1), 6, 1, SnappingVerdict::NoSign},
+        // Judged report by report, not on the net sum across.
+        {"across +1, -1 on every report is no snapping", across(6, 200, [](int i) { return i % 2 ? 1 : -1; }), 6, 0,
+         SnappingVerdict::NoSign},
+        {"a slight angle let out in three jumps is snapped",
+         across(6, 400, [](int i) { return i % 100 == 99 ? 7 : 0; }), 6, 6, SnappingVerdict::Likely},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -490,13 +562,14 @@ TEST(RateDiagnostics, VerdictRulesNameWhatFails) {
         std::vector<std::string> broken;
     } cases[] = {
         {"1 % of holes passes", atLimit, all, {}},
-        {"all three", bad, all, {"1.00 % holes", "1 skipped poll", "2 clicks with motion"}},
-        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"1.00 % holes", "1 skipped poll"}},
+        // 1.004 % reads above the rule's 1 %, not as "1.00".
+        {"all three", bad, all, {"1.004 % holes", "1 skipped poll", "2 clicks with motion"}},
+        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"1.004 % holes", "1 skipped poll"}},
         {"all switched off", bad, DiagnosticRules{false, false, false}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BrokenRules(c.f, c.rules), c.broken);
+        EXPECT_EQ(BrokenRules(c.f.RuleFigures(), c.rules), c.broken);
     }
 }
 
@@ -515,12 +588,7 @@ TEST(RateDiagnostics, PassDistanceTextInMillimetresOrInches) {
 
 // ------------------------------------------------------------ made-up logs
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testing::ReadFile;
 
 // The logs that tests/e2e/diagnostic_logs.py writes, read as /load reads
 // them, give the lines written beside them.
@@ -557,8 +625,9 @@ TEST(RateDiagnostics, MadeUpLogsGiveTheirExpectedLines) {
         const std::string summary = FormatSummary(
             "log", loaded.analysis->Figures(0, loaded.analysis->lastTicks()), false, nullptr, &figures);
         const std::string expected = ReadFile(base + ".expected.txt");
-        ASSERT_GE(summary.size(), expected.size());
-        EXPECT_EQ(summary.substr(summary.size() - expected.size()), expected);
+        const std::string judging = FormatJudgingLines(figures);
+        ASSERT_GE(summary.size(), expected.size() + judging.size());
+        EXPECT_EQ(summary.substr(summary.size() - expected.size() - judging.size()), expected + judging);
         EXPECT_NE(summary.find("\r\nCapture: "), std::string::npos);
         EXPECT_LT(summary.find("\r\nCapture: "), summary.find("\r\nHoles: "));
     }

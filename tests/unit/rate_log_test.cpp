@@ -246,6 +246,10 @@ TEST(RateLog, ParserRules) {
          {{1, -2, 0, 5000}}, 1},
         {"no header: three or four fields", "m\n400\n1,2,0.5\n1,2,0.6,8\n1,2,0,7,0\n", "m", 400,
          {{1, -2, 0, 5000}, {1, -2, 8, 6000}}, 1},
+        // A three-column writer with a decimal comma: "12,3456" is two fields.
+        {"no header: four fields without a decimal point are skipped",
+         "m\n400\n5,2,12,3456\n5,2,13,0625\n1,2,14.5,0\n1,2,15,0\n1,2,16\n", "m", 400,
+         {{1, -2, 0, 145000}, {1, -2, 0, 160000}}, 3},
         {"time finer than a tick is rounded to it", "m\n400\n" + header + "1,2,0.00004,0\n1,2,0.12346,0\n1,2,.5,0\n", "m", 400,
          {{1, -2, 0, 0}, {1, -2, 0, 1235}, {1, -2, 0, 5000}}, 0},
         {"y's whole range", "m\n400\n" + header + "0,2147483648,0.5,0\n0,-2147483647,0.6,0\n0,2147483649,0.7,0\n"

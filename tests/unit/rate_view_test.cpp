@@ -18,7 +18,6 @@ constexpr int64_t kFrequency = 1'000'000;  // ticks per second
 // `count` reports of one device, one every `periodMs`, 1 count right each.
 std::unique_ptr<RateAnalysis> Steady(int count, double periodMs) {
     auto analysis = std::make_unique<RateAnalysis>(kFrequency);
-    analysis->SetExactTimes(true);
     for (int i = 0; i < count; ++i) {
         RawReport report;
         report.ticks = kFrequency + static_cast<int64_t>(i * periodMs * 1000);
