@@ -12,6 +12,7 @@ from harness import Failure
 from test_trackmere_plots import CLEAN, FAULTY, PLOT, drag_across_plot, log_rows, open_log, png_pixels
 from test_trackmere_rate import RATE, REPORTS, TITLE, choose_file, rate_window, win_path
 from test_trackmere_bench import DOWN, REASONS
+from test_trackmere_diagnostics import DIAGNOSTICS, IDM_DIAGNOSTICS, RULE_CLICK
 
 SC_MAXIMIZE, SC_RESTORE = 0xF030, 0xF120
 HISTOGRAM, COMPARE, COMPARE_GROUP, COMPARE_FIRST = 1104, 1506, 1508, 1520
@@ -105,7 +106,8 @@ def test_the_window_lays_out_at_every_size(t):
 def write_seven_reasons_log(path):
     """A 1000 Hz mouse moved along x only, with holes (5 ms, counts lost) and
     skipped polls (2 ms, the counts coming with the next report), whose Left
-    button is pressed twice 5 ms apart and no other button."""
+    button is pressed twice 5 ms apart, as it starts moving after a pause, and no
+    other button."""
     with open(path, "w", newline="") as f:
         f.write("Seven reasons\r\n800\r\nxCount,yCount,Time (ms),buttonflags\r\n")
         ms = 0.0
@@ -114,7 +116,8 @@ def write_seven_reasons_log(path):
             x = 2 if (i // 250) % 2 == 0 else -2
             skipped = i % 100 == 74
             f.write(f"{2 * x if skipped else x},0,{ms:.4f},{flags}\r\n")
-            ms += 5.0 if i % 50 == 49 else 2.0 if i % 100 == 73 else 1.0
+            # A pause before the first press, so that the press is watched for motion.
+            ms += 300.0 if i == 499 else 5.0 if i % 50 == 49 else 2.0 if i % 100 == 73 else 1.0
 
 
 def test_seven_reasons_are_all_shown(t):
@@ -123,6 +126,15 @@ def test_seven_reasons_are_all_shown(t):
     app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log), "/expect-rate", "8000"))
     rate = rate_window(t, app, live=False)
     rate.expect_text(REPORTS, "3000", timeout=20)
+    # The seventh: clicks with motion, a rule the Diagnostics window turns on.
+    rate.syscommand(IDM_DIAGNOSTICS)
+    t.wintest("wait", DIAGNOSTICS, 10000, timeout=15)
+    view = copy.copy(app)
+    view.title = DIAGNOSTICS
+    view.click(RULE_CLICK)
+    view.expect(RULE_CLICK, checked=1)
+    t.wait_until(lambda: "with motion" in rate.text(REASONS), "the clicks with motion among the reasons",
+                 detail=lambda: rate.text(REASONS))
     reasons = rate.text(REASONS).split("; ")
     t.log(f"reasons: {reasons}")
     if len(reasons) < 7:
