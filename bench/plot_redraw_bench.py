@@ -2,13 +2,15 @@
 """The Report rate window's redraw of a 60 s log at 8 kHz (480,000 reports)
 under Wine, each plot type in turn.
 
-    bench/plot_redraw_bench.py [--reps 5]
+    bench/plot_redraw_bench.py [--reps 5] [--maximised]
 
 Needs the win64 build and the e2e prefix (tests/stages/e2e.sh makes both).
 Trackmere opens the log with /load; then, for each plot type, wintest chooses
-it in the Plot list (the window redraws both plots) and waits until the
-window is idle again, --reps times. The reference is the same with a log of
+it in the Plot list and has both plots painted at once (wintest paint), --reps
+times. The reference is the same with a log of
 1,000 reports in the same run: the difference is the cost of the reports.
+With --maximised the window is maximised first (1600 x 1200 screen), so the
+plots are drawn about five times as large.
 Prints figures; passes or fails on nothing."""
 
 import os
@@ -20,7 +22,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 import harness  # noqa: E402
 import test_trackmere_rate as rate_tests  # noqa: E402
-from test_trackmere_plots import PLOT_TYPE, TYPES  # noqa: E402
+from test_trackmere_plots import PLOT, PLOT_TYPE, TYPES  # noqa: E402
+
+HISTOGRAM = 1104
 
 
 def write_log(path, rows):
@@ -34,19 +38,32 @@ def write_log(path, rows):
         f.write(b"".join(lines))
 
 
-def one_log(t, path, rows, reps):
+def paint(t, rate):
+    """Both plots drawn now: an idle window has not painted yet (WM_PAINT
+    comes after every other message), so the plots are painted on demand."""
+    rate.idle()
+    for plot in (PLOT, HISTOGRAM):
+        t.wintest("paint", rate.title, plot)
+
+
+def one_log(t, path, rows, reps, maximised=False):
     app = t.start("Trackmere.exe", rate_tests.TITLE, args=("/load", rate_tests.win_path(path)))
     try:
         rate = rate_tests.rate_window(t, app, live=False)
         rate.expect_text(rate_tests.REPORTS, str(rows), timeout=120)
+        if maximised:
+            rate.syscommand(0xF030)  # SC_MAXIMIZE
+            rate.expect_window(maximized=True)
+            rate.idle()
         times = {}
         for index, name in enumerate(TYPES):
             samples = []
             for _ in range(reps):
                 started = time.monotonic()
                 rate.choose(PLOT_TYPE, (index + 1) % len(TYPES))
+                paint(t, rate)
                 rate.choose(PLOT_TYPE, index)
-                rate.idle()
+                paint(t, rate)
                 samples.append((time.monotonic() - started) / 2)
             times[name] = statistics.median(samples)
     finally:
@@ -56,6 +73,7 @@ def one_log(t, path, rows, reps):
 
 def main():
     reps = int(sys.argv[sys.argv.index("--reps") + 1]) if "--reps" in sys.argv else 5
+    maximised = "--maximised" in sys.argv
     out = os.path.join(harness.OUT_DIR, "bench-plot-redraw")
     os.makedirs(out, exist_ok=True)
     logs = [(os.path.join(out, "small.csv"), 1000), (os.path.join(out, "8khz-60s.csv"), 480_000)]
@@ -69,8 +87,9 @@ def main():
         server.call("ping", timeout=60)
         for path, rows in logs:
             t = harness.Test(f"bench-plot-redraw-{rows}", display.name, server, out)
+            t.forget_remembered_places()
             try:
-                results.append(one_log(t, path, rows, reps))
+                results.append(one_log(t, path, rows, reps, maximised))
             finally:
                 t.finish()
     finally:
@@ -84,7 +103,8 @@ def main():
     for name in TYPES:
         print(f"plot redraw: {name}: 480,000 reports {large[name] * 1000:.0f} ms, "
               f"1,000 reports {small[name] * 1000:.0f} ms, difference {(large[name] - small[name]) * 1000:.0f} ms")
-    print(f"plot redraw: load average {os.getloadavg()[0]:.1f}")
+    print(f"plot redraw: {'maximised' if maximised else 'first-start size'}, "
+          f"load average {os.getloadavg()[0]:.1f}")
 
 
 if __name__ == "__main__":

@@ -133,7 +133,8 @@ bool Dialog::CreateModeless(HWND owner) {
                                            reinterpret_cast<LPARAM>(this));
     if (window == nullptr) return false;
     modelessWindows.push_back(window);
-    ShowWindow(window, SW_SHOWNORMAL);
+    // A window that its initialisation maximised (a remembered place) stays so.
+    ShowWindow(window, IsZoomed(window) ? SW_SHOW : SW_SHOWNORMAL);
     return true;
 }
 

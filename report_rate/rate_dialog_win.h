@@ -3,11 +3,17 @@
 // figures of raw mouse input, with two plots, and copies the summary, saves
 // and opens CSV logs. It reads raw input only while it is open, whatever the
 // main window's run does.
+//
+// The window keeps the message map, the raw-input reader, the device list,
+// the status line and the log loading job; each panel is a class of its own
+// that the window hands its controls: the figures (rate_figures_win), the
+// plots and their range (rate_plots_panel_win), the comparison
+// (rate_comparison_win) and the verdict with the unit and the ledger
+// (rate_verdict_win). What they show is the RateView (rate_view, portable).
 #pragma once
 
 #include <windows.h>
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,19 +22,23 @@
 #include "data_exchange.h"
 #include "diagnostics_dialog_win.h"
 #include "dialog.h"
-#include "plot_series.h"
 #include "exit_code.h"
-#include "ledger.h"
-#include "mouse_verdict.h"
 #include "rate_analysis.h"
-#include "rate_log.h"
+#include "rate_comparison_win.h"
+#include "rate_figures_win.h"
+#include "rate_log_load_win.h"
 #include "rate_options.h"
-#include "raw_input_reader_win.h"
-#include "rate_plot_win.h"
+#include "rate_panel_host_win.h"
+#include "rate_plot_window_win.h"
+#include "rate_plots_panel_win.h"
+#include "rate_verdict_win.h"
+#include "rate_window_layout_win.h"
+#include "window_place_win.h"
+#include "rate_reader_watch_win.h"
 
 namespace mouse_tester {
 
-class RateDialog : public dialogkit::Dialog {
+class RateDialog : public dialogkit::Dialog, private RatePanelHost {
 public:
     RateDialog();
     ~RateDialog() override;
@@ -46,7 +56,7 @@ public:
     std::string Summary() const;
     bool isOpen() const { return hwnd() != nullptr; }
     // The last unit's outcome, for the exit code of /rate and /ledger.
-    unit_verdict::ExitCode BenchExitCode() const { return outcome.Code(); }
+    unit_verdict::ExitCode BenchExitCode() const { return verdict.ExitCode(); }
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;
@@ -59,7 +69,6 @@ private:
     dialogkit::Reply OnTimer(const dialogkit::Message& m);
     dialogkit::Reply OnDestroy(const dialogkit::Message& m);
     dialogkit::Reply OnDrawItem(const dialogkit::Message& m);
-    dialogkit::Reply OnDeviceChosen(const dialogkit::Message& m);
     dialogkit::Reply OnThresholdCompleted(const dialogkit::Message& m);
     dialogkit::Reply OnThresholdSpin(const dialogkit::Message& m);
     dialogkit::Reply OnCopy(const dialogkit::Message& m);
@@ -68,74 +77,52 @@ private:
     dialogkit::Reply OnReset(const dialogkit::Message& m);
     dialogkit::Reply OnLoadCancel(const dialogkit::Message& m);
     dialogkit::Reply OnLoadDone(const dialogkit::Message& m);
-    // The verdict panel.
-    dialogkit::Reply OnVerdictSettings(const dialogkit::Message& m);
+    dialogkit::Reply OnSysCommand(const dialogkit::Message& m);
+    // The panels' controls.
+    dialogkit::Reply OnChoiceChanged(const dialogkit::Message& m);
+    dialogkit::Reply OnRangeCompleted(const dialogkit::Message& m);
+    dialogkit::Reply OnSavePicture(const dialogkit::Message& m);
+    dialogkit::Reply OnShowLarge(const dialogkit::Message& m);
+    dialogkit::Reply OnCompare(const dialogkit::Message& m);
+    dialogkit::Reply OnClearComparison(const dialogkit::Message& m);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& m);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& m);
 
-    // The plots' controls, a loaded log's time range and the comparison.
-    dialogkit::Reply OnPlotChosen(const dialogkit::Message& m);
-    dialogkit::Reply OnRangeCompleted(const dialogkit::Message& m);
-    dialogkit::Reply OnSavePicture(const dialogkit::Message& m);
-    dialogkit::Reply OnCompare(const dialogkit::Message& m);
-    dialogkit::Reply OnClearComparison(const dialogkit::Message& m);
-    void InitPlotControls();
-    // Cuts the figures to the range boxes (a loaded log only); says what it
-    // cannot read.
-    void ApplyRange();
-    // The analysis that the figures show: the range's, or the whole session's.
-    const RateAnalysis& Shown() const;
-    std::vector<PlotLayer> PlotLayers() const;
-    PlotView CurrentPlotView() const;
-    PlotFrame DrawLeftPlot(HDC dc, const RECT& area) const;
-    // A drag on the left plot of a loaded log picks the range.
-    static LRESULT CALLBACK PlotProc(HWND plot, UINT message, WPARAM wParam, LPARAM lParam, UINT_PTR id, DWORD_PTR self);
-    void DragRange(int fromX, int toX);
-    void RefreshComparison(const RateFigures& shown);
-    dialogkit::Reply OnSysCommand(const dialogkit::Message& m);
+    // RatePanelHost
+    HWND window() const override { return hwnd(); }
+    RateView& view() override { return view_; }
+    const RateView& view() const override { return view_; }
+    int SelectedDevice() const override;
+    std::string SelectedName() const override;
+    int64_t Now() const override;
+    int BounceThresholdMs() const override { return threshold.ms(); }
+    // `fromReader`: the reader's state, which its next state may replace.
+    void SetStatus(const std::string& text) override { SetStatus(text, false); }
+    void SetStatus(const std::string& text, bool fromReader);
+    void ExchangeFromControls() override { UpdateData(true); }
+    void Refresh() override { Refresh(true); }
+    // `plotsToo` false: the figures, the comparison and the verdict only.
+    void Refresh(bool plotsToo);
 
-    struct LogLoadJob;
     void StartLive();
     // Starts reading the log on a worker thread; false when the file cannot
     // be opened. `atStart`: /load, whose log the summary at close is of.
     bool LoadLog(const std::wstring& path, bool atStart = false);
     void EndLoad(bool apply);
-    void ShowLoadProgress();
     void WatchReader();
     void CompleteThreshold();
     void Drain();
-    void Refresh();
     void RefreshReaderState();
     void RefreshDevices();
-    int SelectedDevice() const;
-    std::string SelectedName() const;
-    int64_t Now() const;
     int Cpi() const;
-    // `fromReader`: the reader's state, which its next state may replace.
-    void SetStatus(const std::string& text, bool fromReader = false);
-    void SetTextIfChanged(int id, const std::string& text);
-    // The verdict panel.
-    void LocalizeBench();
-    MouseVerdictSettings VerdictSettings() const;
-    // Every input of the verdict, from the figures shown.
-    MouseVerdictInputs VerdictInputs(const RateFigures& f) const;
-    unit_verdict::Verdict CurrentVerdict() const;
-    // The summary of what the window shows now (analysis set).
+    // The summary of what the window shows now (a session or log shown).
     std::string CurrentSummary() const;
-    void ShowVerdict(const RateFigures& f);
-    // The unit ends (Reset, Next unit, close): its outcome, and its ledger row.
-    void EndUnit();
+    // The unit ends (Reset, Next unit), and live input starts anew.
+    void NextSession();
 
-    RawInputReader reader;
-    std::unique_ptr<RateAnalysis> analysis;
-    bool showingLog = false;
-    std::string logName;       // the loaded log's description
-    RawInputReader::State shownReaderState = RawInputReader::State::Stopped;
-    int readerRestartsLeft = 1;  // a reader that dies is started again once
-    bool readerGone = false;     // it died again: the figures stay as they were
-    int64_t readerGoneTicks = 0;
-    std::string readerNote;      // the restart, said after the reader's state
-    bool statusFromReader = true;
+    RateReaderWatch watch;
+    RateView view_;
+    bool statusFromReader = true;  // the status line says the reader's state
     std::unique_ptr<LogLoadJob> loadJob;
     unsigned loadSerial = 0;
     std::vector<std::string> deviceNames;  // by slot of the analysis
@@ -149,33 +136,17 @@ private:
     int deviceChoice = 0;  // 0 the last reporting device, 1 all, 2.. a device
     std::string thresholdText = "30";
     std::string statusText;
-    std::array<std::string, 64> shownTexts;  // what each figure control shows
-
-    // The plots' choices (combo indexes), the range and the compared log.
-    int plotType = 0, plotAxis = 0, plotStyle = 0;
-    std::string rangeFromText, rangeToText;
-    TimeRange range;
-    std::unique_ptr<RateAnalysis> rangeAnalysis;  // the loaded log's reports in the range
-    std::unique_ptr<RateAnalysis> compared;       // a second log, over the plots and beside the figures
-    std::unique_ptr<RateAnalysis> comparedRange;  // its reports in the range
-    std::string comparedName;
-    PlotFrame shownPlot;       // where the left plot was drawn last
-    int dragStartX = -1;       // a drag on it: where it started
-    std::array<std::string, 50> shownPlotTexts;  // from IDC_RATE_PLOT_TYPE on
-    // The verdict panel: its settings as the controls show them, the unit,
-    // the ledger and the outcome of the units so far.
-    int buttonsChoice = 2;  // 2, 3, 5 buttons
-    int noWheel = 0;
-    int rateChoice = 0;     // 0 none, then kNominalRates
-    std::string unitText;
-    std::wstring ledgerPath;
-    unit_verdict::LedgerWriter ledger;
-    unit_verdict::BenchOutcome outcome;
-    HFONT verdictFont = nullptr;  // the window's font, large and bold; made and deleted with the window
-    bool verdictPassed = false;
-    std::string shownVerdict, shownReasons;
     int diagnosticsCpi = 0;  // the passes' mean CPI taken for saved logs; 0 none
     DiagnosticsDialog diagnosticsWindow;
+
+    RateWindowLayout layout;
+    // Its size and place for the next start, saved when it closes.
+    const dialogkit::WindowPlaceStore place{L"Lumivex", L"Trackmere", L"Report rate"};
+    RateFiguresPanel figures;
+    RatePlotsPanel plots{*this};
+    RateComparisonPanel comparison{*this};
+    RateVerdictPanel verdict{*this, diagnosticsWindow};
+    RatePlotWindow largePlot{plots, *this};
 };
 
 }  // namespace mouse_tester

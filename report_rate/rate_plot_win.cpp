@@ -18,14 +18,24 @@ constexpr COLORREF kAxisText = RGB(90, 90, 90);
 constexpr COLORREF kSeriesColours[2][2] = {{RGB(20, 90, 200), RGB(0, 150, 110)}, {RGB(230, 110, 0), RGB(170, 40, 150)}};
 constexpr COLORREF kBarColour = RGB(0, 150, 110);
 constexpr COLORREF kClippedColour = RGB(220, 0, 0);  // a value beyond the axis, drawn at its edge
-constexpr int kLeftMargin = 40, kBottomMargin = 24, kTopMargin = 14, kRightMargin = 6;
+// At 96 dpi, where a line of the plot's font is 13 pixels high; they grow
+// with the font (a larger system font at 120 dpi and more).
+constexpr int kLeftMargin = 40, kBottomMargin = 24, kTopMargin = 14, kRightMargin = 6, kLineAt96 = 13;
 
-// The drawing area inside the margins, with frame and background.
+SIZE TextSize(HDC dc, const std::wstring& text);
+
+// The drawing area inside the margins, with frame and background; the font
+// the labels are drawn in is selected.
 RECT Frame(HDC dc, const RECT& area) {
     const HBRUSH background = CreateSolidBrush(kBackground);
     FillRect(dc, &area, background);
     DeleteObject(background);
-    RECT plot{area.left + kLeftMargin, area.top + kTopMargin, area.right - kRightMargin, area.bottom - kBottomMargin};
+    const int line = std::max<int>(kLineAt96, TextSize(dc, L"0").cy);
+    auto scaled = [line](int margin) { return margin * line / kLineAt96; };
+    // Under the plot: a line of labels and the axis' title, whole.
+    const int bottom = line > kLineAt96 ? 2 * line + 2 : kBottomMargin;
+    RECT plot{area.left + scaled(kLeftMargin), area.top + scaled(kTopMargin), area.right - kRightMargin,
+              area.bottom - bottom};
     if (plot.right <= plot.left) plot.right = plot.left + 1;
     if (plot.bottom <= plot.top) plot.bottom = plot.top + 1;
     return plot;
@@ -225,8 +235,8 @@ BufferedDc::~BufferedDc() {
 }
 
 PlotFrame DrawSeriesPlot(HDC dc, const RECT& area, HFONT font, const PlotView& view, const std::vector<PlotLayer>& layers) {
-    const RECT plot = Frame(dc, area);
     const ScopedText text(dc, font);
+    const RECT plot = Frame(dc, area);
     const PlotTypeInfo& info = InfoOf(view.type);
     const bool path = view.type == PlotType::Path;
     const size_t columns = static_cast<size_t>(plot.right - plot.left);
@@ -279,8 +289,8 @@ PlotFrame DrawSeriesPlot(HDC dc, const RECT& area, HFONT font, const PlotView& v
 
 void DrawHistogramPlot(HDC dc, const RECT& area, HFONT font, const std::vector<const IntervalHistogram*>& histograms,
                        const std::vector<PlotLayer>& layers, AxisChoice choice) {
-    const RECT plot = Frame(dc, area);
     const ScopedText text(dc, font);
+    const RECT plot = Frame(dc, area);
     double p1 = 0, p99 = 0;
     for (const PlotLayer& l : layers) {
         if (l.p1Ms > 0) p1 = p1 > 0 ? std::min(p1, l.p1Ms) : l.p1Ms;

@@ -14,6 +14,7 @@
 #include "plot_axis.h"
 #include "plot_series.h"
 #include "rate_analysis.h"
+#include "rate_view.h"
 
 namespace mouse_tester {
 
@@ -33,24 +34,6 @@ private:
     HDC dc_;
     HBITMAP bitmap_;
     HGDIOBJ oldBitmap_;
-};
-
-// One log (or the live input) on a plot: its reports of `device` from
-// `fromTicks` to `toTicks`, drawn against time from `originTicks`.
-struct PlotLayer {
-    const RateAnalysis* analysis = nullptr;
-    int device = RateAnalysis::kAllDevices;
-    int64_t fromTicks = 0, toTicks = 0, originTicks = 0;
-    std::string name;  // the legend's, when there are two layers
-    // The interval percentiles and nominal interval of the figures shown.
-    double p1Ms = 0, p99Ms = 0, nominalMs = 0;
-};
-
-struct PlotView {
-    PlotType type = PlotType::Interval;
-    AxisChoice axis = AxisChoice::Fit;
-    PlotStyle style = PlotStyle::Points;
-    double fromSeconds = -10, toSeconds = 0;  // the time axis (the path's x axis fits its data)
 };
 
 // Where a plot was drawn: the area inside its axes and its x axis.

@@ -130,8 +130,15 @@
 #define IDC_RATE_SAVE_PICTURE   1505
 #define IDC_RATE_COMPARE        1506
 #define IDC_RATE_COMPARE_CLEAR  1507
+#define IDC_RATE_COMPARE_GROUP  1508
+#define IDC_RATE_HISTOGRAM_LABEL 1509
 #define IDC_RATE_COMPARE_THIS   1510
 #define IDC_RATE_COMPARE_OTHER  1511
+// Show large: the left plot in a window of its own (dialog 113), which has
+// the plot, its selectors, range boxes, Save picture and status line under
+// the Report rate window's ids
+#define IDC_RATE_PLOT_LARGE     1512
+#define IDD_RATE_PLOT_WINDOW    113
 // Figure i of the comparison: the window's 1520 + i, the compared log's 1535 + i
 #define IDC_RATE_COMPARE_FIRST  1520
 #define IDC_RATE_COMPARE_OTHER_FIRST 1535

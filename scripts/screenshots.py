@@ -126,16 +126,69 @@ def plots_window(plot_type, style=0, compare=False):
         t.wintest("wait", title, 10000, timeout=15)
         for button, box, log in [(1107, "Open CSV log", "diagnostics-faulty.csv")] + \
                 ([(1506, "Compare with log", "diagnostics-clean.csv")] if compare else []):
-            t.wintest("command", title, button)  # posted: the box opens modal
-            t.wintest("wait", box, 10000, timeout=15)
-            t.wintest("settext", box, 0x47C, "Z:" + os.path.join(logs, log).replace("/", "\\"))
-            t.wintest("click", box, 1)
-            t.wintest("gone", box, 10000, timeout=15)
+            open_log_with_box(t, title, button, box, os.path.join(logs, log))
         t.wait_until(lambda: t.wintest("state", title, 1110)["text"] == "2231", "the log's figures", 20)
         t.wintest("choose", title, 1500, plot_type)
         t.wintest("choose", title, 1502, style)
         return title
     return open_it
+
+
+def write_8khz_log(path, seconds=10):
+    """An 8 kHz mouse moved by a hand for `seconds`: strokes right and left,
+    their speed rising and falling, each report's time a little off the
+    0.125 ms grid, and now and then a report late by most of a poll."""
+    import math
+    import random
+    rng = random.Random(8000)
+    with open(path, "w", newline="") as f:
+        f.write("8 kHz gaming mouse\r\n1600\r\nxCount,yCount,Time (ms),buttonflags\r\n")
+        carry_x = carry_y = 0.0
+        for i in range(int(seconds * 8000)):
+            ms = i * 0.125 + rng.uniform(-0.01, 0.01) + (0.09 if rng.random() < 0.002 else 0)
+            phase = (i / 8000.0) % 1.0  # one stroke a second: out and back
+            speed = math.sin(math.pi * phase) ** 2 * 6.0  # counts a report at its fastest
+            carry_x += speed * (1 if (i // 8000) % 2 == 0 else -1)
+            carry_y += speed * 0.2
+            x, y = int(carry_x), int(carry_y)
+            carry_x -= x
+            carry_y -= y
+            f.write(f"{x},{y},{max(ms, 0):.4f},0\r\n")
+
+
+def maximised_8khz(t, app):
+    """The Report rate window maximised on an 8 kHz log of 10 s."""
+    log = os.path.join(t.dir, "8khz.csv")
+    write_8khz_log(log)
+    title = "Report rate"
+    app.syscommand(0xF120)  # SC_RESTORE
+    app.syscommand(0x0020)  # "&Report rate..."
+    t.wintest("wait", title, 10000, timeout=15)
+    open_log_with_box(t, title, 1107, "Open CSV log", log)
+    t.wait_until(lambda: t.wintest("state", title, 1110)["text"] == "80000", "the log's figures", 30)
+    t.wintest("syscmd", title, 0xF030)  # SC_MAXIMIZE
+    t.wait_until(lambda: t.wintest("window", title)["maximized"], "maximised", 10)
+    return title
+
+
+def large_plot(t, app):
+    """The 8 kHz log's velocity plot in a window of its own (Show large...)."""
+    maximised_8khz(t, app)
+    t.wintest("syscmd", "Report rate", 0xF120)  # SC_RESTORE
+    t.wintest("choose", "Report rate", 1500, 7)  # x and y velocity
+    t.wintest("choose", "Report rate", 1502, 1)  # lines
+    t.wintest("command", "Report rate", 1512)  # "Show large..."
+    t.wintest("wait", "Large plot", 10000, timeout=15)
+    return "Large plot"
+
+
+def open_log_with_box(t, title, button, box, path):
+    """Clicks Open CSV... (or Compare with log...) and answers its box."""
+    t.wintest("command", title, button)  # posted: the box opens modal
+    t.wintest("wait", box, 10000, timeout=15)
+    t.wintest("settext", box, 0x47C, "Z:" + os.path.abspath(path).replace("/", "\\"))
+    t.wintest("click", box, 1)
+    t.wintest("gone", box, 10000, timeout=15)
 
 
 def bench_verdict(t, app):
@@ -194,6 +247,8 @@ SHOTS = [
     ("trackmere-plot-path.png", "Trackmere.exe", TRACKMERE, plots_window(8, style=2)),
     ("trackmere-plot-compare.png", "Trackmere.exe", TRACKMERE, plots_window(1, compare=True)),
     ("trackmere-verdict.png", "Trackmere.exe", TRACKMERE, mouse_verdict),
+    ("trackmere-report-rate-8khz.png", "Trackmere.exe", TRACKMERE, maximised_8khz),
+    ("trackmere-plot-large.png", "Trackmere.exe", TRACKMERE, large_plot),
     ("trackmere-diagnostics.png", "Trackmere.exe", TRACKMERE, diagnostics_window,
      ("/load", "Z:" + os.path.join(REPO_ROOT, "tests", "e2e", "logs", "diagnostics-faulty.csv").replace("/", "\\"))),
 ]
@@ -240,6 +295,7 @@ def main():
         for file, exe, title, prepare, *args in rows:
             name = "screenshot." + os.path.splitext(file)[0]
             t = harness.Test(name, display.name, server, os.path.join(harness.OUT_DIR, name))
+            t.forget_remembered_places()  # each window at its first-start size and place
             try:
                 path = take(t, out_dir, file, exe, title, prepare, *args)
                 print(f"ok   {path}")

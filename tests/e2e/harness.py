@@ -48,6 +48,10 @@ SC_CLOSE = 0xF060
 BN_CLICKED = 0
 
 
+# Where the programs remember their windows' sizes and places, per user.
+REMEMBERED_KEYS = ("Software\\Lumivex", "Software\\Brannoc")
+
+
 class Failure(AssertionError):
     """A test's expectation did not hold."""
 
@@ -411,6 +415,16 @@ class App:
     def maximized(self):
         return self.window()["maximized"]
 
+    def children(self):
+        """(client_size [w, h], every child control as a dict: id, class,
+        visible, style, rect [x, y, w, h] in client coordinates)."""
+        answer = self.t.wintest("children", self.title)
+        return answer["client_size"], answer["children"]
+
+    def place(self, x, y, w, h):
+        """SetWindowPos: the window's outer rectangle on screen."""
+        return self.t.wintest("place", self.title, x, y, w, h)
+
     def client_origin(self):
         return tuple(self.window()["client_origin"])
 
@@ -595,6 +609,12 @@ class Test:
             return self._server.call(*args, timeout=timeout, check=check)
         finally:
             self._server.log = previous
+
+    def forget_remembered_places(self):
+        """Every test starts as on a fresh account: the windows' remembered
+        sizes and places (the makers' registry keys) are deleted."""
+        for key in REMEMBERED_KEYS:
+            self.wintest("regdelete", key)
 
     # --- programs ------------------------------------------------------------
     def start(self, exe, title, env=None, args=()):

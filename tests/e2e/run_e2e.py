@@ -56,6 +56,7 @@ def run_one(name, function, display, server, timeout):
     for old in os.listdir(out_dir) if os.path.isdir(out_dir) else []:
         os.remove(os.path.join(out_dir, old))
     t = harness.Test(name, display.name, server, out_dir)
+    t.forget_remembered_places()
     started = time.monotonic()
     error = None
 

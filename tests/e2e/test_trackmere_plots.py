@@ -82,6 +82,16 @@ def png_pixels(path):
     return width, height, colours
 
 
+def drag_across_plot(t, window):
+    """A drag with the left button over the window's left plot (the Report
+    rate window's or the large plot's), from a fifth to three fifths of the
+    width inside its axes."""
+    x, y, w, h = window.state(PLOT)["rect"]
+    left, width = x + 40, w - 46  # inside the axes
+    t.xdotool("mousemove", str(left + width // 5), str(y + h // 2), "mousedown", "1",
+              "mousemove", str(left + width * 3 // 5), str(y + h // 2), "mouseup", "1")
+
+
 def open_log(t, path):
     app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(path)))
     rate = rate_window(t, app, live=False)
@@ -114,10 +124,7 @@ def test_every_plot_type_draws_and_the_range_cuts_the_figures(t):
         rate.expect_text(STATUS, "The range takes ms of the log, 0 or more, From before To; the range shown is kept.")
         rate.expect_text(REPORTS, str(len(rows)))
     with t.step("a drag on the plot picks the range"):
-        x, y, w, h = rate.state(PLOT)["rect"]
-        left, width = x + 40, w - 46  # inside the axes
-        t.xdotool("mousemove", str(left + width // 5), str(y + h // 2), "mousedown", "1",
-                  "mousemove", str(left + width * 3 // 5), str(y + h // 2), "mouseup", "1")
+        drag_across_plot(t, rate)
         t.wait_until(lambda: rate.text(RANGE_FROM) != "", "the range boxes filled")
         start, end = float(rate.text(RANGE_FROM)), float(rate.text(RANGE_TO))
         last = rows[-1][2]

@@ -4,6 +4,7 @@ bounces and wheel notches it shows, the summary on the clipboard, the CSV log
 saved and opened again, malformed logs, and /rate and /load."""
 
 import copy
+import math
 import os
 import re
 import time
@@ -192,7 +193,10 @@ def test_a_new_threshold_recounts_the_presses_so_far(t):
         rate.expect_text(LEFT_BOUNCES, "1")
         rate.expect_text(THRESHOLD, "100")
     gap = float(rate.text(LEFT_GAP))
-    below = int(gap)  # the gap is not below its own whole milliseconds
+    # The gap is shown to 0.1 ms: "60.0" may be 59.96 (below 60) or 60.04
+    # (below 61). A threshold of one under the shown gap less 0.05 is never
+    # above the gap, and two more than that always is.
+    below = math.floor(gap - 0.05)
     with t.step("leaving the box completes it"):
         rate.set_focus(THRESHOLD)
         rate.x_key("ctrl+a", *str(below))
@@ -200,12 +204,12 @@ def test_a_new_threshold_recounts_the_presses_so_far(t):
         rate.expect_text(LEFT_BOUNCES, "0")
     with t.step("the spin control completes it"):
         rate.set_focus(THRESHOLD)
-        rate.x_key("Up")
-        rate.expect_text(THRESHOLD, str(below + 1))
+        rate.x_key("Up", "Up")
+        rate.expect_text(THRESHOLD, str(below + 2))
         rate.expect_text(LEFT_BOUNCES, "1")
     with t.step("a value out of range leaves the threshold as it was"):
         rate.x_key("ctrl+a", "0", "Return")
-        rate.expect_text(THRESHOLD, str(below + 1))
+        rate.expect_text(THRESHOLD, str(below + 2))
         rate.expect_text(LEFT_BOUNCES, "1")
     assert app.running()
 

@@ -63,6 +63,16 @@
 //   responsive TITLE MS [PERIOD_MS] for MS ms, a WM_NULL sent to the window every
 //                                   PERIOD_MS (default 10): how many, and the
 //                                   longest and mean wait for the answer
+//   children TITLE                  every child control of the window (not their
+//                                   own children): id, class, visible, and its
+//                                   rect in the window's client coordinates
+//   place TITLE X Y W H             SetWindowPos: the window's outer rectangle
+//                                   on screen (restore a maximised one first)
+//   paint TITLE ID                  UpdateWindow on the control: its pending
+//                                   WM_PAINT is handled now, before the answer
+//                                   (an owner-drawn control's drawing included)
+//   regdelete KEY                   delete HKEY_CURRENT_USER\KEY with its subkeys
+//                                   (a program's remembered settings)
 //   serve                           read commands, one per line, fields
 //                                   separated by tabs, until "quit" or EOF
 #define DIRECTINPUT_VERSION 0x0800
@@ -1087,6 +1097,56 @@ std::string CmdResponsive(const Args& a) {
   return Json().Int("sent", count).Int("failed", failed).Field("max_ms", most).Field("mean_ms", mean).Text();
 }
 
+std::string CmdChildren(const Args& a) {
+  Target t = Resolve(a, false);
+  if (!t.error.empty()) return Error(t.error);
+  std::string list = "[";
+  for (HWND child = GetWindow(t.top, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+    RECT r{};
+    GetWindowRect(child, &r);
+    MapWindowPoints(HWND_DESKTOP, t.top, reinterpret_cast<POINT*>(&r), 2);
+    if (list.size() > 1) list += ",";
+    list += Json(true)
+                .Int("id", static_cast<short>(GetDlgCtrlID(child)))
+                .Str("class", ClassOf(child))
+                .Bool("visible", IsWindowVisible(child))
+                .Int("style", static_cast<long long>(GetWindowLongPtrW(child, GWL_STYLE) & 0xFFFFFFFF))
+                .Field("rect", Rect(r))
+                .Text();
+  }
+  RECT client{};
+  GetClientRect(t.top, &client);
+  return Json().Field("client_size", Array({client.right, client.bottom})).Field("children", list + "]").Text();
+}
+
+std::string CmdPlace(const Args& a) {
+  Target t = Resolve(a, false);
+  if (!t.error.empty()) return Error(t.error);
+  if (a.size() < 6) return Error("missing X Y W H");
+  const int x = static_cast<int>(NumberOr(a, 2, 0)), y = static_cast<int>(NumberOr(a, 3, 0));
+  const int w = static_cast<int>(NumberOr(a, 4, 0)), h = static_cast<int>(NumberOr(a, 5, 0));
+  if (!SetWindowPos(t.top, nullptr, x, y, w, h, SWP_NOZORDER | SWP_NOACTIVATE)) return Error("SetWindowPos failed");
+  RECT r{};
+  GetWindowRect(t.top, &r);
+  return Json().Field("rect", Rect(r)).Text();
+}
+
+std::string CmdPaint(const Args& a) {
+  Target t = Resolve(a, true);
+  if (!t.error.empty()) return Error(t.error);
+  // UpdateWindow sends WM_PAINT to the window's thread and waits for it.
+  if (!UpdateWindow(t.ctl)) return Error("UpdateWindow failed");
+  return Json().Text();
+}
+
+std::string CmdRegDelete(const Args& a) {
+  if (a.size() < 2) return Error("missing key");
+  const LSTATUS status = RegDeleteTreeW(HKEY_CURRENT_USER, a[1].c_str());
+  if (status != ERROR_SUCCESS && status != ERROR_FILE_NOT_FOUND) return Error("RegDeleteTree failed");
+  RegDeleteKeyW(HKEY_CURRENT_USER, a[1].c_str());
+  return Json().Bool("existed", status == ERROR_SUCCESS).Text();
+}
+
 std::string Run(const Args& a) {
   if (a.empty()) return Error("no command");
   const std::wstring& c = a[0];
@@ -1121,6 +1181,10 @@ std::string Run(const Args& a) {
   if (c == L"listview") return CmdListView(a);
   if (c == L"killchildren") return CmdKillChildren(a);
   if (c == L"responsive") return CmdResponsive(a);
+  if (c == L"children") return CmdChildren(a);
+  if (c == L"place") return CmdPlace(a);
+  if (c == L"regdelete") return CmdRegDelete(a);
+  if (c == L"paint") return CmdPaint(a);
   return Error("unknown command \"" + Utf8(c) + "\"");
 }
 

@@ -1,0 +1,212 @@
+#include "rate_verdict_win.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "bench_captions.h"
+#include "data_exchange.h"
+#include "dialog.h"
+#include "ledger_file_win.h"
+#include "rate_files_win.h"
+#include "trackmere_resource.h"
+#include "unit_id.h"
+
+namespace mouse_tester {
+
+namespace {
+
+// The panel's button counts, by the combo's index.
+constexpr int kButtonChoices[] = {2, 3, 5};
+constexpr COLORREF kPassColour = RGB(0, 128, 0), kFailColour = RGB(200, 0, 0);
+
+// The panel's captions: caption i is string IDS_RATE_BENCH_<language> + i.
+// The last one is the expected rate's "None".
+constexpr int kBenchCaptionControls[] = {
+    IDC_RATE_VERDICT_GROUP, IDC_RATE_BUTTONS_LABEL, IDC_RATE_VERDICT_NOWHEEL,
+    IDC_RATE_RATE_LABEL,    IDC_RATE_UNIT_LABEL,    IDC_RATE_NEXT_UNIT,
+};
+constexpr int kNoneCaption = 6;
+
+int BenchCaptionBase(unit_verdict::CaptionLanguage language) {
+    switch (language) {
+        case unit_verdict::CaptionLanguage::kSimplifiedChinese: return IDS_RATE_BENCH_ZH_HANS;
+        case unit_verdict::CaptionLanguage::kTraditionalChinese: return IDS_RATE_BENCH_ZH_HANT;
+        default: return IDS_RATE_BENCH_EN;
+    }
+}
+
+// "1.4.0.0", the file version in the program's version resource.
+std::string ToolVersion() {
+    const HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(VS_VERSION_INFO), MAKEINTRESOURCEW(16) /* RT_VERSION */);
+    const HGLOBAL loaded = found != nullptr ? LoadResource(nullptr, found) : nullptr;
+    const auto* bytes = static_cast<const BYTE*>(loaded != nullptr ? LockResource(loaded) : nullptr);
+    const DWORD size = found != nullptr ? SizeofResource(nullptr, found) : 0;
+    // VS_FIXEDFILEINFO starts with its signature on a DWORD boundary.
+    for (DWORD at = 0; bytes != nullptr && at + sizeof(VS_FIXEDFILEINFO) <= size; at += 4) {
+        VS_FIXEDFILEINFO info;
+        memcpy(&info, bytes + at, sizeof info);
+        if (info.dwSignature != 0xFEEF04BD) continue;
+        char text[48];
+        std::snprintf(text, sizeof text, "%lu.%lu.%lu.%lu", static_cast<unsigned long>(HIWORD(info.dwFileVersionMS)),
+                      static_cast<unsigned long>(LOWORD(info.dwFileVersionMS)),
+                      static_cast<unsigned long>(HIWORD(info.dwFileVersionLS)),
+                      static_cast<unsigned long>(LOWORD(info.dwFileVersionLS)));
+        return text;
+    }
+    return "";
+}
+
+}  // namespace
+
+void RateVerdictPanel::ApplyOptions(const RateOptions& options) {
+    const auto buttons = std::find(std::begin(kButtonChoices), std::end(kButtonChoices), options.verdict.buttons);
+    buttonsChoice = buttons != std::end(kButtonChoices) ? static_cast<int>(buttons - std::begin(kButtonChoices)) : 2;
+    noWheel = options.verdict.wheel ? 0 : 1;
+    const auto rate = std::find(std::begin(kNominalRates), std::end(kNominalRates), options.verdict.expectedHz);
+    rateChoice = rate != std::end(kNominalRates) ? 1 + static_cast<int>(rate - std::begin(kNominalRates)) : 0;
+    unitText = unit_verdict::CleanUnitId(dialogkit::WideToUtf8(options.unitId));
+    ledgerPath_ = options.ledgerPath;
+}
+
+void RateVerdictPanel::Init() {
+    const HWND dialog = host_.window();
+    shownVerdict_.clear();
+    shownReasons_.clear();
+    const HINSTANCE instance = GetModuleHandleW(nullptr);
+    const int base = BenchCaptionBase(unit_verdict::BenchCaptionLanguage(GetSystemDefaultLCID()));
+    auto caption = [&](int index) { return dialogkit::LoadStringResource(instance, static_cast<UINT>(base + index)); };
+    for (size_t i = 0; i < std::size(kBenchCaptionControls); ++i) {
+        SetDlgItemTextW(dialog, kBenchCaptionControls[i], caption(static_cast<int>(i)).c_str());
+    }
+    auto add = [dialog](int id, const std::wstring& item) {
+        SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
+    };
+    SendDlgItemMessageW(dialog, IDC_RATE_VERDICT_BUTTONS, CB_RESETCONTENT, 0, 0);
+    for (int buttons : kButtonChoices) add(IDC_RATE_VERDICT_BUTTONS, std::to_wstring(buttons));
+    SendDlgItemMessageW(dialog, IDC_RATE_VERDICT_RATE, CB_RESETCONTENT, 0, 0);
+    add(IDC_RATE_VERDICT_RATE, caption(kNoneCaption));
+    for (int hz : kNominalRates) add(IDC_RATE_VERDICT_RATE, std::to_wstring(hz) + L" Hz");
+    // The verdict in large type: the window's font, three times as high and bold.
+    LOGFONTW font{};
+    GetObjectW(reinterpret_cast<HFONT>(SendMessageW(dialog, WM_GETFONT, 0, 0)), sizeof font, &font);
+    font.lfHeight = font.lfHeight * 3;
+    font.lfWeight = FW_BOLD;
+    if (font_ == nullptr) font_ = CreateFontIndirectW(&font);
+    SendDlgItemMessageW(dialog, IDC_RATE_VERDICT, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
+    SendDlgItemMessageW(dialog, IDC_RATE_UNIT, EM_LIMITTEXT, unit_verdict::kMaxUnitIdChars, 0);
+}
+
+void RateVerdictPanel::Detach() {
+    SendDlgItemMessageW(host_.window(), IDC_RATE_VERDICT, WM_SETFONT, 0, 0);
+    if (font_ != nullptr) DeleteObject(font_);
+    font_ = nullptr;
+}
+
+MouseVerdictSettings RateVerdictPanel::Settings() const {
+    MouseVerdictSettings settings;
+    settings.buttons = kButtonChoices[std::clamp(buttonsChoice, 0, 2)];
+    settings.wheel = noWheel == 0;
+    const int rates = static_cast<int>(std::size(kNominalRates));
+    settings.expectedHz = rateChoice >= 1 && rateChoice <= rates ? kNominalRates[rateChoice - 1] : 0;
+    return settings;
+}
+
+MouseVerdictInputs RateVerdictPanel::Inputs(const RateFigures& f) const {
+    const RateView& view = host_.view();
+    // A loaded log holds no wheel amounts: its wheel is not judged.
+    MouseVerdictInputs in = VerdictInputsFromFigures(f, !view.showingLog());
+    DiagnosticVerdictInputs(view.Shown().Diagnostics(host_.SelectedDevice()), in);
+    return in;
+}
+
+unit_verdict::Verdict RateVerdictPanel::Current() const {
+    if (!host_.view().has()) return MouseVerdict({}, Settings(), diagnostics_.rules());
+    return MouseVerdict(Inputs(host_.view().Shown().Figures(host_.SelectedDevice(), host_.Now())), Settings(),
+                        diagnostics_.rules());
+}
+
+void RateVerdictPanel::Show(const RateFigures& f) {
+    const unit_verdict::Verdict verdict = MouseVerdict(Inputs(f), Settings(), diagnostics_.rules());
+    const std::string word(verdict.Word());
+    // One after the other, wrapped by the box (which scrolls if they ever
+    // fill it): seven reasons take three lines at the smallest size.
+    std::string reasons;
+    for (const std::string& reason : verdict.reasons()) reasons += (reasons.empty() ? "" : "; ") + reason;
+    if (word == shownVerdict_ && reasons == shownReasons_) return;
+    passed_ = verdict.passed();
+    shownVerdict_ = word;
+    shownReasons_ = reasons;
+    const HWND dialog = host_.window();
+    SetDlgItemTextW(dialog, IDC_RATE_VERDICT, dialogkit::Utf8ToWide(word).c_str());
+    SetDlgItemTextW(dialog, IDC_RATE_VERDICT_REASONS, dialogkit::Utf8ToWide(reasons).c_str());
+    // The colour changes with the word: both are drawn again.
+    InvalidateRect(GetDlgItem(dialog, IDC_RATE_VERDICT), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(dialog, IDC_RATE_VERDICT_REASONS), nullptr, TRUE);
+}
+
+bool RateVerdictPanel::Owns(HWND control) const {
+    const HWND dialog = host_.window();
+    return control == GetDlgItem(dialog, IDC_RATE_VERDICT) || control == GetDlgItem(dialog, IDC_RATE_VERDICT_REASONS);
+}
+
+void RateVerdictPanel::Colour(HDC dc) const {
+    // The reasons' box is a read-only edit, which asks for a static's
+    // colours; its background is painted, not left transparent, so that
+    // scrolled text leaves no trace.
+    SetBkColor(dc, GetSysColor(COLOR_BTNFACE));
+    SetTextColor(dc, passed_ ? kPassColour : kFailColour);
+}
+
+void RateVerdictPanel::EndUnit() {
+    const RateView& view = host_.view();
+    if (!view.has()) return;
+    host_.ExchangeFromControls();  // the unit box as it is now
+    const RateFigures f = view.Shown().Figures(host_.SelectedDevice(), host_.Now());
+    const MouseVerdictInputs in = Inputs(f);
+    unit_verdict::UnitRecord record;
+    record.time = unit_verdict::LocalTimeNow();
+    record.tool = "Trackmere";
+    record.toolVersion = ToolVersion();
+    record.unit = unit_verdict::CleanUnitId(unitText);
+    record.layoutOrDevice = host_.SelectedName();
+    record.profileOrButtons = VerdictSettingsText(Settings());
+    record.verdict = MouseVerdict(in, Settings(), diagnostics_.rules());
+    record.counts = MouseLedgerCounts(in);
+    record.anythingTested = MouseUnitTested(in);
+    outcome_.UnitEnded(record.anythingTested, record.verdict.passed());
+    if (ledgerPath_.empty() || !record.anythingTested) return;
+    const unit_verdict::AppendResult result = unit_verdict::AppendToLedgerFile(ledger_, ledgerPath_, record);
+    if (result.status == unit_verdict::AppendStatus::kWritten) {
+        host_.SetStatus("Ledger: " + std::to_string(result.rowsWritten) + (result.rowsWritten == 1 ? " row" : " rows") +
+                        " written (" + std::string(record.verdict.Word()) + ").");
+    } else {
+        host_.SetStatus(unit_verdict::AppendFailureText(result, ledger_.pendingRows()));
+    }
+}
+
+void RateVerdictPanel::FlushLedger() {
+    if (ledgerPath_.empty() || ledger_.pendingRows() == 0) return;
+    // The window goes now: what is not in the ledger is said, and the exit code says it too.
+    // Rows an earlier unit left pending get one more try.
+    unit_verdict::LedgerFileWin file(ledgerPath_);
+    const unit_verdict::AppendResult flushed = ledger_.Flush(file);
+    file.Close();
+    if (ledger_.pendingRows() > 0) {
+        outcome_.WriteFailed();
+        const std::wstring text =
+            dialogkit::Utf8ToWide(unit_verdict::AppendFailureText(flushed, ledger_.pendingRows())) + L"\n" + ledgerPath_;
+        ShowRateMessage(nullptr, text);
+    }
+}
+
+void RateVerdictPanel::NextUnit() {
+    unitText.clear();
+    const HWND dialog = host_.window();
+    SetDlgItemTextW(dialog, IDC_RATE_UNIT, L"");
+    // The next ID is typed or scanned into the box. WM_NEXTDLGCTL, not
+    // SetFocus, so that the dialog's default button follows.
+    SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_RATE_UNIT)), TRUE);
+}
+
+}  // namespace mouse_tester

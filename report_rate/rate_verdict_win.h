@@ -1,0 +1,68 @@
+// The Report rate window's Verdict panel: the rule's settings (buttons, no
+// wheel, expected rate), PASS or FAIL in large type with its reasons, the
+// unit's serial number, and the unit's row in the ledger when the unit ends.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "diagnostics_dialog_win.h"
+#include "exit_code.h"
+#include "ledger.h"
+#include "mouse_verdict.h"
+#include "rate_options.h"
+#include "rate_panel_host_win.h"
+#include "verdict.h"
+
+namespace mouse_tester {
+
+class RateVerdictPanel {
+public:
+    RateVerdictPanel(RatePanelHost& host, const DiagnosticsDialog& diagnostics)
+        : host_(host), diagnostics_(diagnostics) {}
+
+    // The bench switches (/buttons, /nowheel, /expect-rate, /unit, /ledger):
+    // the panel starts with them.
+    void ApplyOptions(const RateOptions& options);
+    // The captions in the system's language, the selectors' items and the
+    // verdict's large font (made here, deleted by Detach).
+    void Init();
+    void Detach();
+
+    MouseVerdictSettings Settings() const;
+    // Every input of the verdict, from the figures shown.
+    MouseVerdictInputs Inputs(const RateFigures& f) const;
+    unit_verdict::Verdict Current() const;
+    void Show(const RateFigures& f);
+    // The verdict's two statics, drawn in the verdict's colour.
+    bool Owns(HWND control) const;
+    void Colour(HDC dc) const;
+
+    // The unit ends (Reset, Next unit, close): its outcome, and its ledger row.
+    void EndUnit();
+    // The window closes: rows still not written are tried once more, and
+    // said in a message box when they cannot be.
+    void FlushLedger();
+    // Next unit: the unit box emptied, the focus in it for the next scan.
+    void NextUnit();
+    unit_verdict::ExitCode ExitCode() const { return outcome_.Code(); }
+
+    // Bound to the panel's controls by the window's data exchange.
+    int buttonsChoice = 2;  // 2, 3, 5 buttons
+    int noWheel = 0;
+    int rateChoice = 0;     // 0 none, then kNominalRates
+    std::string unitText;
+
+private:
+    RatePanelHost& host_;
+    const DiagnosticsDialog& diagnostics_;
+    std::wstring ledgerPath_;
+    unit_verdict::LedgerWriter ledger_;
+    unit_verdict::BenchOutcome outcome_;
+    HFONT font_ = nullptr;  // the window's font, large and bold
+    bool passed_ = false;
+    std::string shownVerdict_, shownReasons_;
+};
+
+}  // namespace mouse_tester

@@ -1,0 +1,158 @@
+// What the Report rate window shows: a log cut to a range (the compared log
+// with it), the plots' time axis and layers live and for a log, and the
+// panels' texts where a figure has nothing to show.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "rate_view.h"
+#include "trackmere_resource.h"
+
+namespace mouse_tester {
+namespace {
+
+constexpr int64_t kFrequency = 1'000'000;  // ticks per second
+
+// `count` reports of one device, one every `periodMs`, 1 count right each.
+std::unique_ptr<RateAnalysis> Steady(int count, double periodMs) {
+    auto analysis = std::make_unique<RateAnalysis>(kFrequency);
+    analysis->SetExactTimes(true);
+    for (int i = 0; i < count; ++i) {
+        RawReport report;
+        report.ticks = kFrequency + static_cast<int64_t>(i * periodMs * 1000);
+        report.device = 7;
+        report.x = 1;
+        analysis->Add(report);
+    }
+    return analysis;
+}
+
+std::map<int, std::string> ById(const std::vector<ControlText>& texts) {
+    std::map<int, std::string> byId;
+    for (const ControlText& t : texts) byId[t.id] = t.text;
+    return byId;
+}
+
+TimeRange Range(const char* from, const char* to) { return ParseTimeRange(from, to); }
+
+TEST(RateView, ARangeCutsTheLogAndTheComparedLogOnce) {
+    RateView view;
+    view.ShowLog(Steady(1001, 1.0), "bench log");
+    view.Compare(Steady(2001, 0.5), "other", 30);
+    EXPECT_FALSE(view.cut());
+    EXPECT_TRUE(view.SetRange(Range("100", "200"), 30));
+    EXPECT_TRUE(view.cut());
+    EXPECT_EQ(view.Shown().Figures(RateAnalysis::kAllDevices, view.Shown().lastTicks()).reports, 101u);
+    const RateAnalysis* other = view.ComparedShown();
+    ASSERT_NE(other, nullptr);
+    EXPECT_EQ(other->Figures(RateAnalysis::kAllDevices, other->lastTicks()).reports, 201u);
+    EXPECT_FALSE(view.SetRange(Range("100", "200"), 30)) << "the same range is not cut again";
+    EXPECT_TRUE(view.SetRange(Range("", ""), 30));
+    EXPECT_FALSE(view.cut());
+    EXPECT_EQ(view.Shown().Figures(RateAnalysis::kAllDevices, view.Shown().lastTicks()).reports, 1001u);
+
+    // A new log is shown whole; live input has no range at all.
+    view.SetRange(Range("100", ""), 30);
+    view.ShowLog(Steady(10, 1.0), "next");
+    EXPECT_FALSE(view.cut());
+    EXPECT_FALSE(view.range().hasFrom);
+    view.ShowLive(std::make_unique<RateAnalysis>(kFrequency));
+    EXPECT_FALSE(view.SetRange(Range("1", "2"), 30));
+    view.ClearComparison();
+    EXPECT_EQ(view.ComparedShown(), nullptr);
+}
+
+TEST(RateView, PlotsShowTheLastTenSecondsLiveAndTheLogsRange) {
+    const int64_t now = 50 * kFrequency;
+    const struct {
+        const char* name;
+        bool log;
+        const char *from, *to;
+        double fromSeconds, toSeconds;
+        int64_t layerFrom, layerTo;
+    } cases[] = {
+        {"live: the last 10 s up to now", false, "", "", -10, 0, now - 10 * kFrequency, now},
+        {"a log: the whole of it", true, "", "", 0, 1.0, INT64_MIN, INT64_MAX},
+        {"a log's range", true, "250", "500", 0.25, 0.5, kFrequency + 250'000, kFrequency + 500'000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RateView view;
+        if (c.log) {
+            view.ShowLog(Steady(1001, 1.0), "log");
+            view.SetRange(Range(c.from, c.to), 30);
+        } else {
+            view.ShowLive(Steady(1001, 1.0));
+        }
+        const PlotView plot = view.View({1, 2, 1});
+        EXPECT_EQ(plot.type, PlotType::Rate);
+        EXPECT_EQ(plot.axis, AxisChoice::Log);
+        EXPECT_EQ(plot.style, PlotStyle::Lines);
+        EXPECT_DOUBLE_EQ(plot.fromSeconds, c.fromSeconds);
+        EXPECT_DOUBLE_EQ(plot.toSeconds, c.toSeconds);
+        const std::vector<PlotLayer> layers = view.Layers(RateAnalysis::kAllDevices, now);
+        ASSERT_EQ(layers.size(), 1u);
+        EXPECT_EQ(layers[0].fromTicks, c.layerFrom);
+        EXPECT_EQ(layers[0].toTicks, c.layerTo);
+        EXPECT_NEAR(layers[0].nominalMs, 1.0, 1e-9);
+    }
+    RateView compared;
+    compared.ShowLog(Steady(100, 1.0), "log");
+    compared.Compare(Steady(3001, 1.0), "longer", 30);
+    EXPECT_DOUBLE_EQ(compared.View({}).toSeconds, 3.0) << "the time axis spans the longer log";
+    EXPECT_EQ(compared.Layers(0, 0).size(), 2u);
+}
+
+TEST(RateView, FiguresWithNothingToShowSayDash) {
+    RateFigures none;
+    RateFigures some;
+    some.reports = 10;
+    some.intervals = 9;
+    some.meanMs = 1.0;
+    some.nominalHz = 1000;
+    some.wheelUp = 2;
+    some.buttons[0].presses = 3;
+    some.buttons[0].bounces = 1;
+    some.buttons[0].shortestGapMs = 4.5;
+    const struct {
+        const char* name;
+        const RateFigures& f;
+        bool log;
+        int id;
+        std::string text;
+    } cases[] = {
+        {"no interval: no mean", none, false, IDC_RATE_MEAN, "-"},
+        {"no interval: no nominal rate", none, false, IDC_RATE_NOMINAL_HZ, "-"},
+        {"no report: no batch share", none, false, IDC_RATE_BATCHED, "-"},
+        {"the mean", some, false, IDC_RATE_MEAN, "1.000"},
+        {"live wheel", some, false, IDC_RATE_WHEEL_UP, "2"},
+        {"a log holds no wheel amounts", some, true, IDC_RATE_WHEEL_UP, "-"},
+        {"a log loses no reports", some, true, IDC_RATE_LOST, "-"},
+        {"presses", some, false, IDC_RATE_BUTTON_FIRST, "3"},
+        {"the shortest bounce gap", some, false, IDC_RATE_BUTTON_FIRST + 2, "4.5"},
+        {"no bounce: no gap", some, false, IDC_RATE_BUTTON_FIRST + 5, "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(ById(FigureTexts(c.f, c.log))[c.id], c.text);
+    }
+}
+
+TEST(RateView, TheComparisonIsEmptyUntilALogIsCompared) {
+    RateView view;
+    view.ShowLog(Steady(101, 1.0), "log");
+    const RateFigures shown = view.Shown().Figures(RateAnalysis::kAllDevices, view.Shown().lastTicks());
+    for (const auto& [id, text] : ById(ComparisonTexts(view, shown))) EXPECT_EQ(text, "") << id;
+    view.Compare(Steady(201, 2.0), "other log", 30);
+    auto texts = ById(ComparisonTexts(view, shown));
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_THIS], "This log");
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER], "other log");
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_FIRST], "101");
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST], "201");
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST + 2], "500");  // nominal rate
+}
+
+}  // namespace
+}  // namespace mouse_tester
