@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <cwchar>
 
 #include "key_names.h"
@@ -14,18 +15,25 @@ namespace keyboard_tester {
 
 namespace {
 
-// The list's columns: heading string and width in pixels.
+// The list's columns: heading string, the widest figure it shows (the key
+// column's with the held mark after it) and alignment. Each column is as wide
+// as its heading or its widest figure, in the list's font, with room around
+// the text: the headings differ in width from language to language and grow
+// with the screen's dpi.
 struct Column {
     int stringId;
-    int width;
+    const wchar_t* widest;
     int format;
 };
 constexpr Column kColumns[] = {
-    {IDS_TIMING_COL_KEY, 104, LVCFMT_LEFT},     {IDS_TIMING_COL_PRESSES, 60, LVCFMT_RIGHT},
-    {IDS_TIMING_COL_CHATTER, 44, LVCFMT_RIGHT}, {IDS_TIMING_COL_GAP, 90, LVCFMT_RIGHT},
-    {IDS_TIMING_COL_MEDIAN, 90, LVCFMT_RIGHT},  {IDS_TIMING_COL_LONGEST, 90, LVCFMT_RIGHT},
-    {IDS_TIMING_COL_PHANTOM, 60, LVCFMT_RIGHT},
+    {IDS_TIMING_COL_KEY, L"Right Shift", LVCFMT_LEFT},  {IDS_TIMING_COL_PRESSES, L"00000", LVCFMT_RIGHT},
+    {IDS_TIMING_COL_CHATTER, L"00000", LVCFMT_RIGHT},   {IDS_TIMING_COL_GAP, L"0000.0", LVCFMT_RIGHT},
+    {IDS_TIMING_COL_MEDIAN, L"0000.0", LVCFMT_RIGHT},   {IDS_TIMING_COL_LONGEST, L"0000.0", LVCFMT_RIGHT},
+    {IDS_TIMING_COL_PHANTOM, L"00000", LVCFMT_RIGHT},
 };
+// Room beside a column's text, in dialog units: the header draws its text
+// inset by three edges (SM_CXEDGE) on either side, a cell by about as much.
+constexpr int kColumnMarginDlu = 8;
 
 std::wstring Wide(const std::string& text) { return dialogkit::Utf8ToWide(text); }
 
@@ -35,19 +43,36 @@ void KeyTablePanel::Prepare() { thresholdText = Number(static_cast<uint64_t>(tim
 
 void KeyTablePanel::Init() {
     heldMark_ = host_.Caption(IDS_TIMING_HELD);
+    RECT margin{0, 0, kColumnMarginDlu, 0};
+    MapDialogRect(host_.window(), &margin);
+    auto textWidth = [this](const std::wstring& text) {
+        return static_cast<int>(list.Send(LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    };
     int index = 0;
     for (const Column& column : kColumns) {
         std::wstring heading = host_.Caption(column.stringId);
+        std::wstring widest = column.widest;
+        if (index == 0) widest += L" (" + heldMark_ + L")";
         LVCOLUMNW lvc{};
         lvc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
         lvc.fmt = column.format;
-        lvc.cx = column.width;
+        lvc.cx = std::max(textWidth(heading), textWidth(widest)) + margin.right;
         lvc.pszText = heading.data();
         list.Send(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&lvc));
     }
     spin.Send(UDM_SETRANGE32, kMinChatterThresholdMs, kMaxChatterThresholdMs);
     spin.Send(UDM_SETPOS32, 0, timing_.thresholdMs());
     list.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_GRIDLINES);
+}
+
+int KeyTablePanel::MissingWidth() const {
+    int columns = 0;
+    const int count = static_cast<int>(std::size(kColumns));
+    for (int i = 0; i < count; ++i) columns += static_cast<int>(list.Send(LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i)));
+    RECT client{};
+    GetClientRect(list.hwnd(), &client);
+    // Room for the vertical scroll bar that a long list gets.
+    return std::max(0, columns + GetSystemMetrics(SM_CXVSCROLL) - static_cast<int>(client.right));
 }
 
 void KeyTablePanel::CompleteThreshold() {

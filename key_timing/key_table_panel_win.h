@@ -27,6 +27,9 @@ public:
     void Prepare();
     // The list's columns and style, the held mark and the spin's range.
     void Init();
+    // How much wider the list must be to show every column whole; 0 when
+    // it shows them already.
+    int MissingWidth() const;
     // The threshold typed into its box takes effect once it is complete:
     // Enter, the spin buttons, or the focus leaving the box.
     void CompleteThreshold();

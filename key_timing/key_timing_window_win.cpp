@@ -42,6 +42,21 @@ constexpr Caption kCaptions[] = {
     {IDC_TIMING_LAYOUT_LABEL, IDS_TIMING_LAYOUT},
 };
 
+// How the controls follow the window's size: the list takes the added width
+// and height; the figures, the layout combo and the lines of text at the top
+// keep to the right edge or reach along it; the buttons keep to the bottom.
+constexpr dialogkit::AnchorRule kRules[] = {
+    {IDC_TIMING_IGNORED_LABEL, dialogkit::kTopRight}, {IDC_TIMING_IGNORED, dialogkit::kTopRight},
+    {IDC_TIMING_LAYOUT_LABEL, dialogkit::kTopRight},  {IDC_TIMING_LAYOUT, dialogkit::kTopRight},
+    {IDC_TIMING_MOST_HELD, dialogkit::kTopStretch},   {IDC_TIMING_PROFILE_FILE, dialogkit::kTopStretch},
+    {IDC_TIMING_TESTED, dialogkit::kTopStretch},      {IDC_TIMING_REASONS, dialogkit::kTopStretch},
+    {IDC_TIMING_BENCH_STATUS, dialogkit::kTopStretch}, {IDC_TIMING_LIST, dialogkit::kFill},
+};
+// In dialog units, as in the template (330 x 283).
+constexpr dialogkit::AnchorZone kZones[] = {
+    {{0, 258, 10000, 10000}, dialogkit::kBottomLeft},  // Copy report, Save report..., Reset
+};
+
 }  // namespace
 
 KeyTimingWindow::KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex, KeyBench& bench,
@@ -79,7 +94,9 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
         H::OnCommand(IDC_TIMING_UNIT, EN_CHANGE, &KeyTimingWindow::OnUnitChanged),
         H::OnCommand(IDC_TIMING_NEXT_UNIT, BN_CLICKED, &KeyTimingWindow::OnNextUnit),
         H::OnMessage(WM_CTLCOLORSTATIC, &KeyTimingWindow::OnCtlColorStatic),
+        H::OnMessage(WM_DESTROY, &KeyTimingWindow::OnDestroy),
     };
+    if (Reply reply = layout_.Sizing(message)) return reply;
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
 }
@@ -97,7 +114,13 @@ bool KeyTimingWindow::OnInitDialog() {
     Localize();
     verdict_.Init();
     table_.Init();
-    PlaceBeside(GetWindow(hwnd(), GW_OWNER));  // before it is first shown
+    layout_.Capture(hwnd(), kRules, kZones);  // the template's places, before the size changes
+    // Where it was last time; the first time, beside the keyboard window.
+    // Both before it is first shown.
+    if (!dialogkit::RestoreWindowPlace(hwnd(), place_, layout_.minimumWindow())) {
+        WidenForColumns();
+        PlaceBeside(GetWindow(hwnd(), GW_OWNER));
+    }
     Refresh();
     // The focus starts on the list, not in a box that takes text: keys typed
     // while the window is in front are test keys.
@@ -136,6 +159,13 @@ Reply KeyTimingWindow::OnShowWindow(const Message& message) {
     } else {
         KillTimer(hwnd(), kRefreshTimer);
     }
+    return kDefaultProcessing;
+}
+
+// The window is destroyed with the keyboard window (closing it only hides
+// it): its size and place, maximised or not, are kept for the next start.
+Reply KeyTimingWindow::OnDestroy(const Message&) {
+    dialogkit::SaveWindowPlace(hwnd(), place_);
     return kDefaultProcessing;
 }
 
@@ -250,6 +280,21 @@ void KeyTimingWindow::PlaceBeside(HWND owner) {
 
 void KeyTimingWindow::RepaintOwner() {
     if (const HWND owner = GetWindow(hwnd(), GW_OWNER)) InvalidateRect(owner, nullptr, FALSE);
+}
+
+void KeyTimingWindow::WidenForColumns() {
+    // The smallest size stays the template's; the first size shows every
+    // column of the list, as far as the screen is wide.
+    const int missing = table_.MissingWidth();
+    RECT own;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (missing == 0 || !GetWindowRect(hwnd(), &own) ||
+        !GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const LONG width = std::min(own.right - own.left + missing, monitor.rcWork.right - monitor.rcWork.left);
+    SetWindowPos(hwnd(), nullptr, 0, 0, width, own.bottom - own.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void KeyTimingWindow::Refresh() {

@@ -10,6 +10,7 @@
 
 #include <string>
 
+#include "anchor_layout_win.h"
 #include "data_exchange.h"
 #include "dialog.h"
 #include "key_bench_win.h"
@@ -18,6 +19,7 @@
 #include "key_timing.h"
 #include "key_timing_panel_win.h"
 #include "key_verdict_panel_win.h"
+#include "window_place_win.h"
 
 namespace keyboard_tester {
 
@@ -74,15 +76,21 @@ private:
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& message);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
+    dialogkit::Reply OnDestroy(const dialogkit::Message& message);
 
     // The captions of the controls in the system's language.
     void Localize();
+    // The first time it opens: wide enough for every column of the list.
+    void WidenForColumns();
     void PlaceBeside(HWND owner);
 
     KeyUnitEnder& ender_;
     int captionOffset_ = 0;
     KeyVerdictPanel verdict_;
     KeyTablePanel table_;
+    dialogkit::AnchorLayoutWin layout_;
+    // Its size and place for the next start, saved when it is destroyed.
+    const dialogkit::WindowPlaceStore place_{L"Brannoc", L"Taplore", L"Key timing"};
 };
 
 // The window that becomes active as one of the program's windows goes
