@@ -1008,6 +1008,26 @@ std::string CmdServe() {
   return Json().Text();
 }
 
+// A buffer in the memory of the process that owns `window`, for messages
+// whose pointers that process reads or writes (a list view's texts); freed
+// with the process handle when it goes.
+struct RemoteBuffer {
+  RemoteBuffer(HWND window, SIZE_T size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process) data = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  }
+  ~RemoteBuffer() {
+    if (data) VirtualFreeEx(process, data, 0, MEM_RELEASE);
+    if (process) CloseHandle(process);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+  HANDLE process = nullptr;
+  char* data = nullptr;
+};
+
 // Every cell of a list view in another process: the text buffer for
 // LVM_GETITEMTEXTW must lie in that process, so it is allocated there.
 std::string CmdListView(const Args& a) {
@@ -1016,13 +1036,11 @@ std::string CmdListView(const Args& a) {
   const HWND header = reinterpret_cast<HWND>(SendOr(t.ctl, LVM_GETHEADER));
   const int columns = header ? static_cast<int>(SendOr(header, HDM_GETITEMCOUNT)) : 1;
   const int rows = static_cast<int>(SendOr(t.ctl, LVM_GETITEMCOUNT));
-  DWORD pid = 0;
-  GetWindowThreadProcessId(t.ctl, &pid);
-  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!process) return Error("cannot open the list view's process");
   constexpr int kChars = 512;
-  const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
-  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  RemoteBuffer buffer(t.ctl, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+  if (!buffer.process) return Error("cannot open the list view's process");
+  const HANDLE process = buffer.process;
+  char* const remote = buffer.data;
   std::string out = "[";
   bool ok = remote != nullptr;
   for (int r = 0; ok && r < rows; ++r) {
@@ -1043,8 +1061,6 @@ std::string CmdListView(const Args& a) {
     out += "]";
   }
   out += "]";
-  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
   if (!ok) return Error("cannot read the list view's items");
   return Json().Field("rows", out).Text();
 }
@@ -1057,14 +1073,12 @@ std::string CmdColumns(const Args& a) {
   const HWND header = reinterpret_cast<HWND>(SendOr(t.ctl, LVM_GETHEADER));
   if (!header) return Error("no header");
   const int columns = static_cast<int>(SendOr(header, HDM_GETITEMCOUNT));
-  DWORD pid = 0;
-  GetWindowThreadProcessId(t.ctl, &pid);
-  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!process) return Error("cannot open the list view's process");
   constexpr int kChars = 256;
-  const SIZE_T size = sizeof(LVCOLUMNW) + kChars * sizeof(wchar_t);
-  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
-  auto* remoteText = reinterpret_cast<LPWSTR>(remote + sizeof(LVCOLUMNW));
+  RemoteBuffer buffer(t.ctl, sizeof(LVCOLUMNW) + kChars * sizeof(wchar_t));
+  if (!buffer.process) return Error("cannot open the list view's process");
+  const HANDLE process = buffer.process;
+  char* const remote = buffer.data;
+  auto* remoteText = remote ? reinterpret_cast<LPWSTR>(remote + sizeof(LVCOLUMNW)) : nullptr;
   std::string out = "[";
   bool ok = remote != nullptr;
   for (int c = 0; ok && c < columns; ++c) {
@@ -1087,8 +1101,6 @@ std::string CmdColumns(const Args& a) {
                .Text();
   }
   out += "]";
-  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
   if (!ok) return Error("cannot read the list view's columns");
   RECT client{};
   GetClientRect(t.ctl, &client);
