@@ -1,18 +1,11 @@
 #include "key_timing_window_win.h"
 
 #include <commctrl.h>
-#include <commdlg.h>
 
 #include <algorithm>
-#include <cwchar>
 
 #include "bench_captions.h"
-#include "key_names.h"
-#include "key_report.h"
-#include "key_report_win.h"
-#include "keyboard_layout.h"
 #include "taplore_resource.h"
-#include "unit_id.h"
 
 namespace keyboard_tester {
 
@@ -27,9 +20,6 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100;
 constexpr COLORREF kChatterFrameColor = RGB(255, 0, 0);
 constexpr int kChatterFrameWidth = 2;
-constexpr COLORREF kPassColor = RGB(0, 140, 0);
-constexpr COLORREF kFailColor = RGB(210, 0, 0);
-constexpr int kVerdictFontHeight = 34;  // pixels
 
 // The caption sets follow the order of unit_verdict's languages: English,
 // Simplified Chinese, Traditional Chinese. The string ids below are the
@@ -52,65 +42,31 @@ constexpr Caption kCaptions[] = {
     {IDC_TIMING_LAYOUT_LABEL, IDS_TIMING_LAYOUT},
 };
 
-// The profile combo's items, in the order of KeyProfileKind.
-constexpr int kProfileItems[] = {IDS_TIMING_PROFILE_FULL, IDS_TIMING_PROFILE_MEDIA, IDS_TIMING_PROFILE_TKL,
-                                 IDS_TIMING_PROFILE_CUSTOM};
-
-// The list's columns: heading string and width in pixels.
-struct Column {
-    int stringId;
-    int width;
-    int format;
+// How the controls follow the window's size: the list takes the added width
+// and height; the figures, the layout combo and the lines of text at the top
+// keep to the right edge or reach along it; the buttons keep to the bottom.
+constexpr dialogkit::AnchorRule kRules[] = {
+    {IDC_TIMING_IGNORED_LABEL, dialogkit::kTopRight}, {IDC_TIMING_IGNORED, dialogkit::kTopRight},
+    {IDC_TIMING_LAYOUT_LABEL, dialogkit::kTopRight},  {IDC_TIMING_LAYOUT, dialogkit::kTopRight},
+    {IDC_TIMING_MOST_HELD, dialogkit::kTopStretch},   {IDC_TIMING_PROFILE_FILE, dialogkit::kTopStretch},
+    {IDC_TIMING_TESTED, dialogkit::kTopStretch},      {IDC_TIMING_REASONS, dialogkit::kTopStretch},
+    {IDC_TIMING_BENCH_STATUS, dialogkit::kTopStretch}, {IDC_TIMING_LIST, dialogkit::kFill},
 };
-constexpr Column kColumns[] = {
-    {IDS_TIMING_COL_KEY, 104, LVCFMT_LEFT},     {IDS_TIMING_COL_PRESSES, 60, LVCFMT_RIGHT},
-    {IDS_TIMING_COL_CHATTER, 44, LVCFMT_RIGHT}, {IDS_TIMING_COL_GAP, 90, LVCFMT_RIGHT},
-    {IDS_TIMING_COL_MEDIAN, 90, LVCFMT_RIGHT},  {IDS_TIMING_COL_LONGEST, 90, LVCFMT_RIGHT},
-    {IDS_TIMING_COL_PHANTOM, 60, LVCFMT_RIGHT},
+// In dialog units, as in the template (330 x 283).
+constexpr dialogkit::AnchorZone kZones[] = {
+    {{0, 258, 10000, 10000}, dialogkit::kBottomLeft},  // Copy report, Save report..., Reset
 };
-
-std::wstring Number(uint64_t value) { return std::to_wstring(value); }
-
-std::wstring Wide(const std::string& text) { return dialogkit::Utf8ToWide(text); }
-
-constexpr wchar_t kTextFilter[] = L"Text (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-constexpr wchar_t kProfileFilter[] = L"Key profile (*.txt)\0*.txt\0All files (*.*)\0*.*\0";
-
-enum class FileDialog { kOpen, kSave };
-
-// The common Open or Save dialog over `path` (its start value on entry);
-// false when cancelled.
-bool ChooseFile(HWND owner, FileDialog kind, const wchar_t* filter, wchar_t (&path)[MAX_PATH]) {
-    OPENFILENAMEW ofn{};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = L"txt";
-    ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
-    if (kind == FileDialog::kOpen) {
-        ofn.Flags |= OFN_FILEMUSTEXIST;
-        return GetOpenFileNameW(&ofn) != FALSE;
-    }
-    ofn.Flags |= OFN_OVERWRITEPROMPT;
-    return GetSaveFileNameW(&ofn) != FALSE;
-}
-
-void ShowMessage(HWND owner, const wchar_t* text) {
-    const std::wstring title = dialogkit::ExecutableBaseName();
-    MessageBoxW(owner, text, title.c_str(), MB_OK | MB_ICONWARNING);
-}
 
 }  // namespace
 
 KeyTimingWindow::KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex, KeyBench& bench,
                                  KeyUnitEnder& ender)
-    : Dialog(IDD_KEY_TIMING), timing_(timing), layoutIndex_(layoutIndex), bench_(bench), ender_(ender) {}
+    : Dialog(IDD_KEY_TIMING),
+      ender_(ender),
+      verdict_(*this, timing, layoutIndex, bench, ender),
+      table_(*this, timing, layoutIndex, bench) {}
 
-KeyTimingWindow::~KeyTimingWindow() {
-    if (verdictFont_ != nullptr) DeleteObject(verdictFont_);
-}
+KeyTimingWindow::~KeyTimingWindow() = default;
 
 void KeyTimingWindow::Open(HWND owner) {
     if (hwnd() == nullptr && !CreateModeless(owner)) return;
@@ -138,70 +94,47 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
         H::OnCommand(IDC_TIMING_UNIT, EN_CHANGE, &KeyTimingWindow::OnUnitChanged),
         H::OnCommand(IDC_TIMING_NEXT_UNIT, BN_CLICKED, &KeyTimingWindow::OnNextUnit),
         H::OnMessage(WM_CTLCOLORSTATIC, &KeyTimingWindow::OnCtlColorStatic),
+        H::OnMessage(WM_DESTROY, &KeyTimingWindow::OnDestroy),
     };
+    if (Reply reply = layout_.Sizing(message)) return reply;
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
 }
 
 void KeyTimingWindow::DoDataExchange(dialogkit::DataExchange& dx) {
-    dx.Bind(IDC_TIMING_LIST, list_);
-    dx.Bind(IDC_TIMING_THRESHOLD_SPIN, spin_);
-    dx.Text(IDC_TIMING_THRESHOLD, thresholdText_);
+    dx.Bind(IDC_TIMING_LIST, table_.list);
+    dx.Bind(IDC_TIMING_THRESHOLD_SPIN, table_.spin);
+    dx.Text(IDC_TIMING_THRESHOLD, table_.thresholdText);
 }
 
 bool KeyTimingWindow::OnInitDialog() {
-    thresholdText_ = Number(static_cast<uint64_t>(timing_.thresholdMs()));
+    table_.Prepare();
     Dialog::OnInitDialog();
     captionOffset_ = kCaptionOffsets[static_cast<int>(unit_verdict::BenchCaptionLanguage(GetSystemDefaultLCID()))];
     Localize();
-    verdictFont_ = CreateFontW(kVerdictFontHeight, 0, 0, 0, FW_BOLD, FALSE, FALSE, FALSE, ANSI_CHARSET,
-                               OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH,
-                               L"Arial");
-    SendDlgItemMessageW(hwnd(), IDC_TIMING_VERDICT, WM_SETFONT, reinterpret_cast<WPARAM>(verdictFont_), FALSE);
-    SendDlgItemMessageW(hwnd(), IDC_TIMING_UNIT, EM_LIMITTEXT, unit_verdict::kMaxUnitIdChars, 0);
-    SetDlgItemTextW(hwnd(), IDC_TIMING_UNIT, bench_.unitText().c_str());
-    ShowProfile();
-    spin_.Send(UDM_SETRANGE32, kMinChatterThresholdMs, kMaxChatterThresholdMs);
-    spin_.Send(UDM_SETPOS32, 0, timing_.thresholdMs());
-    list_.Send(LVM_SETEXTENDEDLISTVIEWSTYLE, 0, LVS_EX_FULLROWSELECT | LVS_EX_DOUBLEBUFFER | LVS_EX_GRIDLINES);
-    PlaceBeside(GetWindow(hwnd(), GW_OWNER));  // before it is first shown
+    verdict_.Init();
+    table_.Init();
+    layout_.Capture(hwnd(), kRules, kZones);  // the template's places, before the size changes
+    // Where it was last time; the first time, beside the keyboard window.
+    // Both before it is first shown.
+    if (!dialogkit::RestoreWindowPlace(hwnd(), place_, layout_.minimumWindow())) {
+        WidenForColumns();
+        PlaceBeside(GetWindow(hwnd(), GW_OWNER));
+    }
     Refresh();
     // The focus starts on the list, not in a box that takes text: keys typed
     // while the window is in front are test keys.
-    SetFocus(list_.hwnd());
+    SetFocus(table_.list.hwnd());
     return false;
 }
 
+std::wstring KeyTimingWindow::Caption(int stringId) const {
+    return dialogkit::LoadStringResource(instance(), static_cast<UINT>(stringId + captionOffset_));
+}
+
 void KeyTimingWindow::Localize() {
-    for (const Caption& c : kCaptions) {
-        const std::wstring text =
-            dialogkit::LoadStringResource(instance(), static_cast<UINT>(c.stringId + captionOffset_));
-        SetDlgItemTextW(hwnd(), c.controlId, text.c_str());
-    }
-    for (int item : kProfileItems) {
-        const std::wstring text = dialogkit::LoadStringResource(instance(), static_cast<UINT>(item + captionOffset_));
-        SendDlgItemMessageW(hwnd(), IDC_TIMING_PROFILE, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    }
-    // The unit's layout: "Follow keys", then the four layouts by their names.
-    const std::wstring follow =
-        dialogkit::LoadStringResource(instance(), static_cast<UINT>(IDS_TIMING_LAYOUT_FOLLOW + captionOffset_));
-    SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(follow.c_str()));
-    for (const keymap::LayoutInfo& layout : keymap::kLayouts) {
-        const std::wstring name = Wide(layout.comboText);
-        SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    }
-    heldMark_ = dialogkit::LoadStringResource(instance(), static_cast<UINT>(IDS_TIMING_HELD + captionOffset_));
-    int index = 0;
-    for (const Column& column : kColumns) {
-        std::wstring heading =
-            dialogkit::LoadStringResource(instance(), static_cast<UINT>(column.stringId + captionOffset_));
-        LVCOLUMNW lvc{};
-        lvc.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
-        lvc.fmt = column.format;
-        lvc.cx = column.width;
-        lvc.pszText = heading.data();
-        list_.Send(LVM_INSERTCOLUMNW, static_cast<WPARAM>(index++), reinterpret_cast<LPARAM>(&lvc));
-    }
+    for (const struct Caption& c : kCaptions) SetDlgItemTextW(hwnd(), c.controlId, Caption(c.stringId).c_str());
+    verdict_.AddItems();
 }
 
 // Enter would end a modal dialog. Here it completes the threshold typed into
@@ -209,7 +142,7 @@ void KeyTimingWindow::Localize() {
 // moves on to "Next unit", and keys are test keys again.
 void KeyTimingWindow::OnOK() {
     const HWND focus = GetFocus();
-    if (focus == Item(IDC_TIMING_THRESHOLD)) CompleteThreshold();
+    if (focus == Item(IDC_TIMING_THRESHOLD)) table_.CompleteThreshold();
     if (focus == Item(IDC_TIMING_UNIT)) SendMessageW(hwnd(), WM_NEXTDLGCTL, 0, FALSE);
 }
 
@@ -229,36 +162,29 @@ Reply KeyTimingWindow::OnShowWindow(const Message& message) {
     return kDefaultProcessing;
 }
 
+// The window is destroyed with the keyboard window (closing it only hides
+// it): its size and place, maximised or not, are kept for the next start.
+Reply KeyTimingWindow::OnDestroy(const Message&) {
+    dialogkit::SaveWindowPlace(hwnd(), place_);
+    return kDefaultProcessing;
+}
+
 Reply KeyTimingWindow::OnTimer(const Message& message) {
     if (message.wParam != kRefreshTimer) return kDefaultProcessing;
     Refresh();
     return kHandled;
 }
 
-void KeyTimingWindow::CompleteThreshold() {
-    UpdateData(true);
-    // An empty box changes nothing; numbers out of range are clamped by the
-    // core. The box then shows the threshold in force.
-    const int ms = static_cast<int>(std::wcstol(thresholdText_.c_str(), nullptr, 10));
-    if (!thresholdText_.empty() && ms != timing_.thresholdMs()) {
-        timing_.SetThresholdMs(ms);
-        RepaintOwner();
-        Refresh();
-    }
-    thresholdText_ = Number(static_cast<uint64_t>(timing_.thresholdMs()));
-    UpdateData(false);
-}
-
 Reply KeyTimingWindow::OnThresholdLeft(const Message& message) {
-    CompleteThreshold();
+    table_.CompleteThreshold();
     return OnTextFocusLost(message);
 }
 
 Reply KeyTimingWindow::OnThresholdSpin(const Message& message) {
     // The spin buttons (and the arrow keys in the box) have set the box's
     // text before they scroll.
-    if (reinterpret_cast<HWND>(message.lParam) != spin_.hwnd()) return kDefaultProcessing;
-    CompleteThreshold();
+    if (!table_.IsSpin(reinterpret_cast<HWND>(message.lParam))) return kDefaultProcessing;
+    table_.CompleteThreshold();
     return kHandled;
 }
 
@@ -288,134 +214,50 @@ Reply KeyTimingWindow::OnActivate(const Message& message) {
 }
 
 Reply KeyTimingWindow::OnCopy(const Message&) {
-    if (!CopyReportToClipboard(hwnd(), CurrentKeyReport(timing_, layoutIndex_, bench_.profile(), bench_.UnitId()))) {
-        ShowMessage(hwnd(), L"Could not copy the report to the clipboard.");
-    }
+    table_.Copy();
     return kHandled;
 }
 
 Reply KeyTimingWindow::OnSave(const Message&) {
-    wchar_t path[MAX_PATH] = L"Taplore key report.txt";
-    if (!ChooseFile(hwnd(), FileDialog::kSave, kTextFilter, path)) return kHandled;
-    // The report as of the moment the file was chosen.
-    if (!WriteReportFile(path, CurrentKeyReport(timing_, layoutIndex_, bench_.profile(), bench_.UnitId()))) {
-        const std::wstring text = std::wstring(L"Could not save the report to ") + path + L": " +
-                                  SystemErrorText(GetLastError());
-        ShowMessage(hwnd(), text.c_str());
-    }
+    table_.Save();
     return kHandled;
 }
 
 Reply KeyTimingWindow::OnReset(const Message&) {
-    timing_.Reset(/*keepHeld=*/true);
-    RepaintOwner();
-    Refresh();
+    table_.Reset();
     return kHandled;
 }
 
 Reply KeyTimingWindow::OnProfileSelected(const Message&) {
-    const int item = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_TIMING_PROFILE, CB_GETCURSEL, 0, 0));
-    if (item < 0 || item >= static_cast<int>(std::size(kProfileItems))) return kHandled;
-    const auto kind = static_cast<KeyProfileKind>(item);
-    if (kind != KeyProfileKind::kCustom) {
-        bench_.profile().kind = kind;
-    } else {
-        wchar_t path[MAX_PATH] = L"";
-        if (ChooseFile(hwnd(), FileDialog::kOpen, kProfileFilter, path)) {
-            const std::wstring error = bench_.LoadProfileFile(path);
-            const std::wstring text = L"Cannot use the key profile " + std::wstring(path) + L": " + error;
-            if (!error.empty()) ShowMessage(hwnd(), text.c_str());
-        }
-    }
-    // A cancelled or failed choice leaves the profile as it was.
-    ShowProfile();
-    RepaintOwner();
-    Refresh();
+    verdict_.ProfileSelected();
     return kHandled;
 }
 
 Reply KeyTimingWindow::OnLayoutChosen(const Message&) {
-    const int item = static_cast<int>(SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_GETCURSEL, 0, 0));
-    if (item < 0 || item > keymap::kLayoutCount) return kHandled;
-    // Item 0 follows the keys; items 1 to 4 set US, UK, KR, JP.
-    bench_.profile().unitLayout = item == 0 ? kLayoutFollowKeys : item - 1;
-    if (bench_.profile().LayoutSet()) ShowLayoutOnOwner(bench_.profile().unitLayout);
-    RepaintOwner();
-    Refresh();
+    verdict_.LayoutChosen();
     return kHandled;
 }
 
-void KeyTimingWindow::ShowLayoutOnOwner(int32_t L) {
-    const HWND owner = GetWindow(hwnd(), GW_OWNER);
-    const HWND combo = owner != nullptr ? GetDlgItem(owner, IDC_LAYOUT) : nullptr;
-    if (combo == nullptr || L == layoutIndex_) return;
-    SendMessageW(combo, CB_SETCURSEL, static_cast<WPARAM>(L), 0);
-    SendMessageW(owner, WM_COMMAND, MAKEWPARAM(IDC_LAYOUT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
-}
-
 Reply KeyTimingWindow::OnLearn(const Message&) {
-    const KeyUnitTally tally = TallyUnit(timing_);
-    if (!tally.anythingTested()) {
-        ShowMessage(hwnd(), L"No key has been tested yet: there is nothing to save as a profile.");
-        return kHandled;
-    }
-    wchar_t path[MAX_PATH] = L"Taplore key profile.txt";
-    if (!ChooseFile(hwnd(), FileDialog::kSave, kProfileFilter, path)) return kHandled;
-    // The keys tested as of the moment the file was chosen.
-    if (!WriteReportFile(path, LearnedProfileText(TallyUnit(timing_).tested))) {
-        const std::wstring text = std::wstring(L"Could not save the profile to ") + path + L": " +
-                                  SystemErrorText(GetLastError());
-        ShowMessage(hwnd(), text.c_str());
-    }
+    verdict_.Learn();
     return kHandled;
 }
 
 Reply KeyTimingWindow::OnUnitChanged(const Message&) {
-    bench_.UnitBoxChanged(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text(), TallyUnit(timing_).anythingTested());
+    verdict_.UnitChanged();
     return kHandled;
 }
 
 Reply KeyTimingWindow::OnNextUnit(const Message&) {
-    ender_.EndUnitAndRestart();
-    // An ID scanned before the click is the next unit's and stays; the ended
-    // unit's own is cleared. The focus stays off the box, so that the next
-    // unit's keys count: a scan goes into the box once it is clicked.
-    if (bench_.BoxShowsEndedUnit()) SetDlgItemTextW(hwnd(), IDC_TIMING_UNIT, L"");
-    Refresh();
+    verdict_.NextUnit();
     return kHandled;
 }
 
 Reply KeyTimingWindow::OnCtlColorStatic(const Message& message) {
-    if (reinterpret_cast<HWND>(message.lParam) != Item(IDC_TIMING_VERDICT)) return kDefaultProcessing;
+    if (!verdict_.Owns(reinterpret_cast<HWND>(message.lParam))) return kDefaultProcessing;
     const LRESULT brush = DefaultWindowProc(message);
-    const HDC dc = reinterpret_cast<HDC>(message.wParam);
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, verdictPassed_ ? kPassColor : kFailColor);
+    verdict_.Colour(reinterpret_cast<HDC>(message.wParam));
     return brush;
-}
-
-void KeyTimingWindow::ShowProfile() {
-    const KeyProfile& profile = bench_.profile();
-    SendDlgItemMessageW(hwnd(), IDC_TIMING_PROFILE, CB_SETCURSEL, static_cast<WPARAM>(profile.kind), 0);
-    const std::wstring file =
-        profile.kind == KeyProfileKind::kCustom ? Wide(profile.fileName) : std::wstring();
-    SetDlgItemTextW(hwnd(), IDC_TIMING_PROFILE_FILE, file.c_str());
-    SendDlgItemMessageW(hwnd(), IDC_TIMING_LAYOUT, CB_SETCURSEL,
-                        static_cast<WPARAM>(profile.LayoutSet() ? profile.unitLayout + 1 : 0), 0);
-}
-
-void KeyTimingWindow::RefreshVerdict() {
-    const ProfileOutcome outcome = JudgeUnit(TallyUnit(timing_), bench_.profile().Keys(layoutIndex_));
-    SetTextIfChanged(IDC_TIMING_TESTED, Number(static_cast<uint64_t>(outcome.tested)) + L" / " +
-                                            Number(static_cast<uint64_t>(outcome.total)));
-    SetTextIfChanged(IDC_TIMING_REASONS, Wide(outcome.verdict.ReasonsText()));
-    SetTextIfChanged(IDC_TIMING_BENCH_STATUS, bench_.ledgerStatus());
-    if (outcome.verdict.passed() != verdictPassed_) {
-        verdictPassed_ = outcome.verdict.passed();
-        // The colour goes with the word: the control is drawn again either way.
-        SetDlgItemTextW(hwnd(), IDC_TIMING_VERDICT, L"");
-    }
-    SetTextIfChanged(IDC_TIMING_VERDICT, Wide(std::string(outcome.verdict.Word())));
 }
 
 void KeyTimingWindow::PlaceBeside(HWND owner) {
@@ -440,55 +282,24 @@ void KeyTimingWindow::RepaintOwner() {
     if (const HWND owner = GetWindow(hwnd(), GW_OWNER)) InvalidateRect(owner, nullptr, FALSE);
 }
 
-void KeyTimingWindow::SetTextIfChanged(int id, const std::wstring& text) {
-    wchar_t shown[512];
-    GetDlgItemTextW(hwnd(), id, shown, static_cast<int>(std::size(shown)));
-    if (text != shown) SetDlgItemTextW(hwnd(), id, text.c_str());
+void KeyTimingWindow::WidenForColumns() {
+    // The smallest size stays the template's; the first size shows every
+    // column of the list, as far as the screen is wide.
+    const int missing = table_.MissingWidth();
+    RECT own;
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof monitor;
+    if (missing == 0 || !GetWindowRect(hwnd(), &own) ||
+        !GetMonitorInfoW(MonitorFromWindow(hwnd(), MONITOR_DEFAULTTONEAREST), &monitor)) {
+        return;
+    }
+    const LONG width = std::min(own.right - own.left + missing, monitor.rcWork.right - monitor.rcWork.left);
+    SetWindowPos(hwnd(), nullptr, 0, 0, width, own.bottom - own.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void KeyTimingWindow::Refresh() {
-    SetTextIfChanged(IDC_TIMING_HELD_NOW, Number(static_cast<uint64_t>(timing_.heldNow())));
-    std::wstring most = Number(static_cast<uint64_t>(timing_.mostHeld()));
-    if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys(), layoutIndex_)) + L")";
-    SetTextIfChanged(IDC_TIMING_MOST_HELD, most);
-    SetTextIfChanged(IDC_TIMING_IGNORED, Number(timing_.ignoredEvents()));
-    RefreshVerdict();
-
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    std::vector<Cells> rows;
-    for (const KeyTimingRow& row : ReportRows(timing_, now.QuadPart)) {
-        std::wstring name = Wide(keymap::KeyName(row.key, layoutIndex_));
-        if (row.heldLong) name += L" (" + heldMark_ + L")";
-        rows.push_back(Cells{name, Number(row.presses), Number(row.chatter), Wide(FormatMs(row.shortestChatterGapMs)),
-                             Wide(FormatMs(row.medianHoldMs)), Wide(FormatMs(row.longestHoldMs)),
-                             Number(row.phantomReleases)});
-    }
-    if (rows != shownRows_) ShowRows(rows);
-}
-
-void KeyTimingWindow::ShowRows(const std::vector<Cells>& rows) {
-    list_.Send(WM_SETREDRAW, FALSE);
-    const int shown = static_cast<int>(list_.Send(LVM_GETITEMCOUNT));
-    for (int i = shown; i > static_cast<int>(rows.size()); --i) list_.Send(LVM_DELETEITEM, static_cast<WPARAM>(i - 1));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        for (std::size_t column = 0; column < rows[i].size(); ++column) {
-            std::wstring text = rows[i][column];
-            LVITEMW item{};
-            item.mask = LVIF_TEXT;
-            item.iItem = static_cast<int>(i);
-            item.iSubItem = static_cast<int>(column);
-            item.pszText = text.data();
-            if (column == 0 && static_cast<int>(i) >= shown) {
-                list_.Send(LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&item));
-            } else if (i >= shownRows_.size() || shownRows_[i][column] != text) {
-                list_.Send(LVM_SETITEMTEXTW, i, reinterpret_cast<LPARAM>(&item));
-            }
-        }
-    }
-    shownRows_ = rows;
-    list_.Send(WM_SETREDRAW, TRUE);
-    InvalidateRect(list_.hwnd(), nullptr, FALSE);
+    table_.Show();
+    verdict_.Show();
 }
 
 WindowInFront WindowTakingOver(HWND other, HWND keyboardWindow, HWND toolWindow) {

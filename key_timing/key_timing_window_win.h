@@ -8,15 +8,18 @@
 
 #include <windows.h>
 
-#include <array>
 #include <string>
-#include <vector>
 
+#include "anchor_layout_win.h"
 #include "data_exchange.h"
 #include "dialog.h"
 #include "key_bench_win.h"
 #include "key_routing.h"
+#include "key_table_panel_win.h"
 #include "key_timing.h"
+#include "key_timing_panel_win.h"
+#include "key_verdict_panel_win.h"
+#include "window_place_win.h"
 
 namespace keyboard_tester {
 
@@ -32,7 +35,7 @@ public:
     virtual void TextFocusChanged(bool textFocus) = 0;
 };
 
-class KeyTimingWindow : public dialogkit::Dialog {
+class KeyTimingWindow : public dialogkit::Dialog, private KeyPanelHost {
 public:
     // `layoutIndex`: the main window's selected layout, read for the report.
     KeyTimingWindow(KeyTiming& timing, const int32_t& layoutIndex, KeyBench& bench, KeyUnitEnder& ender);
@@ -49,7 +52,12 @@ protected:
     void OnCancel() override;
 
 private:
-    using Cells = std::array<std::wstring, 7>;
+    // KeyPanelHost
+    HWND window() const override { return hwnd(); }
+    std::wstring Caption(int stringId) const override;
+    void RepaintOwner() override;
+    void Refresh() override;
+    void Exchange(bool fromControls) override { UpdateData(fromControls); }
 
     dialogkit::Reply OnShowWindow(const dialogkit::Message& message);
     dialogkit::Reply OnTimer(const dialogkit::Message& message);
@@ -68,36 +76,21 @@ private:
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& message);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);
+    dialogkit::Reply OnDestroy(const dialogkit::Message& message);
 
+    // The captions of the controls in the system's language.
     void Localize();
-    // The threshold typed into its box takes effect once it is complete:
-    // Enter, the spin buttons, or the focus leaving the box.
-    void CompleteThreshold();
-    // The combos and the file name as the bench's profile is.
-    void ShowProfile();
-    // The keyboard window's picture shows layout L, as its own layout box
-    // would select it.
-    void ShowLayoutOnOwner(int32_t L);
-    void RefreshVerdict();
-    void Refresh();
-    void ShowRows(const std::vector<Cells>& rows);
-    void SetTextIfChanged(int id, const std::wstring& text);
+    // The first time it opens: wide enough for every column of the list.
+    void WidenForColumns();
     void PlaceBeside(HWND owner);
-    // The main window's picture, so that chatter frames follow the statistics.
-    void RepaintOwner();
 
-    KeyTiming& timing_;
-    const int32_t& layoutIndex_;
-    KeyBench& bench_;
     KeyUnitEnder& ender_;
-    HFONT verdictFont_ = nullptr;
-    bool verdictPassed_ = false;
     int captionOffset_ = 0;
-    std::wstring heldMark_;
-    std::wstring thresholdText_;
-    dialogkit::Control list_;
-    dialogkit::Control spin_;
-    std::vector<Cells> shownRows_;
+    KeyVerdictPanel verdict_;
+    KeyTablePanel table_;
+    dialogkit::AnchorLayoutWin layout_;
+    // Its size and place for the next start, saved when it is destroyed.
+    const dialogkit::WindowPlaceStore place_{L"Brannoc", L"Taplore", L"Key timing"};
 };
 
 // The window that becomes active as one of the program's windows goes

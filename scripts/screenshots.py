@@ -92,9 +92,11 @@ def mouse_verdict(t, app):
 
 
 def key_timing_window(t, app):
-    """The Key timing window (system menu) after real X keys: W, A, S, D held
-    together, A pressed again 8 ms after its release (the threshold raised to
-    100 ms, as X keys arrive with some ms of their own), a few keys typed."""
+    """The Key timing window (system menu) with a failing unit: after real X
+    keys, W, A, S, D held together, A pressed again 8 ms after its release
+    (the threshold raised to 100 ms, as X keys arrive with some ms of their
+    own), a few keys typed; FAIL in red with its reasons (a chattering key,
+    untested keys)."""
     app.syscommand(0x0020)  # "按键计时(&T)..."
     t.wintest("wait", "Key timing", 10000, timeout=15)
     # The threshold applies when complete: here, as the focus leaves its box
@@ -110,6 +112,7 @@ def key_timing_window(t, app):
               "keydown", "a", "sleep", "0.09", "keyup", "a")
     t.xdotool("key", "--delay", "120", "Escape", "F1", "space", "Left", "Right")
     t.wait_until(lambda: len(t.wintest("listview", "Key timing", 1109)["rows"]) == 9, "nine keys listed", 10)
+    t.wait_until(lambda: t.wintest("state", "Key timing", 1119)["text"] == "FAIL", "the unit failing", 10)
     t.wintest("activate", "Key timing")  # in front of the keyboard window again
     return "Key timing"
 

@@ -82,6 +82,15 @@ def parse_report(text):
     return fields, rows
 
 
+def set_threshold(window, ms):
+    """Types the chatter threshold into its box and moves the focus on to the
+    list, which applies it (WM_SETTEXT alone leaves it typed, not applied)."""
+    window.set_focus(THRESHOLD)
+    window.set_text(THRESHOLD, ms)
+    window.set_focus(LIST)
+    window.idle()
+
+
 def copied_report(t, window):
     t.wintest("click", TIMING_TITLE, COPY)
     return t.wintest("clipboard")["text"]
@@ -121,8 +130,7 @@ def test_chatter_is_counted_and_framed_from_real_keys(t):
         window.expect_text(COPY, "Copy report")  # English in the default locale
         window.expect_text(THRESHOLD, "30")
     with t.step("threshold 200 ms"):
-        window.set_text(THRESHOLD, "200")
-        window.idle()
+        set_threshold(window, "200")
     with t.step("A pressed again 8 ms after its release, S 1.5 s after"):
         focus_keyboard_window(t, app)
         t.xdotool("keydown", "a", "sleep", "0.08", "keyup", "a", "sleep", "0.008",
@@ -148,13 +156,11 @@ def test_chatter_is_counted_and_framed_from_real_keys(t):
         expect_frame(t, app, US, RECT_A, True, "a red frame around A")
         app.expect_key_look(US, RECT_S, "tested")
     with t.step("the default threshold recounts: the arrived gap decides"):
-        window.set_text(THRESHOLD, "30")
-        window.idle()
+        set_threshold(window, "30")
         _, table = parse_report(copied_report(t, window))
         want = "1" if float(gap) < 30 else "0"
         assert table["A"][1] == want, f"A at 30 ms with a gap of {gap} ms: {table['A']}"
-        window.set_text(THRESHOLD, "200")
-        window.idle()
+        set_threshold(window, "200")
     with t.step("the frame survives a layout switch and a repaint"):
         app.choose(LAYOUT, "JP")
         app.idle()
@@ -310,7 +316,7 @@ def test_window_keyboard_while_no_test_runs(t):
 def test_list_shows_chattering_keys_first_and_marks_long_holds(t):
     app = t.start(EXE, TITLE)
     window = open_timing_window(t, app)
-    window.set_text(THRESHOLD, "200")
+    set_threshold(window, "200")
     focus_keyboard_window(t, app)
     t.xdotool("keydown", "b", "sleep", "0.05", "keyup", "b", "sleep", "0.5",
               "keydown", "a", "sleep", "0.05", "keyup", "a", "sleep", "0.008",

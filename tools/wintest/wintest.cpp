@@ -57,6 +57,11 @@
 //                                   motion and pauses over 100 ms)
 //   clipboard                       the clipboard's Unicode text
 //   listview TITLE ID               a report-style list view's cells, by rows
+//   columns TITLE ID                a report-style list view's columns: each
+//                                   header's text, the column's width and the
+//                                   text's width in the list's font
+//                                   (LVM_GETSTRINGWIDTH), and the list's
+//                                   client width
 //   killchildren TITLE              TerminateProcess on every process that the
 //                                   window's process started (its helper
 //                                   processes); answers their pids
@@ -1003,6 +1008,26 @@ std::string CmdServe() {
   return Json().Text();
 }
 
+// A buffer in the memory of the process that owns `window`, for messages
+// whose pointers that process reads or writes (a list view's texts); freed
+// with the process handle when it goes.
+struct RemoteBuffer {
+  RemoteBuffer(HWND window, SIZE_T size) {
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
+    if (process) data = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  }
+  ~RemoteBuffer() {
+    if (data) VirtualFreeEx(process, data, 0, MEM_RELEASE);
+    if (process) CloseHandle(process);
+  }
+  RemoteBuffer(const RemoteBuffer&) = delete;
+  RemoteBuffer& operator=(const RemoteBuffer&) = delete;
+  HANDLE process = nullptr;
+  char* data = nullptr;
+};
+
 // Every cell of a list view in another process: the text buffer for
 // LVM_GETITEMTEXTW must lie in that process, so it is allocated there.
 std::string CmdListView(const Args& a) {
@@ -1011,13 +1036,11 @@ std::string CmdListView(const Args& a) {
   const HWND header = reinterpret_cast<HWND>(SendOr(t.ctl, LVM_GETHEADER));
   const int columns = header ? static_cast<int>(SendOr(header, HDM_GETITEMCOUNT)) : 1;
   const int rows = static_cast<int>(SendOr(t.ctl, LVM_GETITEMCOUNT));
-  DWORD pid = 0;
-  GetWindowThreadProcessId(t.ctl, &pid);
-  const HANDLE process = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, pid);
-  if (!process) return Error("cannot open the list view's process");
   constexpr int kChars = 512;
-  const SIZE_T size = sizeof(LVITEMW) + kChars * sizeof(wchar_t);
-  auto* remote = static_cast<char*>(VirtualAllocEx(process, nullptr, size, MEM_COMMIT, PAGE_READWRITE));
+  RemoteBuffer buffer(t.ctl, sizeof(LVITEMW) + kChars * sizeof(wchar_t));
+  if (!buffer.process) return Error("cannot open the list view's process");
+  const HANDLE process = buffer.process;
+  char* const remote = buffer.data;
   std::string out = "[";
   bool ok = remote != nullptr;
   for (int r = 0; ok && r < rows; ++r) {
@@ -1038,10 +1061,50 @@ std::string CmdListView(const Args& a) {
     out += "]";
   }
   out += "]";
-  if (remote) VirtualFreeEx(process, remote, 0, MEM_RELEASE);
-  CloseHandle(process);
   if (!ok) return Error("cannot read the list view's items");
   return Json().Field("rows", out).Text();
+}
+
+// The columns of a list view in another process: the header texts are read
+// and measured through buffers allocated in that process, as for listview.
+std::string CmdColumns(const Args& a) {
+  Target t = Resolve(a, true);
+  if (!t.error.empty()) return Error(t.error);
+  const HWND header = reinterpret_cast<HWND>(SendOr(t.ctl, LVM_GETHEADER));
+  if (!header) return Error("no header");
+  const int columns = static_cast<int>(SendOr(header, HDM_GETITEMCOUNT));
+  constexpr int kChars = 256;
+  RemoteBuffer buffer(t.ctl, sizeof(LVCOLUMNW) + kChars * sizeof(wchar_t));
+  if (!buffer.process) return Error("cannot open the list view's process");
+  const HANDLE process = buffer.process;
+  char* const remote = buffer.data;
+  auto* remoteText = remote ? reinterpret_cast<LPWSTR>(remote + sizeof(LVCOLUMNW)) : nullptr;
+  std::string out = "[";
+  bool ok = remote != nullptr;
+  for (int c = 0; ok && c < columns; ++c) {
+    LVCOLUMNW column{};
+    column.mask = LVCF_TEXT | LVCF_WIDTH;
+    column.cchTextMax = kChars;
+    column.pszText = remoteText;
+    wchar_t text[kChars] = {};
+    ok = WriteProcessMemory(process, remote, &column, sizeof column, nullptr) &&
+         SendOr(t.ctl, LVM_GETCOLUMNW, static_cast<WPARAM>(c), reinterpret_cast<LPARAM>(remote)) &&
+         ReadProcessMemory(process, remote, &column, sizeof column, nullptr) &&
+         ReadProcessMemory(process, remoteText, text, sizeof text - sizeof(wchar_t), nullptr);
+    // The text is in the remote buffer already: measure it there.
+    const LRESULT textWidth = ok ? SendOr(t.ctl, LVM_GETSTRINGWIDTHW, 0, reinterpret_cast<LPARAM>(remoteText)) : 0;
+    if (c) out += ',';
+    out += Json(true)
+               .Str("text", std::wstring(text))
+               .Int("width", static_cast<long long>(SendOr(t.ctl, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(c))))
+               .Int("text_width", static_cast<long long>(textWidth))
+               .Text();
+  }
+  out += "]";
+  if (!ok) return Error("cannot read the list view's columns");
+  RECT client{};
+  GetClientRect(t.ctl, &client);
+  return Json().Field("columns", out).Int("client_width", client.right).Text();
 }
 
 std::string CmdKillChildren(const Args& a) {
@@ -1179,6 +1242,7 @@ std::string Run(const Args& a) {
   if (c == L"clipboard") return CmdClipboard();
   if (c == L"font") return CmdFont(a);
   if (c == L"listview") return CmdListView(a);
+  if (c == L"columns") return CmdColumns(a);
   if (c == L"killchildren") return CmdKillChildren(a);
   if (c == L"responsive") return CmdResponsive(a);
   if (c == L"children") return CmdChildren(a);
