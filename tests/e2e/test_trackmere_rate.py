@@ -251,6 +251,10 @@ def test_saved_log_opens_to_the_same_figures(t):
     mouse(t, "move", 600, 1000, 2, 1)  # into the corner
     mouse(t, "press", 1, 20, 10)
     wait_reports(t, rate, 604)
+    # Wine adds a report without motion when the Save box closes under the
+    # pointer, after the file is written. A pause first keeps that report a
+    # pause's end (over 100 ms), which no interval or rate counts.
+    time.sleep(0.3)
     path = os.path.join(t.dir, "saved.csv")
     choose_file(t, rate, SAVE, "Save CSV log", path)
     with open(path, newline="") as f:
