@@ -134,18 +134,26 @@ void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotal
     // intervals[0] is judged; up to kLateReach after it may make it up.
     const Timed& a = intervals[0];
     if (!a.judged || !(a.ms > kNominal.longer[kRateClasses - 1])) return;  // long at no rate
-    std::array<double, kLateReach> spans{};  // a and the next 1, 2, 3 together
-    double span = a.ms;
-    for (int n = 1; n < count; ++n) spans[static_cast<size_t>(n - 1)] = span += intervals[n].ms;
+    // a and the next 1, 2, 3 together; a run past the last interval there
+    // is makes up nothing (infinite), so that each rate takes three tests
+    // without a branch.
+    std::array<double, kLateReach> spans;
+    if (count == kLateReach + 1) {  // all but at a run's end
+        spans[0] = a.ms + intervals[1].ms;
+        spans[1] = spans[0] + intervals[2].ms;
+        spans[2] = spans[1] + intervals[3].ms;
+    } else {
+        spans.fill(HUGE_VAL);
+        double span = a.ms;
+        for (int n = 1; n < count; ++n) spans[static_cast<size_t>(n - 1)] = span += intervals[n].ms;
+    }
+    const auto& madeUp = kNominal.madeUpLong;
     // Long against the rates whose interval is short enough: the fastest ones.
     for (size_t k = kRateClasses; k-- > 0;) {
         if (!(a.ms > kNominal.longer[k])) break;
-        bool late = false;
         // Longer alone than the longest run that could make it up: not late.
-        const bool beyond = count < 2 || a.ms > kNominal.madeUpLong[static_cast<size_t>(count - 2)][k];
-        for (int n = 1; n < count && !late && !beyond; ++n) {
-            late = spans[static_cast<size_t>(n - 1)] <= kNominal.madeUpLong[static_cast<size_t>(n - 1)][k];
-        }
+        const bool beyond = count < 2 || a.ms > madeUp[static_cast<size_t>(count - 2)][k];
+        const bool late = !beyond && ((spans[0] <= madeUp[0][k]) | (spans[1] <= madeUp[1][k]) | (spans[2] <= madeUp[2][k]));
         if (late) {
             ++t.late[k];
         } else if (a.fast && count == kLateReach + 1) {
@@ -159,20 +167,28 @@ void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotal
 
 void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
     if (interval.judged && interval.ms < kNominal.shorter[0]) {
-        std::array<double, kLateReach> spans{};  // it and the 1, 2, 3 before it together
+        // It and the 1, 2, 3 before it together; a run past the first
+        // interval there is makes up nothing (minus infinity).
+        std::array<double, kLateReach> spans;
         const int before = std::min(t.runCount, kLateReach);
-        double span = interval.ms;
-        for (int n = 1; n <= before; ++n) spans[static_cast<size_t>(n - 1)] = span += t.run[static_cast<size_t>(t.runCount - n)].ms;
+        if (before == kLateReach) {  // all but at a run's start
+            const Timed* last = t.run.data() + t.runCount - 1;
+            spans[0] = interval.ms + last[0].ms;
+            spans[1] = spans[0] + last[-1].ms;
+            spans[2] = spans[1] + last[-2].ms;
+        } else {
+            spans.fill(-HUGE_VAL);
+            double span = interval.ms;
+            for (int n = 1; n <= before; ++n) spans[static_cast<size_t>(n - 1)] = span += t.run[static_cast<size_t>(t.runCount - n)].ms;
+        }
+        const auto& madeUp = kNominal.madeUpShort;
         // Short against the rates whose interval is long enough: the slowest ones.
         for (size_t k = 0; k < kRateClasses; ++k) {
             if (!(interval.ms < kNominal.shorter[k])) break;
             // Early, or the catch-up of reports read late before it (not when
             // even the longest run before it falls short of the least).
-            bool late = false;
-            const bool within = before == 0 || spans[static_cast<size_t>(before - 1)] < kNominal.madeUpShort[0][k];
-            for (int n = 1; n <= before && !late && !within; ++n) {
-                late = spans[static_cast<size_t>(n - 1)] >= kNominal.madeUpShort[static_cast<size_t>(n - 1)][k];
-            }
+            const bool within = before == 0 || spans[static_cast<size_t>(before - 1)] < madeUp[0][k];
+            const bool late = !within && ((spans[0] >= madeUp[0][k]) | (spans[1] >= madeUp[1][k]) | (spans[2] >= madeUp[2][k]));
             if (late) {
                 ++t.late[k];
             } else if (before == kLateReach) {
@@ -250,7 +266,10 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
     lastMain_ = main;
 
     if (report.absolute) ++run_;
-    recent_[static_cast<size_t>(recentCount_ % kLookAhead)] = Recent{x, y, static_cast<float>(interval), kind, run_};
+    const Recent newest{x, y, static_cast<float>(interval), kind, run_};
+    recent_[recentSlot_] = newest;
+    recent_[recentSlot_ + kLookAhead] = newest;
+    recentSlot_ = recentSlot_ + 1 == kLookAhead ? 0 : recentSlot_ + 1;
     ++recentCount_;
     if (recentCount_ >= kLookAhead) CheckSkippedPoll();
 
@@ -293,11 +312,8 @@ void RateDiagnostics::StrokeReport(int32_t x, int32_t y) {
 void RateDiagnostics::CheckSkippedPoll() {
     // The candidate is the middle of the nine newest reports. Cheap
     // rejections first: this runs for every report.
-    const size_t oldest = static_cast<size_t>(recentCount_ % kLookAhead);
-    auto at = [&](int i) -> const Recent& {
-        const size_t slot = oldest + static_cast<size_t>(i);
-        return recent_[slot < kLookAhead ? slot : slot - kLookAhead];
-    };
+    const Recent* oldest = recent_.data() + recentSlot_;
+    auto at = [&](int i) -> const Recent& { return oldest[i]; };
     constexpr int kMiddle = kLookAhead / 2;
     const Recent& candidate = at(kMiddle);
     if (candidate.kind == 0 || (candidate.x == 0 && candidate.y == 0)) return;

@@ -259,7 +259,10 @@ private:
     uint64_t allIntervals_ = 0, fastIntervals_ = 0;
     IntervalTotals intervals_;
 
-    std::array<Recent, kLookAhead> recent_{};
+    // The look-ahead twice over, each report written in both halves, so that
+    // the nine from the oldest (recentSlot_, the next to write) lie in a row.
+    std::array<Recent, 2 * kLookAhead> recent_{};
+    size_t recentSlot_ = 0;
     uint64_t recentCount_ = 0;
 
     bool moved_ = false;  // a report with counts seen
