@@ -74,6 +74,20 @@ void SortEight(std::array<int64_t, 8>& v) {
     }
 }
 
+// A count for each rate, kept as runs of rates: one more from the run's
+// first rate, one less from the rate after its last (the counts wrap and
+// unwrap as they are summed).
+void AddRun(std::array<uint64_t, kRateClasses + 1>& runs, size_t first, size_t end) {
+    ++runs[first];
+    --runs[end];
+}
+
+uint64_t CountAt(const std::array<uint64_t, kRateClasses + 1>& runs, size_t rateClass) {
+    uint64_t n = 0;
+    for (size_t i = 0; i <= rateClass; ++i) n += runs[i];
+    return n;
+}
+
 }  // namespace
 
 size_t RateClassOf(double ms) {
@@ -148,20 +162,26 @@ void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotal
         for (int n = 1; n < count; ++n) spans[static_cast<size_t>(n - 1)] = span += intervals[n].ms;
     }
     const auto& madeUp = kNominal.madeUpLong;
-    // Long against the rates whose interval is short enough: the fastest ones.
-    for (size_t k = kRateClasses; k-- > 0;) {
-        if (!(a.ms > kNominal.longer[k])) break;
+    // Long against the fastest rates, from `first` on.
+    size_t first = kRateClasses - 1;
+    while (first > 0 && a.ms > kNominal.longer[first - 1]) --first;
+    auto late = [&](size_t k) {
         // Longer alone than the longest run that could make it up: not late.
         const bool beyond = count < 2 || a.ms > madeUp[static_cast<size_t>(count - 2)][k];
-        const bool late = !beyond && ((spans[0] <= madeUp[0][k]) | (spans[1] <= madeUp[1][k]) | (spans[2] <= madeUp[2][k]));
-        if (late) {
-            ++t.late[k];
-        } else if (a.fast && count == kLateReach + 1) {
-            ++t.holes[k];
-            t.longest[k] = std::max(t.longest[k], a.ms);
-        } else if (a.fast) {
-            ++t.leftOut[k];  // too near the run's end to tell
-        }
+        return !beyond && ((spans[0] <= madeUp[0][k]) | (spans[1] <= madeUp[1][k]) | (spans[2] <= madeUp[2][k]));
+    };
+    // A run that makes it up at a rate makes it up at every slower one (the
+    // limits grow as the rate falls): late at the slowest of these rates, up
+    // to before `end`, and not at the faster ones.
+    size_t end = first;
+    while (end < kRateClasses && late(end)) ++end;
+    if (end > first) AddRun(t.late, first, end);
+    if (end == kRateClasses || !a.fast) return;
+    if (count == kLateReach + 1) {
+        AddRun(t.holes, end, kRateClasses);
+        t.longestFrom[end] = std::max(t.longestFrom[end], a.ms);
+    } else {
+        AddRun(t.leftOut, end, kRateClasses);  // too near the run's end to tell
     }
 }
 
@@ -182,21 +202,21 @@ void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
             for (int n = 1; n <= before; ++n) spans[static_cast<size_t>(n - 1)] = span += t.run[static_cast<size_t>(t.runCount - n)].ms;
         }
         const auto& madeUp = kNominal.madeUpShort;
-        // Short against the rates whose interval is long enough: the slowest ones.
-        for (size_t k = 0; k < kRateClasses; ++k) {
-            if (!(interval.ms < kNominal.shorter[k])) break;
-            // Early, or the catch-up of reports read late before it (not when
-            // even the longest run before it falls short of the least).
+        // Short against the slowest rates, up to before `end`.
+        size_t end = 1;
+        while (end < kRateClasses && interval.ms < kNominal.shorter[end]) ++end;
+        auto late = [&](size_t k) {
+            // The catch-up of reports read late before it (not when even the
+            // longest run before it falls short of the least).
             const bool within = before == 0 || spans[static_cast<size_t>(before - 1)] < madeUp[0][k];
-            const bool late = !within && ((spans[0] >= madeUp[0][k]) | (spans[1] >= madeUp[1][k]) | (spans[2] >= madeUp[2][k]));
-            if (late) {
-                ++t.late[k];
-            } else if (before == kLateReach) {
-                ++t.early[k];
-            } else {
-                ++t.leftOut[k];  // too near the run's start to tell
-            }
-        }
+            return !within && ((spans[0] >= madeUp[0][k]) | (spans[1] >= madeUp[1][k]) | (spans[2] >= madeUp[2][k]));
+        };
+        // The limits fall as the rate grows: late at the fastest of these
+        // rates, from `begin` on, and early at the slower ones.
+        size_t begin = end;
+        while (begin > 0 && late(begin - 1)) --begin;
+        if (begin < end) AddRun(t.late, begin, end);
+        if (begin > 0) AddRun(before == kLateReach ? t.early : t.leftOut, 0, begin);  // left out: too near the run's start to tell
     }
     if (interval.judged) {
         ++t.judged;
@@ -434,11 +454,11 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     f.judged = t.judged;
     f.fast = t.fast;
     f.slow = t.judged - t.fast;
-    f.leftOut = t.leftOutAll + t.leftOut[k];
-    f.holes = t.holes[k];
-    f.early = t.early[k];
-    f.lateReads = t.late[k];
-    f.longestHoleMs = t.longest[k];
+    f.leftOut = t.leftOutAll + CountAt(t.leftOut, k);
+    f.holes = CountAt(t.holes, k);
+    f.early = CountAt(t.early, k);
+    f.lateReads = CountAt(t.late, k);
+    for (size_t i = 0; i <= k; ++i) f.longestHoleMs = std::max(f.longestHoleMs, t.longestFrom[i]);
     if (t.fast > 0) f.holesPercent = 100.0 * static_cast<double>(f.holes) / static_cast<double>(t.fast);
     if (t.judged > 0) f.earlyPercent = 100.0 * static_cast<double>(f.early) / static_cast<double>(t.judged);
     f.skippedPolls = t.skipped[k];

@@ -194,10 +194,15 @@ private:
     };
     static constexpr int kLateReach = 3;  // intervals either side that may make up a late read
     // The interval figures against each nominal rate (index of kNominalRates).
+    // An interval is long at the fastest rates and short at the slowest, and
+    // its verdict changes once at most over them, so the counts are kept as
+    // runs of rates (an increment at a run's first rate, a decrement after
+    // its last) and the longest hole by the slowest rate it is one at.
     struct IntervalTotals {
         uint64_t judged = 0, fast = 0;
-        std::array<uint64_t, kRateClasses> holes{}, early{}, late{}, leftOut{}, skipped{};
-        std::array<double, kRateClasses> longest{};
+        std::array<uint64_t, kRateClasses + 1> holes{}, early{}, late{}, leftOut{};
+        std::array<uint64_t, kRateClasses> skipped{};
+        std::array<double, kRateClasses> longestFrom{};
         uint64_t leftOutAll = 0;  // estimated or after lost reports, for every rate
         // The last timed intervals of the run, oldest first: the oldest is
         // judged for a hole once kLateReach more have come.
