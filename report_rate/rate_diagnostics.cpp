@@ -17,6 +17,8 @@ namespace {
 struct NominalIntervals {
     std::array<double, kRateClasses> ms{}, longer{}, shorter{};
     std::array<double, kRateClasses - 1> midway{};  // ms of the rate midway between rate k and k + 1
+    // The intervals of rate class k: below upper[k], not below lower[k].
+    std::array<double, kRateClasses> upper{}, lower{};
     // A long interval and the next n + 1 together at most; a short one and
     // the n + 1 before it at least: a late read.
     std::array<std::array<double, kRateClasses>, 3> madeUpLong{}, madeUpShort{};
@@ -24,6 +26,8 @@ struct NominalIntervals {
         for (size_t k = 0; k < kRateClasses; ++k) {
             ms[k] = 1000.0 / kNominalRates[k];
             if (k + 1 < kRateClasses) midway[k] = 1000.0 / ((kNominalRates[k] + kNominalRates[k + 1]) / 2.0);
+            upper[k] = k == 0 ? HUGE_VAL : midway[k - 1];
+            lower[k] = k + 1 < kRateClasses ? midway[k] : -HUGE_VAL;
             longer[k] = kHoleFactor * ms[k];
             shorter[k] = kEarlyFactor * ms[k];
             for (size_t n = 0; n < 3; ++n) {
@@ -242,7 +246,11 @@ void RateDiagnostics::Interval(double intervalMs, bool fast, ReportMarks marks) 
         return;
     }
     // Every interval of the rate figures, for the nominal rate.
-    const size_t rateClass = RateClassOf(intervalMs);
+    // Mostly the class of the interval before.
+    size_t rateClass = lastClass_;
+    if (!(intervalMs < kNominal.upper[rateClass] && !(intervalMs < kNominal.lower[rateClass]))) {
+        lastClass_ = rateClass = RateClassOf(intervalMs);
+    }
     ++allClasses_[rateClass];
     ++allIntervals_;
     if (fast) {

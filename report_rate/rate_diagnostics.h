@@ -262,6 +262,7 @@ private:
     // and those in fast motion, for the nominal rate.
     std::array<uint64_t, kRateClasses> allClasses_{}, fastClasses_{};
     uint64_t allIntervals_ = 0, fastIntervals_ = 0;
+    size_t lastClass_ = 0;  // the last interval's
     IntervalTotals intervals_;
 
     // The look-ahead twice over, each report written in both halves, so that
