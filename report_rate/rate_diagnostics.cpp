@@ -153,8 +153,8 @@ void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotal
     const Timed& a = intervals[0];
     if (!a.judged || !(a.ms > kNominal.longer[kRateClasses - 1])) return;  // long at no rate
     // a and the next 1, 2, 3 together; a run past the last interval there
-    // is makes up nothing (infinite), so that each rate takes three tests
-    // without a branch.
+    // is makes up nothing (infinite), so that each rate takes the same three
+    // tests.
     std::array<double, kLateReach> spans;
     if (count == kLateReach + 1) {  // all but at a run's end
         spans[0] = a.ms + intervals[1].ms;
@@ -172,7 +172,7 @@ void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotal
     auto late = [&](size_t k) {
         // Longer alone than the longest run that could make it up: not late.
         const bool beyond = count < 2 || a.ms > madeUp[static_cast<size_t>(count - 2)][k];
-        return !beyond && ((spans[0] <= madeUp[0][k]) | (spans[1] <= madeUp[1][k]) | (spans[2] <= madeUp[2][k]));
+        return !beyond && (spans[0] <= madeUp[0][k] || spans[1] <= madeUp[1][k] || spans[2] <= madeUp[2][k]);
     };
     // A run that makes it up at a rate makes it up at every slower one (the
     // limits grow as the rate falls): late at the slowest of these rates, up
@@ -213,7 +213,7 @@ void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
             // The catch-up of reports read late before it (not when even the
             // longest run before it falls short of the least).
             const bool within = before == 0 || spans[static_cast<size_t>(before - 1)] < madeUp[0][k];
-            return !within && ((spans[0] >= madeUp[0][k]) | (spans[1] >= madeUp[1][k]) | (spans[2] >= madeUp[2][k]));
+            return !within && (spans[0] >= madeUp[0][k] || spans[1] >= madeUp[1][k] || spans[2] >= madeUp[2][k]);
         };
         // The limits fall as the rate grows: late at the fastest of these
         // rates, from `begin` on, and early at the slower ones.
