@@ -17,6 +17,8 @@ namespace {
 struct NominalIntervals {
     std::array<double, kRateClasses> ms{}, longer{}, shorter{};
     std::array<double, kRateClasses - 1> midway{};  // ms of the rate midway between rate k and k + 1
+    // The intervals of rate class k: below upper[k], not below lower[k].
+    std::array<double, kRateClasses> upper{}, lower{};
     // A long interval and the next n + 1 together at most; a short one and
     // the n + 1 before it at least: a late read.
     std::array<std::array<double, kRateClasses>, 3> madeUpLong{}, madeUpShort{};
@@ -24,6 +26,8 @@ struct NominalIntervals {
         for (size_t k = 0; k < kRateClasses; ++k) {
             ms[k] = 1000.0 / kNominalRates[k];
             if (k + 1 < kRateClasses) midway[k] = 1000.0 / ((kNominalRates[k] + kNominalRates[k + 1]) / 2.0);
+            upper[k] = k == 0 ? HUGE_VAL : midway[k - 1];
+            lower[k] = k + 1 < kRateClasses ? midway[k] : -HUGE_VAL;
             longer[k] = kHoleFactor * ms[k];
             shorter[k] = kEarlyFactor * ms[k];
             for (size_t n = 0; n < 3; ++n) {
@@ -72,6 +76,20 @@ void SortEight(std::array<int64_t, 8>& v) {
         v[p[0]] = std::min(a, b);
         v[p[1]] = std::max(a, b);
     }
+}
+
+// A count for each rate, kept as runs of rates: one more from the run's
+// first rate, one less from the rate after its last (the counts wrap and
+// unwrap as they are summed).
+void AddRun(std::array<uint64_t, kRateClasses + 1>& runs, size_t first, size_t end) {
+    ++runs[first];
+    --runs[end];
+}
+
+uint64_t CountAt(const std::array<uint64_t, kRateClasses + 1>& runs, size_t rateClass) {
+    uint64_t n = 0;
+    for (size_t i = 0; i <= rateClass; ++i) n += runs[i];
+    return n;
 }
 
 }  // namespace
@@ -134,53 +152,75 @@ void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotal
     // intervals[0] is judged; up to kLateReach after it may make it up.
     const Timed& a = intervals[0];
     if (!a.judged || !(a.ms > kNominal.longer[kRateClasses - 1])) return;  // long at no rate
-    std::array<double, kLateReach> spans{};  // a and the next 1, 2, 3 together
-    double span = a.ms;
-    for (int n = 1; n < count; ++n) spans[static_cast<size_t>(n - 1)] = span += intervals[n].ms;
-    // Long against the rates whose interval is short enough: the fastest ones.
-    for (size_t k = kRateClasses; k-- > 0;) {
-        if (!(a.ms > kNominal.longer[k])) break;
-        bool late = false;
+    // a and the next 1, 2, 3 together; a run past the last interval there
+    // is makes up nothing (infinite), so that each rate takes the same three
+    // tests.
+    std::array<double, kLateReach> spans;
+    if (count == kLateReach + 1) {  // all but at a run's end
+        spans[0] = a.ms + intervals[1].ms;
+        spans[1] = spans[0] + intervals[2].ms;
+        spans[2] = spans[1] + intervals[3].ms;
+    } else {
+        spans.fill(HUGE_VAL);
+        double span = a.ms;
+        for (int n = 1; n < count; ++n) spans[static_cast<size_t>(n - 1)] = span += intervals[n].ms;
+    }
+    const auto& madeUp = kNominal.madeUpLong;
+    // Long against the fastest rates, from `first` on.
+    size_t first = kRateClasses - 1;
+    while (first > 0 && a.ms > kNominal.longer[first - 1]) --first;
+    auto late = [&](size_t k) {
         // Longer alone than the longest run that could make it up: not late.
-        const bool beyond = count < 2 || a.ms > kNominal.madeUpLong[static_cast<size_t>(count - 2)][k];
-        for (int n = 1; n < count && !late && !beyond; ++n) {
-            late = spans[static_cast<size_t>(n - 1)] <= kNominal.madeUpLong[static_cast<size_t>(n - 1)][k];
-        }
-        if (late) {
-            ++t.late[k];
-        } else if (a.fast && count == kLateReach + 1) {
-            ++t.holes[k];
-            t.longest[k] = std::max(t.longest[k], a.ms);
-        } else if (a.fast) {
-            ++t.leftOut[k];  // too near the run's end to tell
-        }
+        const bool beyond = count < 2 || a.ms > madeUp[static_cast<size_t>(count - 2)][k];
+        return !beyond && (spans[0] <= madeUp[0][k] || spans[1] <= madeUp[1][k] || spans[2] <= madeUp[2][k]);
+    };
+    // A run that makes it up at a rate makes it up at every slower one (the
+    // limits grow as the rate falls): late at the slowest of these rates, up
+    // to before `end`, and not at the faster ones.
+    size_t end = first;
+    while (end < kRateClasses && late(end)) ++end;
+    if (end > first) AddRun(t.late, first, end);
+    if (end == kRateClasses || !a.fast) return;
+    if (count == kLateReach + 1) {
+        AddRun(t.holes, end, kRateClasses);
+        t.longestFrom[end] = std::max(t.longestFrom[end], a.ms);
+    } else {
+        AddRun(t.leftOut, end, kRateClasses);  // too near the run's end to tell
     }
 }
 
 void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
     if (interval.judged && interval.ms < kNominal.shorter[0]) {
-        std::array<double, kLateReach> spans{};  // it and the 1, 2, 3 before it together
+        // It and the 1, 2, 3 before it together; a run past the first
+        // interval there is makes up nothing (minus infinity).
+        std::array<double, kLateReach> spans;
         const int before = std::min(t.runCount, kLateReach);
-        double span = interval.ms;
-        for (int n = 1; n <= before; ++n) spans[static_cast<size_t>(n - 1)] = span += t.run[static_cast<size_t>(t.runCount - n)].ms;
-        // Short against the rates whose interval is long enough: the slowest ones.
-        for (size_t k = 0; k < kRateClasses; ++k) {
-            if (!(interval.ms < kNominal.shorter[k])) break;
-            // Early, or the catch-up of reports read late before it (not when
-            // even the longest run before it falls short of the least).
-            bool late = false;
-            const bool within = before == 0 || spans[static_cast<size_t>(before - 1)] < kNominal.madeUpShort[0][k];
-            for (int n = 1; n <= before && !late && !within; ++n) {
-                late = spans[static_cast<size_t>(n - 1)] >= kNominal.madeUpShort[static_cast<size_t>(n - 1)][k];
-            }
-            if (late) {
-                ++t.late[k];
-            } else if (before == kLateReach) {
-                ++t.early[k];
-            } else {
-                ++t.leftOut[k];  // too near the run's start to tell
-            }
+        if (before == kLateReach) {  // all but at a run's start
+            const Timed* last = t.run.data() + t.runCount - 1;
+            spans[0] = interval.ms + last[0].ms;
+            spans[1] = spans[0] + last[-1].ms;
+            spans[2] = spans[1] + last[-2].ms;
+        } else {
+            spans.fill(-HUGE_VAL);
+            double span = interval.ms;
+            for (int n = 1; n <= before; ++n) spans[static_cast<size_t>(n - 1)] = span += t.run[static_cast<size_t>(t.runCount - n)].ms;
         }
+        const auto& madeUp = kNominal.madeUpShort;
+        // Short against the slowest rates, up to before `end`.
+        size_t end = 1;
+        while (end < kRateClasses && interval.ms < kNominal.shorter[end]) ++end;
+        auto late = [&](size_t k) {
+            // The catch-up of reports read late before it (not when even the
+            // longest run before it falls short of the least).
+            const bool within = before == 0 || spans[static_cast<size_t>(before - 1)] < madeUp[0][k];
+            return !within && (spans[0] >= madeUp[0][k] || spans[1] >= madeUp[1][k] || spans[2] >= madeUp[2][k]);
+        };
+        // The limits fall as the rate grows: late at the fastest of these
+        // rates, from `begin` on, and early at the slower ones.
+        size_t begin = end;
+        while (begin > 0 && late(begin - 1)) --begin;
+        if (begin < end) AddRun(t.late, begin, end);
+        if (begin > 0) AddRun(before == kLateReach ? t.early : t.leftOut, 0, begin);  // left out: too near the run's start to tell
     }
     if (interval.judged) {
         ++t.judged;
@@ -206,7 +246,11 @@ void RateDiagnostics::Interval(double intervalMs, bool fast, ReportMarks marks) 
         return;
     }
     // Every interval of the rate figures, for the nominal rate.
-    const size_t rateClass = RateClassOf(intervalMs);
+    // Mostly the class of the interval before.
+    size_t rateClass = lastClass_;
+    if (!(intervalMs < kNominal.upper[rateClass] && !(intervalMs < kNominal.lower[rateClass]))) {
+        lastClass_ = rateClass = RateClassOf(intervalMs);
+    }
     ++allClasses_[rateClass];
     ++allIntervals_;
     if (fast) {
@@ -250,7 +294,10 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
     lastMain_ = main;
 
     if (report.absolute) ++run_;
-    recent_[static_cast<size_t>(recentCount_ % kLookAhead)] = Recent{x, y, static_cast<float>(interval), kind, run_};
+    const Recent newest{x, y, static_cast<float>(interval), kind, run_};
+    recent_[recentSlot_] = newest;
+    recent_[recentSlot_ + kLookAhead] = newest;
+    recentSlot_ = recentSlot_ + 1 == kLookAhead ? 0 : recentSlot_ + 1;
     ++recentCount_;
     if (recentCount_ >= kLookAhead) CheckSkippedPoll();
 
@@ -293,11 +340,8 @@ void RateDiagnostics::StrokeReport(int32_t x, int32_t y) {
 void RateDiagnostics::CheckSkippedPoll() {
     // The candidate is the middle of the nine newest reports. Cheap
     // rejections first: this runs for every report.
-    const size_t oldest = static_cast<size_t>(recentCount_ % kLookAhead);
-    auto at = [&](int i) -> const Recent& {
-        const size_t slot = oldest + static_cast<size_t>(i);
-        return recent_[slot < kLookAhead ? slot : slot - kLookAhead];
-    };
+    const Recent* oldest = recent_.data() + recentSlot_;
+    auto at = [&](int i) -> const Recent& { return oldest[i]; };
     constexpr int kMiddle = kLookAhead / 2;
     const Recent& candidate = at(kMiddle);
     if (candidate.kind == 0 || (candidate.x == 0 && candidate.y == 0)) return;
@@ -418,11 +462,11 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     f.judged = t.judged;
     f.fast = t.fast;
     f.slow = t.judged - t.fast;
-    f.leftOut = t.leftOutAll + t.leftOut[k];
-    f.holes = t.holes[k];
-    f.early = t.early[k];
-    f.lateReads = t.late[k];
-    f.longestHoleMs = t.longest[k];
+    f.leftOut = t.leftOutAll + CountAt(t.leftOut, k);
+    f.holes = CountAt(t.holes, k);
+    f.early = CountAt(t.early, k);
+    f.lateReads = CountAt(t.late, k);
+    for (size_t i = 0; i <= k; ++i) f.longestHoleMs = std::max(f.longestHoleMs, t.longestFrom[i]);
     if (t.fast > 0) f.holesPercent = 100.0 * static_cast<double>(f.holes) / static_cast<double>(t.fast);
     if (t.judged > 0) f.earlyPercent = 100.0 * static_cast<double>(f.early) / static_cast<double>(t.judged);
     f.skippedPolls = t.skipped[k];

@@ -194,10 +194,15 @@ private:
     };
     static constexpr int kLateReach = 3;  // intervals either side that may make up a late read
     // The interval figures against each nominal rate (index of kNominalRates).
+    // An interval is long at the fastest rates and short at the slowest, and
+    // its verdict changes once at most over them, so the counts are kept as
+    // runs of rates (an increment at a run's first rate, a decrement after
+    // its last) and the longest hole by the slowest rate it is one at.
     struct IntervalTotals {
         uint64_t judged = 0, fast = 0;
-        std::array<uint64_t, kRateClasses> holes{}, early{}, late{}, leftOut{}, skipped{};
-        std::array<double, kRateClasses> longest{};
+        std::array<uint64_t, kRateClasses + 1> holes{}, early{}, late{}, leftOut{};
+        std::array<uint64_t, kRateClasses> skipped{};
+        std::array<double, kRateClasses> longestFrom{};
         uint64_t leftOutAll = 0;  // estimated or after lost reports, for every rate
         // The last timed intervals of the run, oldest first: the oldest is
         // judged for a hole once kLateReach more have come.
@@ -257,9 +262,13 @@ private:
     // and those in fast motion, for the nominal rate.
     std::array<uint64_t, kRateClasses> allClasses_{}, fastClasses_{};
     uint64_t allIntervals_ = 0, fastIntervals_ = 0;
+    size_t lastClass_ = 0;  // the last interval's
     IntervalTotals intervals_;
 
-    std::array<Recent, kLookAhead> recent_{};
+    // The look-ahead twice over, each report written in both halves, so that
+    // the nine from the oldest (recentSlot_, the next to write) lie in a row.
+    std::array<Recent, 2 * kLookAhead> recent_{};
+    size_t recentSlot_ = 0;
     uint64_t recentCount_ = 0;
 
     bool moved_ = false;  // a report with counts seen
