@@ -125,7 +125,10 @@ def test_every_plot_type_draws_and_the_range_cuts_the_figures(t):
         rate.expect_text(REPORTS, str(len(rows)))
     with t.step("a drag on the plot picks the range"):
         drag_across_plot(t, rate)
-        t.wait_until(lambda: rate.text(RANGE_FROM) != "", "the range boxes filled")
+        # The boxes still hold the unreadable "500" and "100": wait for both
+        # to show the drag's range, not only the first one to change.
+        t.wait_until(lambda: rate.text(RANGE_FROM) not in ("", "500") and rate.text(RANGE_TO) not in ("", "100"),
+                     "the range boxes filled by the drag")
         start, end = float(rate.text(RANGE_FROM)), float(rate.text(RANGE_TO))
         last = rows[-1][2]
         assert 0 < start < end < last, (start, end, last)
