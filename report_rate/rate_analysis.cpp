@@ -134,7 +134,7 @@ void RateStream::CloseRead() {
         for (; nextButtons < readButtons_.size() && readButtons_[nextButtons].index == i; ++nextButtons) {
             Buttons(readButtons_[nextButtons].flags, ms);
         }
-        diagnostics_.Add(readReports_[i], ms, ReportMarks{n > 1, readAfterLoss_});
+        diagnostics_.Add(readReports_[i], ms, ReportMarks{n > 1, readAfterLoss_, n, i == 0});
     }
     readButtons_.clear();
     readReports_.clear();
@@ -235,6 +235,7 @@ RateFigures RateStream::Figures() const {
         f.nominalHz = diagnostics_.NominalHz();
         f.rateReached = diagnostics_.RateReached();
     }
+    f.polling = diagnostics_.Polling();
     f.sumX = sumX_;
     f.sumY = sumY_;
     f.travelX = travelX_;

@@ -86,6 +86,9 @@ struct RateFigures {
     // while fast motion has not shown the polling rate (`rateReached` false).
     int nominalHz = 0;
     bool rateReached = false;
+    // What the figures may say of the polling rate: the nominal rate is named
+    // only where fast motion showed it (RateDiagnostics::Polling).
+    PollingStatus polling;
     int64_t sumX = 0, sumY = 0;
     uint64_t travelX = 0, travelY = 0;  // counts moved along each axis, whichever way
     std::array<ButtonFigures, kRateButtonCount> buttons{};

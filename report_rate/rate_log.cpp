@@ -88,7 +88,13 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     s += kEol;
     s += "Device: " + std::string(device) + kEol;
     s += "Reports: " + std::to_string(f.reports) + kEol;
-    s += Format("Rate: %.0f Hz (nominal %d Hz)", f.sessionHz, f.nominalHz) + kEol;
+    // No rate is named that the intervals do not show, and no 0 Hz is given
+    // for reports that arrived.
+    if (f.polling.fit == PollingFit::NoIntervals) {
+        s += "Rate: none (" + PollingText(f.polling) + ")" + kEol;
+    } else {
+        s += Format("Rate: %.0f Hz (", f.sessionHz) + PollingText(f.polling) + ")" + kEol;
+    }
     s += Format("Interval ms: mean %.3f, median %.3f, min %.3f, max %.3f, sd %.3f, p1 %.3f, p99 %.3f", f.meanMs,
                 f.medianMs, f.minMs, f.maxMs, f.sdMs, f.p1Ms, f.p99Ms) +
          kEol;

@@ -64,14 +64,15 @@ Row& At(Rows& rows, double ms) {
     return rows.front();
 }
 
-// 1000 reports at 1 kHz, 10 counts to the right each: t = 0 .. 999 ms. The
-// reports from 101 ms on have judged intervals (after the 100 ms lead-in).
+// 1000 reports at 1 kHz, 10 counts to the right each: t = 0 .. 999 ms. Every
+// interval is judged, the 100 ms lead-in's too (the rate figures leave those
+// out).
 Rows Steady1k() {
     Rows rows;
     Steady(rows, 1000, 1.0);
     return rows;
 }
-constexpr uint64_t kJudged1k = 899;
+constexpr uint64_t kJudged1k = 999;
 
 // ------------------------------------------------------------ intervals
 
@@ -157,13 +158,13 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              return r;
          },
          0, kJudged1k + 1, 0, 1, 0, 0},
-        {"a hole in the lead-in is not judged",
+        {"a hole in the lead-in is judged too",
          [] {
              Rows r = Steady1k();
              Drop(r, 51, 56);
              return r;
          },
-         0, kJudged1k, 0, 0, 0, 0},
+         0, kJudged1k - 5, 1, 0, 0, 6.0},
         // 150 ms without a report is a pause: a new lead-in follows.
         {"a pause is no hole",
          [] {
@@ -171,7 +172,7 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              for (Row& row : r) row.ms += row.ms >= 500 ? 150 : 0;
              return r;
          },
-         0, kJudged1k - 101, 0, 0, 0, 0},
+         0, kJudged1k - 1, 0, 0, 0, 0},
         {"an estimated interval is left out",
          [] {
              Rows r = Steady1k();
@@ -196,9 +197,9 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              r.erase(r.begin() + 3000);  // one missing: 0.250 ms
              return r;
          },
-         0, 4000 - 801 - 1, 1, 0, 0, 0.25},
+         0, 4000 - 1 - 1, 1, 0, 0, 0.25},
         // The caller's nominal rate: at 250 Hz (4 ms) every 1 ms interval is early.
-        {"the caller's nominal rate is used", Steady1k, 250, kJudged1k, 0, kJudged1k, 0, 0},
+        {"the caller's nominal rate is used", Steady1k, 250, kJudged1k, 0, kJudged1k - 3, 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -171,7 +171,8 @@ TEST(RateHands, SteadyStreamsKeepTheirFiguresAndOnlyLoseHoles) {
             sumX += reports[i].x;
             const double ms = static_cast<double>(reports[i].ticks - reports.front().ticks) / 10'000.0;
             const double previous = i > 0 ? static_cast<double>(reports[i - 1].ticks - reports.front().ticks) / 10'000.0 : 0;
-            if (i > 0 && previous >= kLeadInMs) intervals.push_back(ms - previous);
+            // Every interval is judged, the lead-in's too.
+            if (i > 0) intervals.push_back(ms - previous);
         }
         ASSERT_EQ(j.rate.reports, reports.size());
         EXPECT_EQ(j.rate.sumX, sumX);

@@ -40,6 +40,7 @@ TEST(RateLog, SummaryHasTheDocumentedLines) {
     f.p99Ms = 1.01;
     f.sessionHz = 1000;
     f.nominalHz = 1000;
+    f.polling = {PollingFit::Shown, 1000, 8000, 7900.0};
     f.sumX = 1520;
     f.sumY = -36;
     f.buttons[0] = {3, 1, 6.2};
