@@ -271,16 +271,22 @@ DiagnosticFigures RateStream::Diagnostics() const {
 
 // ------------------------------------------------------------ ring
 
-ReportRing::ReportRing(size_t capacity) : entries_(std::max<size_t>(capacity, 1)) {}
+ReportRing::ReportRing(size_t capacity, size_t first)
+    : entries_(std::clamp<size_t>(first, 1, std::max<size_t>(capacity, 1))), capacity_(std::max<size_t>(capacity, 1)) {}
 
 void ReportRing::Push(const RawReport& report, uint8_t slot) {
-    const size_t capacity = entries_.size();
     const Entry entry{report.ticks, report.x,  report.y,       report.buttonFlags,
                       report.buttonData, slot, report.absolute};
+    if (size_ == entries_.size() && size_ < capacity_) {
+        // Not full yet: it grows (never wrapped, so the oldest is at 0).
+        entries_.resize(std::min(capacity_, 2 * size_));
+    }
+    const size_t capacity = entries_.size();
     if (size_ < capacity) {
         entries_[(head_ + size_) % capacity] = entry;
         ++size_;
     } else {
+        wrapped_ = true;
         entries_[head_] = entry;  // over the oldest
         head_ = (head_ + 1) % capacity;
     }
@@ -289,12 +295,13 @@ void ReportRing::Push(const RawReport& report, uint8_t slot) {
 void ReportRing::Clear() {
     head_ = 0;
     size_ = 0;
+    wrapped_ = false;
 }
 
 // ------------------------------------------------------------ all devices
 
-RateAnalysis::RateAnalysis(int64_t frequency, size_t ringCapacity)
-    : frequency_(frequency > 0 ? frequency : 1), ring_(ringCapacity) {
+RateAnalysis::RateAnalysis(int64_t frequency, size_t ringCapacity, size_t ringFirst)
+    : frequency_(frequency > 0 ? frequency : 1), ring_(ringCapacity, ringFirst) {
     devices_.reserve(kMaxDevices);
 }
 

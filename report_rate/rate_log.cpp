@@ -323,7 +323,7 @@ LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgre
                      size_t ringCapacity, double passInches) {
     LoadedLog loaded;
     // Rows that share a time were read together: spread as live input is.
-    auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity);
+    auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity, kLogRingFirst);
     analysis->SetBounceThresholdMs(bounceThresholdMs);
     analysis->SetPassDistanceInches(passInches);
     CsvLogReader reader([&](const RawReport& r) { analysis->Add(r); });

@@ -117,6 +117,16 @@ std::vector<PlotLayer> RateView::Layers(int device, int64_t nowTicks) const {
     return layers;
 }
 
+std::string RateView::RangeLine() const {
+    if (!showingLog_ || !cut()) return {};
+    std::string line = FormatRangeLine(range_);
+    if (line.size() < 2 || analysis_->keepsAll()) return line;
+    const double keptMs = analysis_->MsOf(analysis_->keptFromTicks());
+    if (range_.hasFrom && range_.fromMs >= keptMs) return line;
+    line.insert(line.size() - 2, " (partial: the rows from " + Decimal(keptMs, 1) + " ms on)");
+    return line;
+}
+
 std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
     const bool any = f.intervals > 0;
     auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };

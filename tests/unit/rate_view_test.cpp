@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "rate_log.h"
 #include "rate_view.h"
 #include "trackmere_resource.h"
 
@@ -61,6 +62,52 @@ TEST(RateView, ARangeCutsTheLogAndTheComparedLogOnce) {
     EXPECT_FALSE(view.SetRange(Range("1", "2"), 30));
     view.ClearComparison();
     EXPECT_EQ(view.ComparedShown(), nullptr);
+}
+
+// A cut of a loaded log takes every row it asks for, beyond the live ring's
+// 524,288 too (the log of 592,974 rows gave 524,288 rows from 0, and
+// none from 0 to 60,000 ms); a log longer than a loaded log keeps says that
+// its cut is partial, and from where.
+TEST(RateView, ACutOfALongLogUsesAllItsRows) {
+    constexpr int kRows = 620'000;  // at 1 kHz: 620 s
+    std::string csv = "long log\r\n800\r\nxCount,yCount,Time (ms),buttonflags\r\n";
+    for (int i = 0; i < kRows; ++i) csv += "1,0," + std::to_string(i) + ",0\r\n";
+    auto load = [&](size_t ringCapacity) {
+        size_t offset = 0;
+        LogLoadProgress progress;
+        LoadedLog loaded = LoadCsvLog(
+            [&](char* data, size_t size) -> int64_t {
+                const size_t n = std::min(size, csv.size() - offset);
+                std::copy_n(csv.data() + offset, n, data);
+                offset += n;
+                return static_cast<int64_t>(n);
+            },
+            30, progress, size_t{1} << 16, ringCapacity);
+        return std::move(loaded.analysis);
+    };
+    const struct {
+        size_t ringCapacity;
+        const char *from, *to;
+        uint64_t rows;
+        const char* rangeLine;
+    } cases[] = {
+        {kLogRingCapacity, "0", "", kRows, "Range: 0.0 ms to end of the log\r\n"},
+        {kLogRingCapacity, "0", "60000", 60'001, "Range: 0.0 ms to 60000.0 ms of the log\r\n"},
+        {kLogRingCapacity, "", "1000", 1'001, "Range: start to 1000.0 ms of the log\r\n"},
+        {kLogRingCapacity, "600000", "", 20'000, "Range: 600000.0 ms to end of the log\r\n"},
+        {100'000, "0", "", 100'000, "Range: 0.0 ms to end of the log (partial: the rows from 520000.0 ms on)\r\n"},
+        {100'000, "530000", "", 90'000, "Range: 530000.0 ms to end of the log\r\n"},
+    };
+    std::map<size_t, RateView> views;  // one load of the log for each capacity
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        RateView& view = views[c.ringCapacity];
+        if (!view.has()) view.ShowLog(load(c.ringCapacity), "long log");
+        ASSERT_TRUE(view.has());
+        ASSERT_TRUE(view.SetRange(Range(c.from, c.to), 30));
+        EXPECT_EQ(view.Shown().Figures(RateAnalysis::kAllDevices, view.Shown().lastTicks()).reports, c.rows);
+        EXPECT_EQ(view.RangeLine(), c.rangeLine);
+    }
 }
 
 TEST(RateView, PlotsShowTheLastTenSecondsLiveAndTheLogsRange) {
