@@ -127,6 +127,30 @@ std::string RateView::RangeLine() const {
     return line;
 }
 
+namespace {
+
+// The nominal rate's box: named only where fast motion showed it.
+std::string NominalBoxText(const RateFigures& f) {
+    switch (f.polling.fit) {
+        case PollingFit::Shown: return std::to_string(f.polling.nominalHz);
+        case PollingFit::NotReached: return "not reached";
+        case PollingFit::NoIntervals:
+        case PollingFit::TooFast: return "none fits";
+        case PollingFit::NoReports: break;
+    }
+    return "-";
+}
+
+// The note under the figures: why no polling rate fits, or that the
+// interval figures are estimates.
+std::string FiguresNote(const RateFigures& f) {
+    const std::string why = NoFitReason(f.polling);
+    if (!why.empty()) return "No polling rate fits: " + why;
+    return f.estimated ? "Interval figures are estimates: reports read in batches" : "";
+}
+
+}  // namespace
+
 std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
     const bool any = f.intervals > 0;
     auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };
@@ -134,7 +158,7 @@ std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
         {IDC_RATE_REPORTS, std::to_string(f.reports)},
         {IDC_RATE_LIVE_HZ, Decimal(f.liveHz, 0)},
         {IDC_RATE_SESSION_HZ, any ? Decimal(f.sessionHz, 1) : "-"},
-        {IDC_RATE_NOMINAL_HZ, any ? std::to_string(f.nominalHz) : "-"},
+        {IDC_RATE_NOMINAL_HZ, NominalBoxText(f)},
         {IDC_RATE_MEAN, ms(f.meanMs)},
         {IDC_RATE_MEDIAN, ms(f.medianMs)},
         {IDC_RATE_MIN, ms(f.minMs)},
@@ -149,7 +173,7 @@ std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
         {IDC_RATE_REVERSALS, showingLog ? "-" : std::to_string(f.reversals)},
         {IDC_RATE_LOST, showingLog ? "-" : std::to_string(f.lost)},
         {IDC_RATE_BATCHED, f.reports > 0 ? Decimal(f.batchedPercent, 1) + " %" : "-"},
-        {IDC_RATE_ESTIMATED, f.estimated ? "Interval figures are estimates: reports read in batches" : ""},
+        {IDC_RATE_ESTIMATED, FiguresNote(f)},
     };
     for (int b = 0; b < kRateButtonCount; ++b) {
         const ButtonFigures& button = f.buttons[static_cast<size_t>(b)];
@@ -165,7 +189,7 @@ std::vector<ControlText> ComparisonTexts(const RateView& view, const RateFigures
         const bool any = f.intervals > 0;
         auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };
         return std::array<std::string, IDC_RATE_COMPARE_ROWS>{
-            std::to_string(f.reports), any ? Decimal(f.sessionHz, 1) : "-", any ? std::to_string(f.nominalHz) : "-",
+            std::to_string(f.reports), any ? Decimal(f.sessionHz, 1) : "-", NominalBoxText(f),
             ms(f.meanMs), ms(f.medianMs), ms(f.sdMs), ms(f.p1Ms), ms(f.p99Ms), ms(f.maxMs),
             std::to_string(f.sumX), std::to_string(f.sumY)};
     };

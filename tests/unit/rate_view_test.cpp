@@ -16,14 +16,15 @@ namespace {
 
 constexpr int64_t kFrequency = 1'000'000;  // ticks per second
 
-// `count` reports of one device, one every `periodMs`, 1 count right each.
-std::unique_ptr<RateAnalysis> Steady(int count, double periodMs) {
+// `count` reports of one device, one every `periodMs`, `counts` right each
+// (1: slow motion, which shows no polling rate).
+std::unique_ptr<RateAnalysis> Steady(int count, double periodMs, int32_t counts = 1) {
     auto analysis = std::make_unique<RateAnalysis>(kFrequency);
     for (int i = 0; i < count; ++i) {
         RawReport report;
         report.ticks = kFrequency + static_cast<int64_t>(i * periodMs * 1000);
         report.device = 7;
-        report.x = 1;
+        report.x = counts;
         analysis->Add(report);
     }
     return analysis;
@@ -162,6 +163,12 @@ TEST(RateView, FiguresWithNothingToShowSayDash) {
     some.buttons[0].presses = 3;
     some.buttons[0].bounces = 1;
     some.buttons[0].shortestGapMs = 4.5;
+    some.polling = {PollingFit::Shown, 1000, 10, 9.0};
+    RateFigures slow = some;
+    slow.polling = {PollingFit::NotReached, 0, 10, 9.0};
+    RateFigures unfit = none;  // 9,000 reports in 40 ms, all in a motion's first 100 ms
+    unfit.reports = 9000;
+    unfit.polling = {PollingFit::NoIntervals, 0, 9000, 40.0};
     const struct {
         const char* name;
         const RateFigures& f;
@@ -179,6 +186,12 @@ TEST(RateView, FiguresWithNothingToShowSayDash) {
         {"presses", some, false, IDC_RATE_BUTTON_FIRST, "3"},
         {"the shortest bounce gap", some, false, IDC_RATE_BUTTON_FIRST + 2, "4.5"},
         {"no bounce: no gap", some, false, IDC_RATE_BUTTON_FIRST + 5, "-"},
+        {"the nominal rate that fast motion showed", some, false, IDC_RATE_NOMINAL_HZ, "1000"},
+        {"a hand too slow names no rate", slow, false, IDC_RATE_NOMINAL_HZ, "not reached"},
+        {"reports with no polling rate: none fits", unfit, false, IDC_RATE_NOMINAL_HZ, "none fits"},
+        {"reports with no polling rate: no session rate", unfit, false, IDC_RATE_SESSION_HZ, "-"},
+        {"reports with no polling rate: why", unfit, false, IDC_RATE_ESTIMATED,
+         "No polling rate fits: 9000 reports in 40.0 ms, none 100 ms into a motion"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -191,13 +204,14 @@ TEST(RateView, TheComparisonIsEmptyUntilALogIsCompared) {
     view.ShowLog(Steady(101, 1.0), "log");
     const RateFigures shown = view.Shown().Figures(RateAnalysis::kAllDevices, view.Shown().lastTicks());
     for (const auto& [id, text] : ById(ComparisonTexts(view, shown))) EXPECT_EQ(text, "") << id;
-    view.Compare(Steady(201, 2.0), "other log", 30);
+    view.Compare(Steady(201, 2.0, 5), "other log", 30);
     auto texts = ById(ComparisonTexts(view, shown));
     EXPECT_EQ(texts[IDC_RATE_COMPARE_THIS], "This log");
     EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER], "other log");
     EXPECT_EQ(texts[IDC_RATE_COMPARE_FIRST], "101");
     EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST], "201");
-    EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST + 2], "500");  // nominal rate
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST + 2], "500");  // nominal rate: fast motion showed it
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_FIRST + 2], "none fits");  // every interval in the first 100 ms
 }
 
 }  // namespace
