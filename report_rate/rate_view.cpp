@@ -129,23 +129,32 @@ std::string RateView::RangeLine() const {
 
 namespace {
 
-// The nominal rate's box: named only where fast motion showed it.
+// The nominal rate's box (a few characters wide): named only where fast
+// motion showed it; "none" where no polling rate fits. The note under the
+// figures says the rest.
 std::string NominalBoxText(const RateFigures& f) {
     switch (f.polling.fit) {
         case PollingFit::Shown: return std::to_string(f.polling.nominalHz);
-        case PollingFit::NotReached: return "not reached";
         case PollingFit::NoIntervals:
-        case PollingFit::TooFast: return "none fits";
+        case PollingFit::TooFast: return "none";
+        case PollingFit::NotReached:
         case PollingFit::NoReports: break;
     }
     return "-";
 }
 
-// The note under the figures: why no polling rate fits, or that the
-// interval figures are estimates.
+// The note under the figures (one line of about 50 characters): that no
+// polling rate fits or that the nominal rate was not reached, as the
+// summary's Rate line says, and that the interval figures are estimates.
 std::string FiguresNote(const RateFigures& f) {
-    const std::string why = NoFitReason(f.polling);
-    if (!why.empty()) return "No polling rate fits: " + why;
+    switch (f.polling.fit) {
+        case PollingFit::NoIntervals:
+        case PollingFit::TooFast: return "No polling rate fits (the summary says why)";
+        case PollingFit::NotReached:
+            return f.estimated ? "Nominal rate not reached; figures are estimates" : "Nominal rate not reached: move faster";
+        case PollingFit::Shown:
+        case PollingFit::NoReports: break;
+    }
     return f.estimated ? "Interval figures are estimates: reports read in batches" : "";
 }
 

@@ -12,7 +12,7 @@ import subprocess
 import sys
 
 from harness import Failure
-from test_trackmere_rate import REPORTS, SUMMARY, TITLE, rate_window, win_path
+from test_trackmere_rate import NOMINAL_HZ, REPORTS, SUMMARY, TITLE, rate_window, win_path
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(REPO, "..", "shared", "streams", "mouse_streams.py")
@@ -20,11 +20,12 @@ RATE_LINE = re.compile(r"Rate: (?:\d+ Hz|none) \((?P<what>[^\r\n]*)\)\r\n")
 
 
 def labelled_logs(t):
-    """Runs the script into the test's folder (under build/) and reads its
+    """Runs the script into the test's folder (build/e2e/<test>/, which
+    holds files only: the runner empties it before each run) and reads its
     manifest: a dict for each log, with its path."""
     if not os.path.exists(SCRIPT):
         raise Failure(f"no labelled logs: {SCRIPT} is missing (shared/ belongs beside the clone)")
-    folder = os.path.join(t.dir, "streams")
+    folder = t.dir
     subprocess.run([sys.executable, SCRIPT, folder], check=True, timeout=60)
     with open(os.path.join(folder, "manifest.tsv"), newline="") as f:
         lines = f.read().splitlines()
@@ -49,6 +50,10 @@ def summary_of(t, log):
                   args=("/rate", win_path(out), "/load", win_path(log["path"])) + tuple(log["args"].split()))
     rate = rate_window(t, app, live=False)
     rate.expect_text(REPORTS, str(rows(log["path"])), timeout=30)
+    if log["nominal"].endswith("?"):
+        # A slow hand's: the window names the rate or none, as the summary does.
+        assert rate.text(NOMINAL_HZ) in ("-", log["nominal"][:-1]), rate.text(NOMINAL_HZ)
+        t.screenshot(log["name"])
     app.close()
     with open(out, newline="") as f:
         return f.read()

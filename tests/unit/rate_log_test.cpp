@@ -90,18 +90,18 @@ TEST(RateLog, TheRateLineNamesOnlyARateThatFits) {
     } cases[] = {
         {"no report", {}, "Rate: 0 Hz (nominal 0 Hz)", "polling rate not reached (move faster)", "-"},
         {"one report", {{1, 1.0, 5}}, "Rate: none (no polling rate fits: 1 report)",
-         "no polling rate fits (1 report)", "none fits"},
+         "no polling rate fits (1 report)", "none"},
         {"reports read at one time", {{50, 0.0, 5}}, "Rate: none (no polling rate fits: 50 reports read at one time)",
-         "no polling rate fits (50 reports read at one time)", "none fits"},
+         "no polling rate fits (50 reports read at one time)", "none"},
         // SendInput as fast as the machine goes: 9,000 moves in 40 ms.
         {"9000 reports in 40 ms", {{9000, 40.0 / 8999, 5}},
          "Rate: none (no polling rate fits: 9000 reports in 40.0 ms, none 100 ms into a motion)",
-         "no polling rate fits (9000 reports in 40.0 ms, none 100 ms into a motion)", "none fits"},
+         "no polling rate fits (9000 reports in 40.0 ms, none 100 ms into a motion)", "none"},
         {"72,000 reports a second for a second", {{72000, 1.0 / 72, 5}},
          "Rate: 72000 Hz (no polling rate fits: most intervals below 0.0625 ms, faster than 8000 Hz polling)",
-         "no polling rate fits (most intervals below 0.0625 ms, faster than 8000 Hz polling)", "none fits"},
+         "no polling rate fits (most intervals below 0.0625 ms, faster than 8000 Hz polling)", "none"},
         {"a hand too slow", {{1000, 1.0, 1}}, "Rate: 1000 Hz (nominal not reached)",
-         "polling rate not reached (move faster)", "not reached"},
+         "polling rate not reached (move faster)", "-"},
         {"fast motion at 1 kHz", {{1000, 1.0, 5}}, "Rate: 1000 Hz (nominal 1000 Hz)", "polling rate shown", "1000"},
     };
     for (const auto& c : cases) {

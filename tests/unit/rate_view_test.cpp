@@ -187,11 +187,12 @@ TEST(RateView, FiguresWithNothingToShowSayDash) {
         {"the shortest bounce gap", some, false, IDC_RATE_BUTTON_FIRST + 2, "4.5"},
         {"no bounce: no gap", some, false, IDC_RATE_BUTTON_FIRST + 5, "-"},
         {"the nominal rate that fast motion showed", some, false, IDC_RATE_NOMINAL_HZ, "1000"},
-        {"a hand too slow names no rate", slow, false, IDC_RATE_NOMINAL_HZ, "not reached"},
-        {"reports with no polling rate: none fits", unfit, false, IDC_RATE_NOMINAL_HZ, "none fits"},
+        {"a hand too slow names no rate", slow, false, IDC_RATE_NOMINAL_HZ, "-"},
+        {"a hand too slow: the note says so", slow, false, IDC_RATE_ESTIMATED, "Nominal rate not reached: move faster"},
+        {"reports with no polling rate: none", unfit, false, IDC_RATE_NOMINAL_HZ, "none"},
         {"reports with no polling rate: no session rate", unfit, false, IDC_RATE_SESSION_HZ, "-"},
-        {"reports with no polling rate: why", unfit, false, IDC_RATE_ESTIMATED,
-         "No polling rate fits: 9000 reports in 40.0 ms, none 100 ms into a motion"},
+        {"reports with no polling rate: the note", unfit, false, IDC_RATE_ESTIMATED,
+         "No polling rate fits (the summary says why)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -211,7 +212,7 @@ TEST(RateView, TheComparisonIsEmptyUntilALogIsCompared) {
     EXPECT_EQ(texts[IDC_RATE_COMPARE_FIRST], "101");
     EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST], "201");
     EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST + 2], "500");  // nominal rate: fast motion showed it
-    EXPECT_EQ(texts[IDC_RATE_COMPARE_FIRST + 2], "none fits");  // every interval in the first 100 ms
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_FIRST + 2], "none");  // every interval in the first 100 ms
 }
 
 }  // namespace
