@@ -277,19 +277,22 @@ ReportRing::ReportRing(size_t capacity, size_t first)
 void ReportRing::Push(const RawReport& report, uint8_t slot) {
     const Entry entry{report.ticks, report.x,  report.y,       report.buttonFlags,
                       report.buttonData, slot, report.absolute};
-    if (size_ == entries_.size() && size_ < capacity_) {
-        // Not full yet: it grows (never wrapped, so the oldest is at 0).
-        entries_.resize(std::min(capacity_, 2 * size_));
-    }
-    const size_t capacity = entries_.size();
-    if (size_ < capacity) {
-        entries_[(head_ + size_) % capacity] = entry;
+    if (size_ == entries_.size() && size_ < capacity_) Grow();
+    const size_t room = entries_.size();
+    if (size_ < room) {
+        entries_[(head_ + size_) % room] = entry;
         ++size_;
     } else {
         wrapped_ = true;
         entries_[head_] = entry;  // over the oldest
-        head_ = (head_ + 1) % capacity;
+        head_ = head_ + 1 == room ? 0 : head_ + 1;
     }
+}
+
+void ReportRing::Grow() {
+    // Full so far, but not yet at its capacity: it never wrapped, so the
+    // oldest is at 0.
+    entries_.resize(std::min(capacity_, 2 * entries_.size()));
 }
 
 void ReportRing::Clear() {

@@ -203,6 +203,7 @@ public:
     const Entry& at(size_t i) const { return entries_[(head_ + i) % entries_.size()]; }
 
 private:
+    [[gnu::noinline, gnu::cold]] void Grow();
     static_assert(sizeof(Entry) == 24);
     std::vector<Entry> entries_;
     size_t capacity_;

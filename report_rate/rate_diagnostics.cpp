@@ -316,10 +316,11 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
     const int32_t main = MainCounts(x, y);
 
     ++reports_;
-    if (marks.readStart || readLeft_ == 0) {
+    const bool alone = marks.readSize <= 1;  // most reads at 1 kHz: no read to keep open
+    if (!alone && (marks.readStart || readLeft_ == 0)) {
         // A read begins: its span runs from the read before it.
         readBeforeMs_ = lastMs_;
-        readSize_ = readLeft_ = std::max<uint32_t>(marks.readSize, 1);
+        readSize_ = readLeft_ = marks.readSize;
         readFast_ = true;
     }
     uint8_t kind = 0;
@@ -343,15 +344,26 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
         // in fast motion the hand no longer speeds up.
         AddTimed(Timed{ms - lastMs_, fast, true}, intervals_);
     }
-    readFast_ = readFast_ && !paused && fast && !marks.afterLost;
-    if (--readLeft_ == 0) {
-        if (readFast_) {
-            spans_.runMs += ms - readBeforeMs_;
-            spans_.runReports += readSize_;
+    const bool fastHere = !paused && fast && !marks.afterLost;
+    if (alone) {
+        if (fastHere) {
+            spans_.runMs += ms - lastMs_;
+            ++spans_.runReports;
             ++spans_.runReads;
-            if (readSize_ > 1) spans_.runBatched += readSize_;
-        } else {
+        } else if (spans_.runReads > 0) {
             EndSpanRun(spans_);
+        }
+    } else {
+        readFast_ = readFast_ && fastHere;
+        if (--readLeft_ == 0) {
+            if (readFast_) {
+                spans_.runMs += ms - readBeforeMs_;
+                spans_.runReports += readSize_;
+                spans_.runBatched += readSize_;
+                ++spans_.runReads;
+            } else if (spans_.runReads > 0) {
+                EndSpanRun(spans_);
+            }
         }
     }
     started_ = true;
