@@ -45,7 +45,9 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     in.reports = f.reports;
     in.intervals = f.intervals;
     in.sessionHz = f.sessionHz;
-    in.nominalHz = f.nominalHz;
+    // The nominal rate that fast motion showed; none (0) where the summary
+    // names none, so that the ledger names no rate the mouse may not have.
+    in.nominalHz = f.polling.fit == PollingFit::Shown ? f.polling.nominalHz : 0;
     in.rateReached = f.rateReached;
     in.rateFits = f.polling.fit != PollingFit::TooFast && f.polling.fit != PollingFit::NoIntervals;
     in.lostReports = f.lost;

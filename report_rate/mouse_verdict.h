@@ -54,7 +54,7 @@ struct MouseVerdictInputs {
     uint64_t reports = 0;
     uint64_t intervals = 0;  // intervals in the rate statistics; 0: no rate measured
     double sessionHz = 0;
-    int nominalHz = 0;
+    int nominalHz = 0;           // the polling rate that fast motion showed; 0: none named
     bool rateReached = false;    // fast motion showed the polling rate
     bool rateFits = true;        // false: intervals faster than any polling rate
     uint64_t lostReports = 0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "mouse_verdict.h"
 #include "rate_log.h"
 #include "rate_view.h"
 #include "trackmere_resource.h"
@@ -131,6 +132,12 @@ TEST(RateLog, TheRateLineNamesOnlyARateThatFits) {
         std::string box;
         for (const ControlText& t : FigureTexts(f, false)) box = t.id == IDC_RATE_NOMINAL_HZ ? t.text : box;
         EXPECT_EQ(box, c.box);
+        // The ledger's Nominal Hz names the same rate, or none (0).
+        std::string ledger;
+        for (const auto& count : MouseLedgerCounts(VerdictInputsFromFigures(f, true))) {
+            if (count.name == "Nominal Hz") ledger = count.value;
+        }
+        EXPECT_EQ(ledger, c.box == std::string("1000") ? "1000" : "0");
     }
 }
 
