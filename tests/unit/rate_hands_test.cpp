@@ -262,8 +262,9 @@ TEST(RateHands, SteadyStreamsKeepTheirFiguresAndOnlyLoseHoles) {
 // A completed stream's figures do not depend on the order of its intervals:
 // 4,000 intervals of 1 ms and 2,000 of 2 ms, either way round.
 TEST(RateHands, FiguresOfACompletedStreamDoNotDependOnTheOrder) {
-    // From the stream's first report (the case: 1,949 holes one way,
-    // 1,997 and 3 left out the other), and after 200 ms of steady motion.
+    // From the stream's first report (where the lead-in once took 100 ms of
+    // 1 ms intervals one way round and 100 ms of 2 ms ones the other: 1,949
+    // holes against 1,997 and 3 left out), and after 200 ms of steady motion.
     for (int leadIn : {0, 200}) {
         SCOPED_TRACE(std::to_string(leadIn) + " reports first");
         auto run = [&](bool longFirst) {

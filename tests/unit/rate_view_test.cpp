@@ -66,7 +66,7 @@ TEST(RateView, ARangeCutsTheLogAndTheComparedLogOnce) {
 }
 
 // A cut of a loaded log takes every row it asks for, beyond the live ring's
-// 524,288 too (the log of 592,974 rows gave 524,288 rows from 0, and
+// 524,288 too (a log of 592,974 rows once gave 524,288 rows from 0, and
 // none from 0 to 60,000 ms); a log longer than a loaded log keeps says that
 // its cut is partial, and from where.
 TEST(RateView, ACutOfALongLogUsesAllItsRows) {
