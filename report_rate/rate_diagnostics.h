@@ -1,10 +1,11 @@
 // Sensor and switch diagnostics of one stream of raw mouse reports: holes and
-// early reports, skipped polls, angle snapping, motion on click, and
-// resolution passes. Portable; fed one report at a time with its time in ms,
-// on the analysis side (never in the reader). Memory is fixed: a look-ahead of
-// nine reports for the skipped polls, one stroke's aggregates, a few open
-// click windows, and the counts of the last kMaxPassesKept passes. No
-// allocation per report.
+// early reports, missing reports of batched reads, skipped polls, angle
+// snapping, motion on click, and resolution passes. Portable; fed one report
+// at a time with its time in ms and its read, on the analysis side (never in
+// the reader). Memory is fixed: a look-ahead of nine reports for the skipped
+// polls, the read and the run of reads under way, one stroke's aggregates, a
+// few open click windows, and the counts of the last kMaxPassesKept passes.
+// No allocation per report.
 //
 // Definitions (the README's "Diagnostics" says the same in words):
 // - Intervals are counted as the rate figures take them: not the first 100
