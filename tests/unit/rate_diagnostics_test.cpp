@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rate_analysis.h"
 #include "rate_diagnostics.h"
 #include "rate_log.h"
 #include "test_files.h"
@@ -217,6 +218,68 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
 }
 
 // ------------------------------------------------------------ skipped polls
+
+// Reads in batches judged by their span, through the analysis as a reader
+// gives them (the reports of a read share its stamp): `reads` reads, one
+// every `everyMs`, each of `size` reports of `counts` counts, the read at
+// `stallAt` taking `stallMs` more and as many more reports as its polls.
+struct Reads {
+    int reads;
+    double everyMs;
+    int size;
+    int32_t counts = 10;
+    int stallAt = -1;
+    double stallMs = 0;
+};
+
+DiagnosticFigures ReadThrough(const Reads& r) {
+    RateAnalysis analysis(10'000'000);
+    double ms = 0;
+    for (int i = 0; i < r.reads; ++i) {
+        int size = r.size;
+        ms += r.everyMs;
+        if (i == r.stallAt) {
+            ms += r.stallMs;
+            size += static_cast<int>(std::lround(r.stallMs / r.everyMs * r.size));
+        }
+        for (int k = 0; k < size; ++k) {
+            RawReport report;
+            report.ticks = static_cast<int64_t>(std::llround(ms * 10'000));
+            report.device = 7;
+            report.x = r.counts;
+            analysis.Add(report);
+        }
+    }
+    return analysis.Diagnostics(0);
+}
+
+TEST(RateDiagnostics, BatchedReadsAreJudgedByTheirSpan) {
+    const struct {
+        const char* name;
+        Reads reads;
+        uint64_t missing;
+        double percent;
+        uint64_t polls;  // the spans' polls at the nominal rate
+    } cases[] = {
+        // 8 kHz read once a millisecond: 8 polls a read. The first read
+        // starts the stream (no interval), so a run holds the 299 after it,
+        // 299 ms: floor(299 x 8 x 0.999) - 1 = 2388 polls (one left for the
+        // phase at either end, 0.1 % for the clock), at least its reports.
+        {"every poll read", {300, 1.0, 8}, 0, 0, 299 * 8},
+        {"a report short in every read", {300, 1.0, 7}, 2388 - 299 * 7, 100.0 * (2388 - 299 * 7) / 2388, 2388},
+        {"a reader that stalls 4 ms takes the polls of the stall", {300, 1.0, 8, 10, 100, 4.0}, 0, 0, 299 * 8 + 32},
+        {"two reads are too few to judge", {3, 1.0, 7}, 0, 0, 0},
+        {"reads one at a time keep the interval rules", {300, 2.0, 1}, 0, 0, 0},
+        {"slow motion is not judged", {300, 1.0, 4, 1}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiagnosticFigures f = ReadThrough(c.reads);
+        EXPECT_EQ(f.missing, c.missing);
+        EXPECT_NEAR(f.missingPercent, c.percent, 1e-9);
+        EXPECT_EQ(f.spanPolls, c.polls);
+    }
+}
 
 TEST(RateDiagnostics, SkippedPollIsAMissingReportMadeUpInTheNext) {
     // The report at `ms` is dropped and its counts arrive with the next one.
