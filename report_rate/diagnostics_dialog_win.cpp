@@ -147,6 +147,7 @@ void DiagnosticsDialog::Refresh() {
         {IDC_DIAG_SKIPPED, SummaryValue(lines, "Skipped polls: ")},
         {IDC_DIAG_LATE, SummaryValue(lines, "Late reads: ")},
         {IDC_DIAG_FAST, SummaryValue(lines, "Fast motion: ")},
+        {IDC_DIAG_MISSING, SummaryValue(lines, "Missing reports: ")},
         {IDC_DIAG_SNAPPING, snapping},
     };
     for (const auto& figure : figures) SetTextIfChanged(figure.id, figure.text);

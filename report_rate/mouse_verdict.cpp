@@ -45,8 +45,11 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     in.reports = f.reports;
     in.intervals = f.intervals;
     in.sessionHz = f.sessionHz;
-    in.nominalHz = f.nominalHz;
+    // The nominal rate that fast motion showed; none (0) where the summary
+    // names none, so that the ledger names no rate the mouse may not have.
+    in.nominalHz = f.polling.fit == PollingFit::Shown ? f.polling.nominalHz : 0;
     in.rateReached = f.rateReached;
+    in.rateFits = f.polling.fit != PollingFit::TooFast && f.polling.fit != PollingFit::NoIntervals;
     in.lostReports = f.lost;
     in.wheelKnown = wheelKnown;
     return in;
@@ -71,6 +74,8 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
     if (settings.expectedHz > 0) {
         if (in.intervals == 0) {
             verdict.Add("rate not measured");
+        } else if (!in.rateFits) {
+            verdict.Add("no polling rate fits");
         } else if (!in.rateReached) {
             // Slow motion leaves polls empty: the rate it shows is the hand's.
             verdict.Add("rate not reached (move faster)");

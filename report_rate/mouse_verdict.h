@@ -12,7 +12,8 @@
 // - Motion: at least kMinAxisTravel counts of travel on each axis ("x axis
 //   unmoved", "y axis unmoved").
 // - Rate (only when an expected rate is given): a rate was measured ("rate not
-//   measured"), the motion was fast enough for long enough to show the
+//   measured"), intervals that some polling rate fits ("no polling rate
+//   fits"), the motion was fast enough for long enough to show the
 //   polling rate ("rate not reached (move faster)": kMinFastIntervals in fast
 //   motion), and the nominal rate, the polling rate it showed, equals it
 //   ("nominal rate 500 Hz not 1000 Hz"). The session rate depends on the
@@ -20,7 +21,9 @@
 // - Capture: no report lost ("K reports lost").
 // - Diagnostics, each as switched on: holes above 1 % of the judged intervals
 //   ("1.20 % holes"), skipped polls ("3 skipped polls"), button events with
-//   motion on click ("2 clicks with motion"). By default the first two are
+//   motion on click ("2 clicks with motion"), missing reports of batched
+//   reads above 1 % of the polls their spans hold ("1.52 % missing
+//   reports", with the holes' switch). By default the first two are
 //   on and motion on click is off (a hand on the mouse moves it too).
 #pragma once
 
@@ -51,8 +54,9 @@ struct MouseVerdictInputs {
     uint64_t reports = 0;
     uint64_t intervals = 0;  // intervals in the rate statistics; 0: no rate measured
     double sessionHz = 0;
-    int nominalHz = 0;
+    int nominalHz = 0;           // the polling rate that fast motion showed; 0: none named
     bool rateReached = false;    // fast motion showed the polling rate
+    bool rateFits = true;        // false: intervals faster than any polling rate
     uint64_t lostReports = 0;
     bool wheelKnown = true;      // false: a loaded log, whose wheel is not judged
     DiagnosticRuleFigures diagnostics;  // DiagnosticVerdictInputs

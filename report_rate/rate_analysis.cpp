@@ -134,7 +134,7 @@ void RateStream::CloseRead() {
         for (; nextButtons < readButtons_.size() && readButtons_[nextButtons].index == i; ++nextButtons) {
             Buttons(readButtons_[nextButtons].flags, ms);
         }
-        diagnostics_.Add(readReports_[i], ms, ReportMarks{n > 1, readAfterLoss_});
+        diagnostics_.Add(readReports_[i], ms, ReportMarks{n > 1, readAfterLoss_, n, i == 0});
     }
     readButtons_.clear();
     readReports_.clear();
@@ -235,6 +235,7 @@ RateFigures RateStream::Figures() const {
         f.nominalHz = diagnostics_.NominalHz();
         f.rateReached = diagnostics_.RateReached();
     }
+    f.polling = diagnostics_.Polling();
     f.sumX = sumX_;
     f.sumY = sumY_;
     f.travelX = travelX_;
@@ -270,30 +271,40 @@ DiagnosticFigures RateStream::Diagnostics() const {
 
 // ------------------------------------------------------------ ring
 
-ReportRing::ReportRing(size_t capacity) : entries_(std::max<size_t>(capacity, 1)) {}
+ReportRing::ReportRing(size_t capacity, size_t first)
+    : entries_(std::clamp<size_t>(first, 1, std::max<size_t>(capacity, 1))), capacity_(std::max<size_t>(capacity, 1)) {}
 
 void ReportRing::Push(const RawReport& report, uint8_t slot) {
-    const size_t capacity = entries_.size();
     const Entry entry{report.ticks, report.x,  report.y,       report.buttonFlags,
                       report.buttonData, slot, report.absolute};
-    if (size_ < capacity) {
-        entries_[(head_ + size_) % capacity] = entry;
+    if (size_ == entries_.size() && size_ < capacity_) Grow();
+    const size_t room = entries_.size();
+    if (size_ < room) {
+        entries_[(head_ + size_) % room] = entry;
         ++size_;
     } else {
+        wrapped_ = true;
         entries_[head_] = entry;  // over the oldest
-        head_ = (head_ + 1) % capacity;
+        head_ = head_ + 1 == room ? 0 : head_ + 1;
     }
+}
+
+void ReportRing::Grow() {
+    // Full so far, but not yet at its capacity: it never wrapped, so the
+    // oldest is at 0.
+    entries_.resize(std::min(capacity_, 2 * entries_.size()));
 }
 
 void ReportRing::Clear() {
     head_ = 0;
     size_ = 0;
+    wrapped_ = false;
 }
 
 // ------------------------------------------------------------ all devices
 
-RateAnalysis::RateAnalysis(int64_t frequency, size_t ringCapacity)
-    : frequency_(frequency > 0 ? frequency : 1), ring_(ringCapacity) {
+RateAnalysis::RateAnalysis(int64_t frequency, size_t ringCapacity, size_t ringFirst)
+    : frequency_(frequency > 0 ? frequency : 1), ring_(ringCapacity, ringFirst) {
     devices_.reserve(kMaxDevices);
 }
 

@@ -33,6 +33,10 @@ inline constexpr double kReversalWindowMs = 200.0;
 inline constexpr int kMinBounceMs = 1, kMaxBounceMs = 200, kDefaultBounceMs = 30;
 inline constexpr double kRingSeconds = 60.0;
 inline constexpr size_t kDefaultRingCapacity = size_t{1} << 19;  // 65 s at 8 kHz
+// A loaded log keeps this many rows, so that a cut takes them all: 96 MB,
+// 8.7 minutes at 8 kHz. Its ring grows as rows come, up to it.
+inline constexpr size_t kLogRingCapacity = size_t{1} << 22;
+inline constexpr size_t kLogRingFirst = size_t{1} << 16;
 inline constexpr int kMaxDevices = 16;  // the 16th slot takes every further device
 // Interval figures are estimates once this share of a stream's reports was
 // read in batches.
@@ -86,6 +90,9 @@ struct RateFigures {
     // while fast motion has not shown the polling rate (`rateReached` false).
     int nominalHz = 0;
     bool rateReached = false;
+    // What the figures may say of the polling rate: the nominal rate is named
+    // only where fast motion showed it (RateDiagnostics::Polling).
+    PollingStatus polling;
     int64_t sumX = 0, sumY = 0;
     uint64_t travelX = 0, travelY = 0;  // counts moved along each axis, whichever way
     std::array<ButtonFigures, kRateButtonCount> buttons{};
@@ -172,7 +179,8 @@ private:
 };
 
 // The last reports in order, at most `capacity` of them, 24 bytes each (the
-// device as its slot in the analysis).
+// device as its slot in the analysis). It takes room for `first` at once
+// (all of them unless said) and grows to `capacity` as reports come.
 class ReportRing {
 public:
     struct Entry {
@@ -184,19 +192,24 @@ public:
         bool absolute;
     };
 
-    explicit ReportRing(size_t capacity);
+    explicit ReportRing(size_t capacity, size_t first = SIZE_MAX);
     void Push(const RawReport& report, uint8_t slot);
     void Clear();
     size_t size() const { return size_; }
-    size_t capacity() const { return entries_.size(); }
+    size_t capacity() const { return capacity_; }
+    // Reports went over the oldest: the first reports are no longer kept.
+    bool wrapped() const { return wrapped_; }
     // i = 0 is the oldest kept report.
     const Entry& at(size_t i) const { return entries_[(head_ + i) % entries_.size()]; }
 
 private:
+    [[gnu::noinline, gnu::cold]] void Grow();
     static_assert(sizeof(Entry) == 24);
     std::vector<Entry> entries_;
+    size_t capacity_;
     size_t head_ = 0;  // oldest
     size_t size_ = 0;
+    bool wrapped_ = false;
 };
 
 // All devices of a session: each device apart, and all of them together.
@@ -204,7 +217,8 @@ class RateAnalysis {
 public:
     static constexpr int kAllDevices = -1;
 
-    explicit RateAnalysis(int64_t frequency, size_t ringCapacity = kDefaultRingCapacity);
+    // `ringFirst`: the ring's room taken at once (all of it unless said).
+    explicit RateAnalysis(int64_t frequency, size_t ringCapacity = kDefaultRingCapacity, size_t ringFirst = SIZE_MAX);
 
     void Add(const RawReport& report);
     // The reader's own count of reports lost since the session began: a
@@ -226,6 +240,10 @@ public:
     // The device that reported last; kAllDevices before any report.
     int lastDevice() const { return lastDevice_; }
     bool empty() const { return !started_; }
+    // The ring holds the session's reports from this tick on (its first
+    // report's unless more came than it keeps).
+    int64_t keptFromTicks() const { return ring_.size() > 0 ? ring_.at(0).ticks : 0; }
+    bool keepsAll() const { return !ring_.wrapped(); }
     int64_t lastTicks() const { return lastTicks_; }
 
     // Figures of a device (index) or of all together (kAllDevices); the live

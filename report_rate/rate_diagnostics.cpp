@@ -143,12 +143,55 @@ int RateDiagnostics::NominalHz() const {
     return RateReached() ? MedianClassRate(fastClasses_, fastIntervals_) : MedianClassRate(allClasses_, allIntervals_);
 }
 
+PollingStatus RateDiagnostics::Polling() const {
+    PollingStatus s;
+    s.reports = reports_;
+    s.spanMs = started_ ? lastMs_ - firstMs_ : 0;
+    if (reports_ == 0) {
+        s.fit = PollingFit::NoReports;
+    } else if (allIntervals_ == 0) {
+        s.fit = PollingFit::NoIntervals;
+    } else if (2 * tooFast_ > allIntervals_) {
+        s.fit = PollingFit::TooFast;
+    } else if (!RateReached()) {
+        s.fit = PollingFit::NotReached;
+    } else {
+        s.fit = PollingFit::Shown;
+        s.nominalHz = NominalHz();
+    }
+    return s;
+}
+
+std::string NoFitReason(const PollingStatus& s) {
+    using unit_verdict::CountedReason;
+    if (s.fit == PollingFit::TooFast) {
+        return "most intervals below " + Fixed(kTooFastMs, 4) + " ms, faster than " +
+               std::to_string(kNominalRates[kRateClasses - 1]) + " Hz polling";
+    }
+    if (s.fit != PollingFit::NoIntervals) return {};
+    if (s.reports == 1) return "1 report";
+    const std::string reports = CountedReason(s.reports, "report", "reports");
+    if (!(s.spanMs > 0)) return reports + " read at one time";
+    return reports + " in " + Fixed(s.spanMs, 1) + " ms, none " + Fixed(kLeadInMs, 0) + " ms into a motion";
+}
+
+std::string PollingText(const PollingStatus& s) {
+    switch (s.fit) {
+        case PollingFit::Shown: return "nominal " + std::to_string(s.nominalHz) + " Hz";
+        case PollingFit::NotReached: return "nominal not reached";
+        case PollingFit::NoIntervals:
+        case PollingFit::TooFast: return "no polling rate fits: " + NoFitReason(s);
+        case PollingFit::NoReports: break;
+    }
+    return "nominal 0 Hz";
+}
+
 size_t RateDiagnostics::NominalClass() const {
     const int hz = NominalHz();
     return RateClassOf(hz > 0 ? 1000.0 / hz : 0);
 }
 
-void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotals& t) {
+void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotals& t, bool final) {
     // intervals[0] is judged; up to kLateReach after it may make it up.
     const Timed& a = intervals[0];
     if (!a.judged || !(a.ms > kNominal.longer[kRateClasses - 1])) return;  // long at no rate
@@ -181,7 +224,7 @@ void RateDiagnostics::JudgeLong(const Timed* intervals, int count, IntervalTotal
     while (end < kRateClasses && late(end)) ++end;
     if (end > first) AddRun(t.late, first, end);
     if (end == kRateClasses || !a.fast) return;
-    if (count == kLateReach + 1) {
+    if (count == kLateReach + 1 || final) {
         AddRun(t.holes, end, kRateClasses);
         t.longestFrom[end] = std::max(t.longestFrom[end], a.ms);
     } else {
@@ -234,8 +277,8 @@ void RateDiagnostics::AddTimed(const Timed& interval, IntervalTotals& t) {
     t.run[static_cast<size_t>(t.runCount++)] = interval;
 }
 
-void RateDiagnostics::EndRun(IntervalTotals& t) {
-    for (int i = 0; i < t.runCount; ++i) JudgeLong(t.run.data() + i, t.runCount - i, t);
+void RateDiagnostics::EndRun(IntervalTotals& t, bool final) {
+    for (int i = 0; i < t.runCount; ++i) JudgeLong(t.run.data() + i, t.runCount - i, t, final);
     t.runCount = 0;
 }
 
@@ -253,6 +296,7 @@ void RateDiagnostics::Interval(double intervalMs, bool fast, ReportMarks marks) 
     }
     ++allClasses_[rateClass];
     ++allIntervals_;
+    tooFast_ += intervalMs < kTooFastMs;
     if (fast) {
         ++fastClasses_[rateClass];
         ++fastIntervals_;
@@ -271,23 +315,56 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
     const int32_t y = report.absolute ? 0 : report.y;
     const int32_t main = MainCounts(x, y);
 
+    ++reports_;
+    const bool alone = marks.readSize <= 1;  // most reads at 1 kHz: no read to keep open
+    if (!alone && (marks.readStart || readLeft_ == 0)) {
+        // A read begins: its span runs from the read before it.
+        readBeforeMs_ = lastMs_;
+        readSize_ = readLeft_ = marks.readSize;
+        readFast_ = true;
+    }
     uint8_t kind = 0;
     double interval = 0;
-    if (!started_ || ms - lastMs_ > kPauseMs) {
+    const bool fast = lastMain_ >= kFastCounts && main >= kFastCounts;
+    const bool paused = !started_ || ms - lastMs_ > kPauseMs;
+    if (paused) {
         // The first report, or the first after a pause: motion starts here.
         if (!started_) firstMs_ = ms;
         motionStartMs_ = ms;
         ++run_;
-        EndRun(intervals_);
+        EndRun(intervals_, started_);
     } else if (lastMs_ - motionStartMs_ >= kLeadInMs) {
         interval = ms - lastMs_;
-        Interval(interval, lastMain_ >= kFastCounts && main >= kFastCounts, marks);
+        Interval(interval, fast, marks);
         kind = marks.afterLost ? 0 : (marks.estimated ? 2 : 1);
     } else if (marks.estimated || marks.afterLost) {
         EndRun(intervals_);
     } else {
-        // The lead-in's intervals are not judged, but tell a late read after it.
-        AddTimed(Timed{ms - lastMs_, false, false}, intervals_);
+        // The lead-in's intervals are left out of the figures but judged:
+        // in fast motion the hand no longer speeds up.
+        AddTimed(Timed{ms - lastMs_, fast, true}, intervals_);
+    }
+    const bool fastHere = !paused && fast && !marks.afterLost;
+    if (alone) {
+        if (fastHere) {
+            spans_.runMs += ms - lastMs_;
+            ++spans_.runReports;
+            ++spans_.runReads;
+        } else if (spans_.runReads > 0) {
+            EndSpanRun(spans_);
+        }
+    } else {
+        readFast_ = readFast_ && fastHere;
+        if (--readLeft_ == 0) {
+            if (readFast_) {
+                spans_.runMs += ms - readBeforeMs_;
+                spans_.runReports += readSize_;
+                spans_.runBatched += readSize_;
+                ++spans_.runReads;
+            } else if (spans_.runReads > 0) {
+                EndSpanRun(spans_);
+            }
+        }
     }
     started_ = true;
     lastMs_ = ms;
@@ -380,12 +457,32 @@ void RateDiagnostics::CheckSkippedPoll() {
     const bool doubled = static_cast<double>(counts) >= kSkipCountFactor * median ||
                          (median < kSkipFewCounts && static_cast<double>(counts) >= median + 2);
     if (!doubled) return;
-    for (size_t k = 0; k < kRateClasses; ++k) {
-        // Read in a batch, the counts alone tell it.
-        const bool span = candidate.kind == 2 || (candidate.intervalMs >= kSkipIntervalLow * NominalMs(k) &&
-                                                  candidate.intervalMs <= kSkipIntervalHigh * NominalMs(k));
-        intervals_.skipped[k] += span;
+    if (candidate.kind == 2) {
+        // Read in a batch: a skipped poll only where its run of reads misses
+        // a report (judged when the run ends).
+        ++spans_.runCandidates;
+        return;
     }
+    for (size_t k = 0; k < kRateClasses; ++k) {
+        intervals_.skipped[k] += candidate.intervalMs >= kSkipIntervalLow * NominalMs(k) &&
+                                 candidate.intervalMs <= kSkipIntervalHigh * NominalMs(k);
+    }
+}
+
+void RateDiagnostics::EndSpanRun(SpanTotals& t) {
+    // Reads one at a time keep the interval rules.
+    if (t.runReads >= kMinSpanReads && 2 * t.runBatched >= t.runReports) {
+        for (size_t k = 0; k < kRateClasses; ++k) {
+            const double held = std::floor(t.runMs / NominalMs(k) * (1.0 - kPollClockTolerance)) - 1.0;
+            const uint64_t polls = held > static_cast<double>(t.runReports) ? static_cast<uint64_t>(held) : t.runReports;
+            const uint64_t missing = polls - t.runReports;
+            t.polls[k] += polls;
+            t.missing[k] += missing;
+            t.skipped[k] += std::min(t.runCandidates, missing);
+        }
+    }
+    t.runMs = 0;
+    t.runReports = t.runBatched = t.runCandidates = t.runReads = 0;
 }
 
 void RateDiagnostics::CloseStroke(const Stroke& stroke, StrokeTotals& totals) {
@@ -455,8 +552,14 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     f.nominalHz = NominalHz();
     f.rateReached = RateReached();
     IntervalTotals t = intervals_;
-    EndRun(t);
+    EndRun(t, started_);
+    SpanTotals spans = spans_;
+    EndSpanRun(spans);
     const size_t k = NominalClass();
+    f.polling = Polling();
+    f.spanPolls = spans.polls[k];
+    f.missing = spans.missing[k];
+    if (f.spanPolls > 0) f.missingPercent = 100.0 * static_cast<double>(f.missing) / static_cast<double>(f.spanPolls);
     f.intervals = allIntervals_;
     f.fastIntervals = fastIntervals_;
     f.judged = t.judged;
@@ -469,7 +572,7 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     for (size_t i = 0; i <= k; ++i) f.longestHoleMs = std::max(f.longestHoleMs, t.longestFrom[i]);
     if (t.fast > 0) f.holesPercent = 100.0 * static_cast<double>(f.holes) / static_cast<double>(t.fast);
     if (t.judged > 0) f.earlyPercent = 100.0 * static_cast<double>(f.early) / static_cast<double>(t.judged);
-    f.skippedPolls = t.skipped[k];
+    f.skippedPolls = t.skipped[k] + spans.skipped[k];
 
     StrokeTotals totals = strokes_;
     CloseStroke(stroke_, totals);
@@ -540,7 +643,10 @@ std::string FormatJudgingLines(const DiagnosticFigures& f) {
     return "Late reads: " + std::to_string(f.lateReads) + " (" + Fixed(latePercent, 2) + " %)\r\n" +
            "Fast motion: " + std::to_string(f.fastIntervals) + " of " +
            unit_verdict::CountedReason(f.intervals, "interval", "intervals") +
-           (f.rateReached ? ", polling rate shown" : ", polling rate not reached (move faster)") + "\r\n";
+           (f.polling.fit == PollingFit::NoIntervals || f.polling.fit == PollingFit::TooFast
+                ? ", no polling rate fits (" + NoFitReason(f.polling) + ")"
+                : (f.rateReached ? ", polling rate shown" : ", polling rate not reached (move faster)")) +
+           "\r\n" + "Missing reports: " + std::to_string(f.missing) + " (" + SharePercent(f.missingPercent) + " %)\r\n";
 }
 
 std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules) {
@@ -548,6 +654,9 @@ std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const Diagn
     std::vector<std::string> broken;
     if (rules.holes && f.holesPercent > kHoleRulePercent) broken.push_back(SharePercent(f.holesPercent) + " % holes");
     if (rules.skippedPolls && f.skippedPolls > 0) broken.push_back(CountedReason(f.skippedPolls, "skipped poll", "skipped polls"));
+    if (rules.holes && f.missingPercent > kHoleRulePercent) {
+        broken.push_back(SharePercent(f.missingPercent) + " % missing reports");
+    }
     if (rules.motionOnClick && f.clicksWithMotion > 0) {
         broken.push_back(CountedReason(f.clicksWithMotion, "click", "clicks") + " with motion");
     }

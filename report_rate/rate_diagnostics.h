@@ -1,15 +1,18 @@
 // Sensor and switch diagnostics of one stream of raw mouse reports: holes and
-// early reports, skipped polls, angle snapping, motion on click, and
-// resolution passes. Portable; fed one report at a time with its time in ms,
-// on the analysis side (never in the reader). Memory is fixed: a look-ahead of
-// nine reports for the skipped polls, one stroke's aggregates, a few open
-// click windows, and the counts of the last kMaxPassesKept passes. No
-// allocation per report.
+// early reports, missing reports of batched reads, skipped polls, angle
+// snapping, motion on click, and resolution passes. Portable; fed one report
+// at a time with its time in ms and its read, on the analysis side (never in
+// the reader). Memory is fixed: a look-ahead of nine reports for the skipped
+// polls, the read and the run of reads under way, one stroke's aggregates, a
+// few open click windows, and the counts of the last kMaxPassesKept passes.
+// No allocation per report.
 //
 // Definitions (the README's "Diagnostics" says the same in words):
-// - Intervals are judged as the rate figures take them: not the first 100 ms
-//   after motion starts (the lead-in), not across a pause (more than 100 ms
-//   without a report). Intervals whose time the capture estimated (a batched
+// - Intervals are counted as the rate figures take them: not the first 100
+//   ms after motion starts (the lead-in), not across a pause (more than 100
+//   ms without a report); the lead-in's are judged for holes and early
+//   reports too, so that a completed log's figures do not depend on which
+//   of its intervals come first. Intervals whose time the capture estimated (a batched
 //   read spread out) or that span lost reports are left out and counted.
 // - A mouse sends a report at a poll only when it has counts, so a slow hand
 //   leaves polls empty, and that is no fault. An interval is in fast motion
@@ -36,6 +39,13 @@
 //   polling rate shown), else of all intervals. The figures are counted
 //   against each nominal rate at once and the one in force is read out, so a
 //   completed stream's figures do not depend on the order of its intervals.
+// - Reads in batches are judged by their span: a run of reads in fast motion
+//   (each report's interval in fast motion, lead-in or not), half or more of
+//   its reports read in batches, spans from the read before it to its last
+//   read; at each nominal rate it holds floor(span / interval x (1 -
+//   kPollClockTolerance)) - 1 polls (one left for the phase of a poll at
+//   either end), and the reports it is short of them are missing. The sums
+//   of a run do not depend on the order of its reads.
 // - A skipped poll: a report in steady motion (the nine reports around it in
 //   one run without a pause, all moving the same way on the main axis of
 //   the nine, each of the eight around it with at least kFastCounts counts
@@ -43,7 +53,8 @@
 //   1.8 x their median, or, with a median below kSkipFewCounts, at least two
 //   counts more than it (a poll of two or three counts), and more than each
 //   of the two reports beside it. Timed, its interval is 1.5 to
-//   2.5 x nominal; read in a batch, its counts alone tell it.
+//   2.5 x nominal; read in a batch, only where its run of reads misses
+//   reports (as many as are missing at most): counts alone decide nothing.
 // - A stroke is motion between pauses (more than 100 ms without counts). A
 //   stroke of at least 200 counts on its main axis and at most 20 degrees off
 //   it is judged for snapping, report by report: a report is a jump when its
@@ -89,6 +100,13 @@ inline constexpr size_t kMaxPassesKept = 64;
 inline constexpr double kMmPerInch = 25.4;
 // The verdict rule for holes: above this share of the intervals in fast motion.
 inline constexpr double kHoleRulePercent = 1.0;
+// A mouse's poll clock against the host's counter: a run of reads is given
+// this share of its polls to spare.
+inline constexpr double kPollClockTolerance = 0.001;
+// Reads in a row in fast motion before their span is judged: a read or two
+// of a few counts each may come from a slow hand whose polls a sensor's
+// frames leave empty now and then.
+inline constexpr uint64_t kMinSpanReads = 3;
 
 inline constexpr size_t kRateClasses = std::size(kNominalRates);
 // The index in kNominalRates of the nearest nominal rate to 1000 / ms (a rate
@@ -101,7 +119,38 @@ int NominalRate(double hz);
 struct ReportMarks {
     bool estimated = false;  // its time was spread out over a batched read
     bool afterLost = false;  // reports were lost just before it
+    // The read that took it: how many reports it held, and whether this is
+    // its first. The defaults make each report a read of its own.
+    uint32_t readSize = 1;
+    bool readStart = true;
 };
+
+// What a stream's intervals say of its polling rate, in one place for the
+// summary's Rate line, the window's figures and the Diagnostics window.
+enum class PollingFit {
+    NoReports,   // nothing arrived: the rates are 0
+    Shown,       // fast motion showed the polling rate: it is named
+    NotReached,  // too little fast motion to fill every poll: no rate is named
+    NoIntervals, // reports arrived, but none was timed after another in a motion
+    TooFast,     // most intervals are shorter than half an 8 kHz poll: no mouse polls so fast
+};
+struct PollingStatus {
+    PollingFit fit = PollingFit::NoReports;
+    int nominalHz = 0;   // named only when Shown
+    uint64_t reports = 0;
+    double spanMs = 0;   // from the first report to the last
+};
+// "nominal 8000 Hz", "nominal not reached", "no polling rate fits: <why>"
+// ("nominal 0 Hz" without reports): what follows the rate in parentheses.
+std::string PollingText(const PollingStatus& s);
+// Why no polling rate fits, for NoIntervals and TooFast: "1 report",
+// "9000 reports read at one time", "9000 reports in 40.0 ms, none 100 ms
+// into a motion", "most intervals below 0.0625 ms, faster than 8000 Hz
+// polling"; empty for the other fits.
+std::string NoFitReason(const PollingStatus& s);
+// An interval shorter than this is faster than any polling rate (half the
+// fastest rate's interval).
+inline constexpr double kTooFastMs = 0.5 * 1000.0 / 8000;
 
 enum class SnappingVerdict { NotEnoughStrokes, NoSign, Likely };
 
@@ -116,6 +165,7 @@ struct DiagnosticRuleFigures {
     double holesPercent = 0;
     uint64_t skippedPolls = 0;
     uint64_t clicksWithMotion = 0;
+    double missingPercent = 0;
 };
 
 struct DiagnosticFigures {
@@ -141,13 +191,24 @@ struct DiagnosticFigures {
     uint64_t passes = 0;             // all since the passes were cleared
     std::vector<double> passCpi;     // the last kMaxPassesKept, oldest first; empty without a distance
     double meanCpi = 0, sdPercent = 0, rangePercent = 0;  // 0 without a distance
+    // Reads in batches, judged by their span: in runs of reads in fast
+    // motion, mostly batched, the polls that the runs' spans hold (less one
+    // for the phase of a poll at either end) and the reports short of them.
+    uint64_t spanPolls = 0;
+    uint64_t missing = 0;
+    double missingPercent = 0;  // of spanPolls
+    PollingStatus polling;
 
-    DiagnosticRuleFigures RuleFigures() const { return {holesPercent, skippedPolls, allClicks.withMotion}; }
+    DiagnosticRuleFigures RuleFigures() const {
+        return {holesPercent, skippedPolls, allClicks.withMotion, missingPercent};
+    }
 };
 
 // Which diagnostics a bench verdict fails on. Defaults: holes above 1 % and
 // any skipped poll fail (both are the sensor's or its firmware's faults);
-// motion on click does not, since a hand on the mouse moves it too.
+// motion on click does not, since a hand on the mouse moves it too. Missing
+// reports of batched reads are holes seen by a read's span: the holes'
+// switch and share rule them too.
 struct DiagnosticRules {
     bool holes = true;
     bool skippedPolls = true;
@@ -155,7 +216,8 @@ struct DiagnosticRules {
 };
 
 // The rules that the figures break, each as words for a verdict's reasons:
-// "1.20 % holes", "3 skipped polls", "2 clicks with motion". Empty: none.
+// "1.20 % holes", "3 skipped polls", "2 clicks with motion", "1.52 %
+// missing reports". Empty: none.
 std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules);
 
 // A share in % with two decimals, or as many more as it takes for the text
@@ -181,6 +243,8 @@ public:
     // are kMinFastIntervals of them, else of all; 0 before any interval.
     int NominalHz() const;
     bool RateReached() const { return fastIntervals_ >= kMinFastIntervals; }
+    // The polling rate as the intervals so far show it.
+    PollingStatus Polling() const;
     // Everything so far, the open stroke, click windows and the last
     // interval included.
     DiagnosticFigures Figures() const;
@@ -230,6 +294,17 @@ private:
         std::array<int64_t, kMaxPassesKept> passCounts{};
         size_t passHead = 0;  // next slot to write
     };
+    // Reads in batches judged by their span. A run is reads in a row whose
+    // every report has an interval in fast motion; it is judged when it
+    // ends, if half or more of its reports were read in batches (reads one
+    // at a time keep the interval rules). Counted against each nominal rate.
+    struct SpanTotals {
+        double runMs = 0;  // from the read before the run to its last read
+        uint64_t runReports = 0, runBatched = 0, runReads = 0;
+        uint64_t runCandidates = 0;  // batched reports with about twice their neighbours' counts
+        std::array<uint64_t, kRateClasses> polls{}, missing{}, skipped{};
+    };
+    static void EndSpanRun(SpanTotals& totals);
     struct ClickWindow {
         double endMs;
         int64_t counts;
@@ -242,8 +317,10 @@ private:
     // A new timed interval (judged for an early report against those before
     // it), the run's end (every long one left judged for a hole).
     static void AddTimed(const Timed& interval, IntervalTotals& totals);
-    static void EndRun(IntervalTotals& totals);
-    static void JudgeLong(const Timed* intervals, int count, IntervalTotals& totals);
+    // `final`: a pause or the stream's end, where a long interval in fast
+    // motion with fewer than three after it is judged by those there are.
+    static void EndRun(IntervalTotals& totals, bool final = false);
+    static void JudgeLong(const Timed* intervals, int count, IntervalTotals& totals, bool final = false);
     void Interval(double intervalMs, bool fast, ReportMarks marks);
     void CheckSkippedPoll();
     void StrokeReport(int32_t x, int32_t y);
@@ -263,7 +340,15 @@ private:
     std::array<uint64_t, kRateClasses> allClasses_{}, fastClasses_{};
     uint64_t allIntervals_ = 0, fastIntervals_ = 0;
     size_t lastClass_ = 0;  // the last interval's
+    uint64_t tooFast_ = 0;  // intervals below kTooFastMs
+    uint64_t reports_ = 0;
     IntervalTotals intervals_;
+    // The read under way: the time of the read before it, the reports it
+    // has still to give, whether all so far were in fast motion.
+    SpanTotals spans_;
+    double readBeforeMs_ = 0;
+    uint32_t readLeft_ = 0, readSize_ = 0;
+    bool readFast_ = false;
 
     // The look-ahead twice over, each report written in both halves, so that
     // the nine from the oldest (recentSlot_, the next to write) lie in a row.
@@ -293,7 +378,9 @@ std::string FormatDiagnosticLines(const DiagnosticFigures& f);
 // The two lines that came after them (and after a range's line), CR LF ended:
 //   Late reads: 12 (0.08 %)                      (of the judged intervals)
 //   Fast motion: 15800 of 19000 intervals, polling rate shown   (of all the figures' intervals)
-// or "..., polling rate not reached (move faster)".
+// or "..., polling rate not reached (move faster)", or "..., no polling rate
+// fits (<why>)"; and after them the line of the reads judged by their span:
+//   Missing reports: 120 (1.52 %)                (of the polls those spans hold)
 std::string FormatJudgingLines(const DiagnosticFigures& f);
 
 // The pass distance typed into the Diagnostics window, in inches: a positive

@@ -80,7 +80,7 @@ std::string RateDialog::CurrentSummary() const {
     // are the range's, not the whole log's.
     return FormatSummary(SelectedName(), view_.Shown().Figures(SelectedDevice(), Now()), !view_.showingLog(),
                          &shownVerdict, &diagnostics,
-                         view_.showingLog() && view_.cut() ? FormatRangeLine(view_.range()) : std::string());
+                         view_.RangeLine());
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {

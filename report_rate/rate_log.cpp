@@ -88,7 +88,13 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     s += kEol;
     s += "Device: " + std::string(device) + kEol;
     s += "Reports: " + std::to_string(f.reports) + kEol;
-    s += Format("Rate: %.0f Hz (nominal %d Hz)", f.sessionHz, f.nominalHz) + kEol;
+    // No rate is named that the intervals do not show, and no 0 Hz is given
+    // for reports that arrived.
+    if (f.polling.fit == PollingFit::NoIntervals) {
+        s += "Rate: none (" + PollingText(f.polling) + ")" + kEol;
+    } else {
+        s += Format("Rate: %.0f Hz (", f.sessionHz) + PollingText(f.polling) + ")" + kEol;
+    }
     s += Format("Interval ms: mean %.3f, median %.3f, min %.3f, max %.3f, sd %.3f, p1 %.3f, p99 %.3f", f.meanMs,
                 f.medianMs, f.minMs, f.maxMs, f.sdMs, f.p1Ms, f.p99Ms) +
          kEol;
@@ -317,7 +323,7 @@ LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgre
                      size_t ringCapacity, double passInches) {
     LoadedLog loaded;
     // Rows that share a time were read together: spread as live input is.
-    auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity);
+    auto analysis = std::make_unique<RateAnalysis>(kLogFrequency, ringCapacity, kLogRingFirst);
     analysis->SetBounceThresholdMs(bounceThresholdMs);
     analysis->SetPassDistanceInches(passInches);
     CsvLogReader reader([&](const RawReport& r) { analysis->Add(r); });

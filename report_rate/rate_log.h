@@ -115,11 +115,12 @@ struct LoadedLog {
 // `read` puts up to `size` bytes at `data` and answers how many: 0 at the
 // end of the file, negative when reading fails. The analysis counts bounces
 // below `bounceThresholdMs`, keeps `ringCapacity` reports for the plots and
+// the cuts (a log's rows, all of them up to kLogRingCapacity), and
 // takes its strokes as passes of `passInches` (0: none), so that the
 // distance in force keeps the log's passes.
 using LogSource = std::function<int64_t(char* data, size_t size)>;
 LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgress& progress,
-                     size_t chunkBytes = size_t{1} << 16, size_t ringCapacity = kDefaultRingCapacity,
+                     size_t chunkBytes = size_t{1} << 16, size_t ringCapacity = kLogRingCapacity,
                      double passInches = 0);
 
 }  // namespace mouse_tester

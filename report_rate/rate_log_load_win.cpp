@@ -52,7 +52,7 @@ DWORD WINAPI LogLoadJob::Run(void* parameter) {
         if (!ReadFile(job->file_, data, static_cast<DWORD>(bytes), &got, nullptr)) return -1;
         return got;
     };
-    job->loaded_ = LoadCsvLog(read, job->bounceThresholdMs_, job->progress_, size_t{1} << 16, kDefaultRingCapacity,
+    job->loaded_ = LoadCsvLog(read, job->bounceThresholdMs_, job->progress_, size_t{1} << 16, kLogRingCapacity,
                               job->passInches_);
     PostMessageW(job->notify_, job->doneMessage_, job->serial_, 0);
     return 0;

@@ -117,6 +117,49 @@ std::vector<PlotLayer> RateView::Layers(int device, int64_t nowTicks) const {
     return layers;
 }
 
+std::string RateView::RangeLine() const {
+    if (!showingLog_ || !cut()) return {};
+    std::string line = FormatRangeLine(range_);
+    if (line.size() < 2 || analysis_->keepsAll()) return line;
+    const double keptMs = analysis_->MsOf(analysis_->keptFromTicks());
+    if (range_.hasFrom && range_.fromMs >= keptMs) return line;
+    line.insert(line.size() - 2, " (partial: the rows from " + Decimal(keptMs, 1) + " ms on)");
+    return line;
+}
+
+namespace {
+
+// The nominal rate's box (a few characters wide): named only where fast
+// motion showed it; "none" where no polling rate fits. The note under the
+// figures says the rest.
+std::string NominalBoxText(const RateFigures& f) {
+    switch (f.polling.fit) {
+        case PollingFit::Shown: return std::to_string(f.polling.nominalHz);
+        case PollingFit::NoIntervals:
+        case PollingFit::TooFast: return "none";
+        case PollingFit::NotReached:
+        case PollingFit::NoReports: break;
+    }
+    return "-";
+}
+
+// The note under the figures (one line of about 50 characters): that no
+// polling rate fits or that the nominal rate was not reached, as the
+// summary's Rate line says, and that the interval figures are estimates.
+std::string FiguresNote(const RateFigures& f) {
+    switch (f.polling.fit) {
+        case PollingFit::NoIntervals:
+        case PollingFit::TooFast: return "No polling rate fits (the summary says why)";
+        case PollingFit::NotReached:
+            return f.estimated ? "Nominal rate not reached; figures are estimates" : "Nominal rate not reached: move faster";
+        case PollingFit::Shown:
+        case PollingFit::NoReports: break;
+    }
+    return f.estimated ? "Interval figures are estimates: reports read in batches" : "";
+}
+
+}  // namespace
+
 std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
     const bool any = f.intervals > 0;
     auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };
@@ -124,7 +167,7 @@ std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
         {IDC_RATE_REPORTS, std::to_string(f.reports)},
         {IDC_RATE_LIVE_HZ, Decimal(f.liveHz, 0)},
         {IDC_RATE_SESSION_HZ, any ? Decimal(f.sessionHz, 1) : "-"},
-        {IDC_RATE_NOMINAL_HZ, any ? std::to_string(f.nominalHz) : "-"},
+        {IDC_RATE_NOMINAL_HZ, NominalBoxText(f)},
         {IDC_RATE_MEAN, ms(f.meanMs)},
         {IDC_RATE_MEDIAN, ms(f.medianMs)},
         {IDC_RATE_MIN, ms(f.minMs)},
@@ -139,7 +182,7 @@ std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
         {IDC_RATE_REVERSALS, showingLog ? "-" : std::to_string(f.reversals)},
         {IDC_RATE_LOST, showingLog ? "-" : std::to_string(f.lost)},
         {IDC_RATE_BATCHED, f.reports > 0 ? Decimal(f.batchedPercent, 1) + " %" : "-"},
-        {IDC_RATE_ESTIMATED, f.estimated ? "Interval figures are estimates: reports read in batches" : ""},
+        {IDC_RATE_ESTIMATED, FiguresNote(f)},
     };
     for (int b = 0; b < kRateButtonCount; ++b) {
         const ButtonFigures& button = f.buttons[static_cast<size_t>(b)];
@@ -155,7 +198,7 @@ std::vector<ControlText> ComparisonTexts(const RateView& view, const RateFigures
         const bool any = f.intervals > 0;
         auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };
         return std::array<std::string, IDC_RATE_COMPARE_ROWS>{
-            std::to_string(f.reports), any ? Decimal(f.sessionHz, 1) : "-", any ? std::to_string(f.nominalHz) : "-",
+            std::to_string(f.reports), any ? Decimal(f.sessionHz, 1) : "-", NominalBoxText(f),
             ms(f.meanMs), ms(f.medianMs), ms(f.sdMs), ms(f.p1Ms), ms(f.p99Ms), ms(f.maxMs),
             std::to_string(f.sumX), std::to_string(f.sumY)};
     };

@@ -80,6 +80,11 @@ public:
     const std::string& logName() const { return logName_; }
     const std::string& comparedName() const { return comparedName_; }
     const TimeRange& range() const { return range_; }
+    // The summary's range line of a cut log (empty otherwise): "Range: 0.0
+    // ms to end of the log", ending with " (partial: the rows from 1234.5 ms
+    // on)" when the log had more rows than it keeps (kLogRingCapacity) and
+    // the range begins before the first it kept.
+    std::string RangeLine() const;
 
     // The left plot's type, axis, style and time axis.
     PlotView View(const PlotChoices& choices) const;

@@ -176,6 +176,7 @@
 #define IDC_DIAG_SNAPPING       1405
 #define IDC_DIAG_LATE           1406
 #define IDC_DIAG_FAST           1407
+#define IDC_DIAG_MISSING        1408
 // Buttons Left, Right, Middle, X1, X2: watched events 1410 + 3 * button,
 // those with motion +1, the largest count +2
 #define IDC_DIAG_CLICK_FIRST    1410

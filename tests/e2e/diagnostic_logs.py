@@ -23,7 +23,6 @@ import math
 import os
 import sys
 
-LEAD_IN_MS = 100.0
 PAUSE_MS = 100.0
 LEFT_DOWN, LEFT_UP = 0x0001, 0x0002
 
@@ -77,12 +76,11 @@ class Log:
         self.rows.append((press + 100, 0, 0, LEFT_UP))
 
     def judged_intervals(self):
-        """Intervals after the 100 ms lead-in and outside pauses."""
-        judged, start, last = 0, None, None
+        """Intervals outside pauses: the 100 ms lead-in's, which the rate
+        figures leave out, are judged too."""
+        judged, last = 0, None
         for ms, *_ in self.rows:
-            if last is None or ms - last > PAUSE_MS:
-                start = ms
-            elif last - start >= LEAD_IN_MS:
+            if last is not None and ms - last <= PAUSE_MS:
                 judged += 1
             last = ms
         return judged

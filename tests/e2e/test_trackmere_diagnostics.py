@@ -12,6 +12,7 @@ from test_trackmere_rate import OPEN, RATE, REPORTS, STATUS, SUMMARY, TITLE, cho
 DIAGNOSTICS = "Diagnostics"
 IDM_DIAGNOSTICS = 0x0140
 DEVICE, HOLES, EARLY, LEFT_OUT, SKIPPED, SNAPPING, LATE, FAST = 1400, 1401, 1402, 1403, 1404, 1405, 1406, 1407
+MISSING = 1408
 LEFT_WATCHED, LEFT_WITH_MOTION, LEFT_LARGEST = 1410, 1411, 1412
 DISTANCE, PASS_FIGURES = 1430, 1435
 RULE_HOLES, RULE_SKIPPED, RULE_CLICK = 1440, 1441, 1442
@@ -88,7 +89,8 @@ def test_the_diagnostics_window_shows_how_the_holes_were_judged(t):
     with open(os.path.join(LOGS, "hand-8k-missing.expected.txt"), newline="") as f:
         lines = dict(line.split(": ", 1) for line in f.read().split("\r\n") if line)
     app, _, view = open_diagnostics(t, log)
-    for id, key in [(HOLES, "Holes"), (SKIPPED, "Skipped polls"), (LATE, "Late reads"), (FAST, "Fast motion")]:
+    for id, key in [(HOLES, "Holes"), (SKIPPED, "Skipped polls"), (LATE, "Late reads"), (FAST, "Fast motion"),
+                    (MISSING, "Missing reports")]:
         view.expect_text(id, lines[key])
     t.screenshot("diagnostics")
     app.close()

@@ -30,7 +30,7 @@ SUMMARY = re.compile(
     r"Trackmere report-rate summary\r\n"
     r"Device: (?P<device>[^\r\n]+)\r\n"
     r"Reports: (?P<reports>\d+)\r\n"
-    r"Rate: (?P<rate>\d+) Hz \(nominal (?P<nominal>\d+) Hz\)\r\n"
+    r"Rate: (?:(?P<rate>\d+) Hz|none) \((?:nominal (?P<nominal>\d+) Hz|nominal not reached|no polling rate fits: [^\r\n]+)\)\r\n"
     r"Interval ms: mean (?P<mean>[\d.]+), median [\d.]+, min [\d.]+, max [\d.]+, sd [\d.]+, p1 [\d.]+, p99 [\d.]+\r\n"
     r"Motion: x (?P<x>-?\d+), y (?P<y>-?\d+)\r\n"
     r"Buttons: Left (?P<left>\d+) press(es)?, (?P<bounces>\d+) bounces?[^\r\n]*; Right \d+ [^\r\n]*X2 [^\r\n]*\r\n"
@@ -41,7 +41,9 @@ SUMMARY = re.compile(
     r"(?P<diagnostics>Holes: [^\r\n]*\r\n(?:[^\r\n]*\r\n){5})"
     r"(?P<range>Range: [^\r\n]*\r\n)?"
     r"(?P<judging>Late reads: (?P<late>\d+) \([\d.]+ %\)\r\n"
-    r"Fast motion: (?P<fast>\d+) of (?P<intervals>\d+) intervals?, polling rate (?P<reached>shown|not reached \(move faster\))\r\n)$")
+    r"Fast motion: (?P<fast>\d+) of (?P<intervals>\d+) intervals?, "
+    r"(?:polling rate (?P<reached>shown|not reached \(move faster\))|no polling rate fits \([^\r\n]+\))\r\n"
+    r"Missing reports: (?P<missing>\d+) \([\d.]+ %\)\r\n)$")
 
 
 def win_path(path):
@@ -363,8 +365,8 @@ def test_rate_and_load_summarise_a_log(t):
     log = os.path.join(t.dir, "other-tool.csv")
     with open(log, "w", newline="") as f:
         f.write("Other tool's mouse\r\n800\r\nxCount,yCount,Time (ms)\r\n")
-        for i in range(1000):
-            f.write(f"1,-1,{i * 0.5:.3f}\r\n")
+        for i in range(1000):  # 2 counts a report: fast enough to show the polling rate
+            f.write(f"2,-2,{i * 0.5:.3f}\r\n")
     out = os.path.join(t.dir, "summary.txt")
     app = t.start("Trackmere.exe", TITLE, args=("/rate", win_path(out), "/load", win_path(log)))
     rate = rate_window(t, app, live=False)
@@ -374,7 +376,7 @@ def test_rate_and_load_summarise_a_log(t):
         match = SUMMARY.match(f.read())
     assert match
     assert (match["device"], match["reports"], match["nominal"], match["x"], match["y"]) == \
-        ("Other tool's mouse", "1000", "2000", "1000", "1000"), match.groupdict()
+        ("Other tool's mouse", "1000", "2000", "2000", "2000"), match.groupdict()
 
 
 def test_paths_that_cannot_be_used_are_reported_at_start(t):

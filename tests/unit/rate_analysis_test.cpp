@@ -609,12 +609,12 @@ TEST(RateAnalysis, DiagnosticsGetTheCapturesMarks) {
         const char* name;
         int batch;
         std::vector<int> lostAt;
-        uint64_t leftOutBeyondTheFigures;  // judged + left out - the figures' intervals (spread times)
+        uint64_t leftOutBeyondTheFigures;  // judged + left out - the figures' intervals (spread times): the lead-in's
         bool allLeftOut;
     } cases[] = {
-        {"single reads", 1, {}, 0, false},
+        {"single reads", 1, {}, 100, false},
         {"batches of four are estimates", 4, {}, 0, true},
-        {"the interval after a loss", 1, {500, 501, 502}, 1, false},
+        {"the interval after a loss", 1, {500, 501, 502}, 101, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

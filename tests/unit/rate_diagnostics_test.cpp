@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "rate_analysis.h"
 #include "rate_diagnostics.h"
 #include "rate_log.h"
 #include "test_files.h"
@@ -64,14 +65,15 @@ Row& At(Rows& rows, double ms) {
     return rows.front();
 }
 
-// 1000 reports at 1 kHz, 10 counts to the right each: t = 0 .. 999 ms. The
-// reports from 101 ms on have judged intervals (after the 100 ms lead-in).
+// 1000 reports at 1 kHz, 10 counts to the right each: t = 0 .. 999 ms. Every
+// interval is judged, the 100 ms lead-in's too (the rate figures leave those
+// out).
 Rows Steady1k() {
     Rows rows;
     Steady(rows, 1000, 1.0);
     return rows;
 }
-constexpr uint64_t kJudged1k = 899;
+constexpr uint64_t kJudged1k = 999;
 
 // ------------------------------------------------------------ intervals
 
@@ -157,13 +159,13 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              return r;
          },
          0, kJudged1k + 1, 0, 1, 0, 0},
-        {"a hole in the lead-in is not judged",
+        {"a hole in the lead-in is judged too",
          [] {
              Rows r = Steady1k();
              Drop(r, 51, 56);
              return r;
          },
-         0, kJudged1k, 0, 0, 0, 0},
+         0, kJudged1k - 5, 1, 0, 0, 6.0},
         // 150 ms without a report is a pause: a new lead-in follows.
         {"a pause is no hole",
          [] {
@@ -171,7 +173,7 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              for (Row& row : r) row.ms += row.ms >= 500 ? 150 : 0;
              return r;
          },
-         0, kJudged1k - 101, 0, 0, 0, 0},
+         0, kJudged1k - 1, 0, 0, 0, 0},
         {"an estimated interval is left out",
          [] {
              Rows r = Steady1k();
@@ -196,9 +198,9 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
              r.erase(r.begin() + 3000);  // one missing: 0.250 ms
              return r;
          },
-         0, 4000 - 801 - 1, 1, 0, 0, 0.25},
+         0, 4000 - 1 - 1, 1, 0, 0, 0.25},
         // The caller's nominal rate: at 250 Hz (4 ms) every 1 ms interval is early.
-        {"the caller's nominal rate is used", Steady1k, 250, kJudged1k, 0, kJudged1k, 0, 0},
+        {"the caller's nominal rate is used", Steady1k, 250, kJudged1k, 0, kJudged1k - 3, 3, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -216,6 +218,68 @@ TEST(RateDiagnostics, HolesAndEarlyReportsCompareTheIntervalItself) {
 }
 
 // ------------------------------------------------------------ skipped polls
+
+// Reads in batches judged by their span, through the analysis as a reader
+// gives them (the reports of a read share its stamp): `reads` reads, one
+// every `everyMs`, each of `size` reports of `counts` counts, the read at
+// `stallAt` taking `stallMs` more and as many more reports as its polls.
+struct Reads {
+    int reads;
+    double everyMs;
+    int size;
+    int32_t counts = 10;
+    int stallAt = -1;
+    double stallMs = 0;
+};
+
+DiagnosticFigures ReadThrough(const Reads& r) {
+    RateAnalysis analysis(10'000'000);
+    double ms = 0;
+    for (int i = 0; i < r.reads; ++i) {
+        int size = r.size;
+        ms += r.everyMs;
+        if (i == r.stallAt) {
+            ms += r.stallMs;
+            size += static_cast<int>(std::lround(r.stallMs / r.everyMs * r.size));
+        }
+        for (int k = 0; k < size; ++k) {
+            RawReport report;
+            report.ticks = static_cast<int64_t>(std::llround(ms * 10'000));
+            report.device = 7;
+            report.x = r.counts;
+            analysis.Add(report);
+        }
+    }
+    return analysis.Diagnostics(0);
+}
+
+TEST(RateDiagnostics, BatchedReadsAreJudgedByTheirSpan) {
+    const struct {
+        const char* name;
+        Reads reads;
+        uint64_t missing;
+        double percent;
+        uint64_t polls;  // the spans' polls at the nominal rate
+    } cases[] = {
+        // 8 kHz read once a millisecond: 8 polls a read. The first read
+        // starts the stream (no interval), so a run holds the 299 after it,
+        // 299 ms: floor(299 x 8 x 0.999) - 1 = 2388 polls (one left for the
+        // phase at either end, 0.1 % for the clock), at least its reports.
+        {"every poll read", {300, 1.0, 8}, 0, 0, 299 * 8},
+        {"a report short in every read", {300, 1.0, 7}, 2388 - 299 * 7, 100.0 * (2388 - 299 * 7) / 2388, 2388},
+        {"a reader that stalls 4 ms takes the polls of the stall", {300, 1.0, 8, 10, 100, 4.0}, 0, 0, 299 * 8 + 32},
+        {"two reads are too few to judge", {3, 1.0, 7}, 0, 0, 0},
+        {"reads one at a time keep the interval rules", {300, 2.0, 1}, 0, 0, 0},
+        {"slow motion is not judged", {300, 1.0, 4, 1}, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DiagnosticFigures f = ReadThrough(c.reads);
+        EXPECT_EQ(f.missing, c.missing);
+        EXPECT_NEAR(f.missingPercent, c.percent, 1e-9);
+        EXPECT_EQ(f.spanPolls, c.polls);
+    }
+}
 
 TEST(RateDiagnostics, SkippedPollIsAMissingReportMadeUpInTheNext) {
     // The report at `ms` is dropped and its counts arrive with the next one.

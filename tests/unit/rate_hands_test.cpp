@@ -50,7 +50,10 @@ Judged Judge(const std::vector<RawReport>& reports, int expectedHz) {
 double Peak(int hz) { return hz == 1000 ? 4 : hz == 2000 ? 8 : hz == 4000 ? 15 : 25; }
 
 const char* Name(Reads reads) {
-    return reads == Reads::OneByOne ? "one by one" : reads == Reads::Late ? "late" : "in batches of 2 to 8";
+    return reads == Reads::OneByOne ? "one by one"
+           : reads == Reads::Late   ? "late"
+           : reads == Reads::Timer  ? "by a reader that wakes once a millisecond"
+                                    : "in batches of 2 to 8";
 }
 
 TEST(RateHands, HealthyMicePassWithNoHolesHoweverTheyAreRead) {
@@ -115,19 +118,86 @@ TEST(RateHands, MiceThatMissPollsInFastMotionFail) {
     }
 }
 
-TEST(RateHands, AHandTooSlowToShowTheRateIsAskedToMoveFaster) {
-    for (Reads reads : {Reads::OneByOne, Reads::Batches}) {
-        SCOPED_TRACE(Name(reads));
+// Sensors whose frame rate is no multiple of the polling rate send counts
+// that differ from poll to poll (2, 2, 3, 5) with nothing missed; a reader
+// that wakes about once a millisecond reads them in batches. Healthy mice
+// pass; a mouse that misses polls or loses reports in fast motion fails on
+// the reports that the reads' spans miss.
+TEST(RateHands, BatchedReadsAreJudgedByTheirSpan) {
+    const struct {
+        int hz;
+        double fps, peak;
+        double lose;
+        int missEvery;
+        double stallEveryMs;
+        const char* reason;  // in a FAIL's reasons; null: PASS
+    } cases[] = {
+        {2000, 7000, 10, 0, 0, 0, nullptr},
+        {4000, 5000, 15, 0, 0, 0, nullptr},
+        {8000, 10000, 25, 0, 0, 0, nullptr},
+        {8000, 0, 25, 0, 0, 0, nullptr},
+        {8000, 20000, 25, 0, 0, 250, nullptr},  // the reader stalls 4 ms four times a second
+        {8000, 0, 25, 0.10, 0, 0, "% missing reports"},
+        {8000, 10000, 25, 0.04, 0, 0, "% missing reports"},
+        {4000, 5000, 15, 0.05, 0, 0, "% missing reports"},
+        {8000, 0, 25, 0, 40, 0, "skipped polls"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hz) + " Hz, " + std::to_string(c.fps) + " frames/s, lose " +
+                     std::to_string(c.lose) + ", miss every " + std::to_string(c.missEvery));
         HandModel m;
-        m.pollHz = 8000;
-        m.peakCountsPerMs = 10;  // 1.25 counts a poll at the fastest
-        m.reads = reads;
-        const Judged j = Judge(HandReports(m), 8000);
+        m.pollHz = c.hz;
+        m.framesPerSecond = c.fps;
+        m.peakCountsPerMs = c.peak;
+        m.loseShare = c.lose;
+        m.missEvery = c.missEvery;
+        m.reads = Reads::Timer;
+        m.stallEveryMs = c.stallEveryMs;
+        m.stallMs = 4;
+        m.strokes = 8;
+        const Judged j = Judge(HandReports(m), c.hz);
+        EXPECT_EQ(j.rate.nominalHz, c.hz);
+        EXPECT_GT(j.rate.batchedPercent, 50.0);
+        if (c.reason == nullptr) {
+            EXPECT_EQ(j.verdict, "PASS");
+            EXPECT_EQ(j.diagnostics.skippedPolls, 0u);
+            EXPECT_EQ(j.diagnostics.missing, 0u);
+            EXPECT_GT(j.diagnostics.spanPolls, 1000u);
+        } else {
+            EXPECT_EQ(j.verdict.rfind("FAIL (", 0), 0u) << j.verdict;
+            EXPECT_NE(j.verdict.find(c.reason), std::string::npos) << j.verdict;
+            EXPECT_GT(j.diagnostics.missingPercent, kHoleRulePercent);
+        }
+    }
+}
+
+TEST(RateHands, AHandTooSlowToShowTheRateIsAskedToMoveFaster) {
+    const struct {
+        int hz;
+        double peak;  // 1.25 counts a poll at the fastest; a sensor's frames make some polls carry more
+        Reads reads;
+    } cases[] = {
+        {8000, 10, Reads::OneByOne}, {8000, 10, Reads::Batches}, {8000, 5, Reads::Timer}, {4000, 2.5, Reads::Timer},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.hz) + " Hz read " + Name(c.reads));
+        HandModel m;
+        m.pollHz = c.hz;
+        m.peakCountsPerMs = c.peak;
+        m.framesPerSecond = c.reads == Reads::Timer ? 12000 : 0;
+        m.reads = c.reads;
+        const Judged j = Judge(HandReports(m), c.hz);
         EXPECT_EQ(j.verdict, "FAIL (rate not reached (move faster))");
         EXPECT_FALSE(j.rate.rateReached);
         EXPECT_EQ(j.diagnostics.holes, 0u);
         EXPECT_EQ(j.diagnostics.skippedPolls, 0u);
         EXPECT_EQ(j.diagnostics.fast, 0u);
+        // No rate is named that the mouse may not have.
+        const std::string summary = FormatSummary("", j.rate);
+        const size_t at = summary.find("Rate: ");
+        ASSERT_NE(at, std::string::npos);
+        const std::string line = summary.substr(at, summary.find("\r\n", at) - at);
+        EXPECT_EQ(line, "Rate: " + std::to_string(std::lround(j.rate.sessionHz)) + " Hz (nominal not reached)");
     }
 }
 
@@ -171,7 +241,8 @@ TEST(RateHands, SteadyStreamsKeepTheirFiguresAndOnlyLoseHoles) {
             sumX += reports[i].x;
             const double ms = static_cast<double>(reports[i].ticks - reports.front().ticks) / 10'000.0;
             const double previous = i > 0 ? static_cast<double>(reports[i - 1].ticks - reports.front().ticks) / 10'000.0 : 0;
-            if (i > 0 && previous >= kLeadInMs) intervals.push_back(ms - previous);
+            // Every interval is judged, the lead-in's too.
+            if (i > 0) intervals.push_back(ms - previous);
         }
         ASSERT_EQ(j.rate.reports, reports.size());
         EXPECT_EQ(j.rate.sumX, sumX);
@@ -191,31 +262,42 @@ TEST(RateHands, SteadyStreamsKeepTheirFiguresAndOnlyLoseHoles) {
 // A completed stream's figures do not depend on the order of its intervals:
 // 4,000 intervals of 1 ms and 2,000 of 2 ms, either way round.
 TEST(RateHands, FiguresOfACompletedStreamDoNotDependOnTheOrder) {
-    auto run = [](bool longFirst) {
-        RateDiagnostics d;
-        double ms = 0;
-        auto add = [&](int n, double step) {
-            for (int i = 0; i < n; ++i) {
-                RawReport r;
-                r.x = 10;
-                d.Add(r, ms += step);
+    // From the stream's first report (where the lead-in once took 100 ms of
+    // 1 ms intervals one way round and 100 ms of 2 ms ones the other: 1,949
+    // holes against 1,997 and 3 left out), and after 200 ms of steady motion.
+    for (int leadIn : {0, 200}) {
+        SCOPED_TRACE(std::to_string(leadIn) + " reports first");
+        auto run = [&](bool longFirst) {
+            RateDiagnostics d;
+            double ms = 0;
+            auto add = [&](int n, double step) {
+                for (int i = 0; i < n; ++i) {
+                    RawReport r;
+                    r.x = 10;
+                    d.Add(r, ms += step);
+                }
+            };
+            RawReport first;
+            first.x = 10;
+            d.Add(first, 0);  // the intervals follow it
+            add(leadIn, 1.0);
+            if (longFirst) {
+                add(2000, 2.0), add(4000, 1.0);
+            } else {
+                add(4000, 1.0), add(2000, 2.0);
             }
+            return d.Figures();
         };
-        add(200, 1.0);  // the lead-in
-        if (longFirst) {
-            add(2000, 2.0), add(4000, 1.0);
-        } else {
-            add(4000, 1.0), add(2000, 2.0);
-        }
-        add(5, 1.0);  // the same end: the last long interval has one after it to tell
-        return d.Figures();
-    };
-    const DiagnosticFigures a = run(true), b = run(false);
-    EXPECT_EQ(a.nominalHz, 1000);
-    EXPECT_EQ(a.holes, b.holes);
-    EXPECT_EQ(a.holes, 2000u);
-    EXPECT_EQ(a.early, b.early);
-    EXPECT_EQ(a.skippedPolls, b.skippedPolls);
+        const DiagnosticFigures a = run(true), b = run(false);
+        EXPECT_EQ(a.nominalHz, 1000);
+        EXPECT_EQ(a.holes, 2000u);
+        EXPECT_EQ(b.holes, 2000u);
+        EXPECT_EQ(a.fast, b.fast);
+        EXPECT_EQ(a.leftOut, b.leftOut);
+        EXPECT_EQ(a.early, b.early);
+        EXPECT_EQ(a.skippedPolls, b.skippedPolls);
+        EXPECT_EQ(FormatDiagnosticLines(a), FormatDiagnosticLines(b));
+    }
 }
 
 // ------------------------------------------------------------ the log

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <string>
 #include <vector>
 
+#include "mouse_verdict.h"
 #include "rate_log.h"
+#include "rate_view.h"
+#include "trackmere_resource.h"
 
 namespace mouse_tester {
 namespace {
@@ -40,6 +44,7 @@ TEST(RateLog, SummaryHasTheDocumentedLines) {
     f.p99Ms = 1.01;
     f.sessionHz = 1000;
     f.nominalHz = 1000;
+    f.polling = {PollingFit::Shown, 1000, 8000, 7900.0};
     f.sumX = 1520;
     f.sumY = -36;
     f.buttons[0] = {3, 1, 6.2};
@@ -66,6 +71,74 @@ TEST(RateLog, SummaryHasTheDocumentedLines) {
     f.reversals = 1;
     EXPECT_NE(FormatSummary("x", f, false).find("Wheel: 3 up, 1 down, 1 reversal (the log holds no wheel amounts)\r\n"),
               std::string::npos);
+}
+
+// The Rate line names a nominal rate only where fast motion showed it, and
+// never gives 0 Hz for reports that arrived: the summary, the Fast motion
+// line (the Diagnostics window's) and the window's box say the same.
+TEST(RateLog, TheRateLineNamesOnlyARateThatFits) {
+    struct Stream {
+        int reports;
+        double periodMs;
+        int32_t counts;
+    };
+    const struct {
+        const char* name;
+        std::vector<Stream> parts;
+        const char* rateLine;
+        const char* fastMotionEnd;
+        const char* box;
+    } cases[] = {
+        {"no report", {}, "Rate: 0 Hz (nominal 0 Hz)", "polling rate not reached (move faster)", "-"},
+        {"one report", {{1, 1.0, 5}}, "Rate: none (no polling rate fits: 1 report)",
+         "no polling rate fits (1 report)", "none"},
+        {"reports read at one time", {{50, 0.0, 5}}, "Rate: none (no polling rate fits: 50 reports read at one time)",
+         "no polling rate fits (50 reports read at one time)", "none"},
+        // SendInput as fast as the machine goes: 9,000 moves in 40 ms.
+        {"9000 reports in 40 ms", {{9000, 40.0 / 8999, 5}},
+         "Rate: none (no polling rate fits: 9000 reports in 40.0 ms, none 100 ms into a motion)",
+         "no polling rate fits (9000 reports in 40.0 ms, none 100 ms into a motion)", "none"},
+        {"72,000 reports a second for a second", {{72000, 1.0 / 72, 5}},
+         "Rate: 72000 Hz (no polling rate fits: most intervals below 0.0625 ms, faster than 8000 Hz polling)",
+         "no polling rate fits (most intervals below 0.0625 ms, faster than 8000 Hz polling)", "none"},
+        {"a hand too slow", {{1000, 1.0, 1}}, "Rate: 1000 Hz (nominal not reached)",
+         "polling rate not reached (move faster)", "-"},
+        {"fast motion at 1 kHz", {{1000, 1.0, 5}}, "Rate: 1000 Hz (nominal 1000 Hz)", "polling rate shown", "1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RateAnalysis analysis(kFrequency);
+        double ms = 0;
+        for (const Stream& part : c.parts) {
+            for (int i = 0; i < part.reports; ++i, ms += part.periodMs) {
+                RawReport r;
+                r.ticks = static_cast<int64_t>(std::llround(ms * 10'000));
+                r.device = 7;
+                r.x = part.counts;
+                analysis.Add(r);
+            }
+        }
+        const RateFigures f = analysis.Figures(RateAnalysis::kAllDevices, analysis.lastTicks());
+        const DiagnosticFigures d = analysis.Diagnostics(RateAnalysis::kAllDevices);
+        const std::string summary = FormatSummary("x", f, true, nullptr, &d);
+        const size_t at = summary.find("Rate: ");
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_EQ(summary.substr(at, summary.find("\r\n", at) - at), c.rateLine);
+        const std::string judging = FormatJudgingLines(d);
+        const size_t fast = judging.find("Fast motion: ");
+        const size_t end = judging.find("\r\n", fast);
+        EXPECT_EQ(judging.substr(end - std::string(c.fastMotionEnd).size(), std::string(c.fastMotionEnd).size()),
+                  c.fastMotionEnd);
+        std::string box;
+        for (const ControlText& t : FigureTexts(f, false)) box = t.id == IDC_RATE_NOMINAL_HZ ? t.text : box;
+        EXPECT_EQ(box, c.box);
+        // The ledger's Nominal Hz names the same rate, or none (0).
+        std::string ledger;
+        for (const auto& count : MouseLedgerCounts(VerdictInputsFromFigures(f, true))) {
+            if (count.name == "Nominal Hz") ledger = count.value;
+        }
+        EXPECT_EQ(ledger, c.box == std::string("1000") ? "1000" : "0");
+    }
 }
 
 TEST(RateLog, SummaryEndsWithTheCapture) {

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "rate_log.h"
 #include "rate_view.h"
 #include "trackmere_resource.h"
 
@@ -15,14 +16,15 @@ namespace {
 
 constexpr int64_t kFrequency = 1'000'000;  // ticks per second
 
-// `count` reports of one device, one every `periodMs`, 1 count right each.
-std::unique_ptr<RateAnalysis> Steady(int count, double periodMs) {
+// `count` reports of one device, one every `periodMs`, `counts` right each
+// (1: slow motion, which shows no polling rate).
+std::unique_ptr<RateAnalysis> Steady(int count, double periodMs, int32_t counts = 1) {
     auto analysis = std::make_unique<RateAnalysis>(kFrequency);
     for (int i = 0; i < count; ++i) {
         RawReport report;
         report.ticks = kFrequency + static_cast<int64_t>(i * periodMs * 1000);
         report.device = 7;
-        report.x = 1;
+        report.x = counts;
         analysis->Add(report);
     }
     return analysis;
@@ -61,6 +63,52 @@ TEST(RateView, ARangeCutsTheLogAndTheComparedLogOnce) {
     EXPECT_FALSE(view.SetRange(Range("1", "2"), 30));
     view.ClearComparison();
     EXPECT_EQ(view.ComparedShown(), nullptr);
+}
+
+// A cut of a loaded log takes every row it asks for, beyond the live ring's
+// 524,288 too (a log of 592,974 rows once gave 524,288 rows from 0, and
+// none from 0 to 60,000 ms); a log longer than a loaded log keeps says that
+// its cut is partial, and from where.
+TEST(RateView, ACutOfALongLogUsesAllItsRows) {
+    constexpr int kRows = 620'000;  // at 1 kHz: 620 s
+    std::string csv = "long log\r\n800\r\nxCount,yCount,Time (ms),buttonflags\r\n";
+    for (int i = 0; i < kRows; ++i) csv += "1,0," + std::to_string(i) + ",0\r\n";
+    auto load = [&](size_t ringCapacity) {
+        size_t offset = 0;
+        LogLoadProgress progress;
+        LoadedLog loaded = LoadCsvLog(
+            [&](char* data, size_t size) -> int64_t {
+                const size_t n = std::min(size, csv.size() - offset);
+                std::copy_n(csv.data() + offset, n, data);
+                offset += n;
+                return static_cast<int64_t>(n);
+            },
+            30, progress, size_t{1} << 16, ringCapacity);
+        return std::move(loaded.analysis);
+    };
+    const struct {
+        size_t ringCapacity;
+        const char *from, *to;
+        uint64_t rows;
+        const char* rangeLine;
+    } cases[] = {
+        {kLogRingCapacity, "0", "", kRows, "Range: 0.0 ms to end of the log\r\n"},
+        {kLogRingCapacity, "0", "60000", 60'001, "Range: 0.0 ms to 60000.0 ms of the log\r\n"},
+        {kLogRingCapacity, "", "1000", 1'001, "Range: start to 1000.0 ms of the log\r\n"},
+        {kLogRingCapacity, "600000", "", 20'000, "Range: 600000.0 ms to end of the log\r\n"},
+        {100'000, "0", "", 100'000, "Range: 0.0 ms to end of the log (partial: the rows from 520000.0 ms on)\r\n"},
+        {100'000, "530000", "", 90'000, "Range: 530000.0 ms to end of the log\r\n"},
+    };
+    std::map<size_t, RateView> views;  // one load of the log for each capacity
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.from) + " to " + c.to);
+        RateView& view = views[c.ringCapacity];
+        if (!view.has()) view.ShowLog(load(c.ringCapacity), "long log");
+        ASSERT_TRUE(view.has());
+        ASSERT_TRUE(view.SetRange(Range(c.from, c.to), 30));
+        EXPECT_EQ(view.Shown().Figures(RateAnalysis::kAllDevices, view.Shown().lastTicks()).reports, c.rows);
+        EXPECT_EQ(view.RangeLine(), c.rangeLine);
+    }
 }
 
 TEST(RateView, PlotsShowTheLastTenSecondsLiveAndTheLogsRange) {
@@ -115,6 +163,12 @@ TEST(RateView, FiguresWithNothingToShowSayDash) {
     some.buttons[0].presses = 3;
     some.buttons[0].bounces = 1;
     some.buttons[0].shortestGapMs = 4.5;
+    some.polling = {PollingFit::Shown, 1000, 10, 9.0};
+    RateFigures slow = some;
+    slow.polling = {PollingFit::NotReached, 0, 10, 9.0};
+    RateFigures unfit = none;  // 9,000 reports in 40 ms, all in a motion's first 100 ms
+    unfit.reports = 9000;
+    unfit.polling = {PollingFit::NoIntervals, 0, 9000, 40.0};
     const struct {
         const char* name;
         const RateFigures& f;
@@ -132,6 +186,13 @@ TEST(RateView, FiguresWithNothingToShowSayDash) {
         {"presses", some, false, IDC_RATE_BUTTON_FIRST, "3"},
         {"the shortest bounce gap", some, false, IDC_RATE_BUTTON_FIRST + 2, "4.5"},
         {"no bounce: no gap", some, false, IDC_RATE_BUTTON_FIRST + 5, "-"},
+        {"the nominal rate that fast motion showed", some, false, IDC_RATE_NOMINAL_HZ, "1000"},
+        {"a hand too slow names no rate", slow, false, IDC_RATE_NOMINAL_HZ, "-"},
+        {"a hand too slow: the note says so", slow, false, IDC_RATE_ESTIMATED, "Nominal rate not reached: move faster"},
+        {"reports with no polling rate: none", unfit, false, IDC_RATE_NOMINAL_HZ, "none"},
+        {"reports with no polling rate: no session rate", unfit, false, IDC_RATE_SESSION_HZ, "-"},
+        {"reports with no polling rate: the note", unfit, false, IDC_RATE_ESTIMATED,
+         "No polling rate fits (the summary says why)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,13 +205,14 @@ TEST(RateView, TheComparisonIsEmptyUntilALogIsCompared) {
     view.ShowLog(Steady(101, 1.0), "log");
     const RateFigures shown = view.Shown().Figures(RateAnalysis::kAllDevices, view.Shown().lastTicks());
     for (const auto& [id, text] : ById(ComparisonTexts(view, shown))) EXPECT_EQ(text, "") << id;
-    view.Compare(Steady(201, 2.0), "other log", 30);
+    view.Compare(Steady(201, 2.0, 5), "other log", 30);
     auto texts = ById(ComparisonTexts(view, shown));
     EXPECT_EQ(texts[IDC_RATE_COMPARE_THIS], "This log");
     EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER], "other log");
     EXPECT_EQ(texts[IDC_RATE_COMPARE_FIRST], "101");
     EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST], "201");
-    EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST + 2], "500");  // nominal rate
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_OTHER_FIRST + 2], "500");  // nominal rate: fast motion showed it
+    EXPECT_EQ(texts[IDC_RATE_COMPARE_FIRST + 2], "none");  // every interval in the first 100 ms
 }
 
 }  // namespace

@@ -32,9 +32,16 @@ std::vector<Sent> SensorReports(const HandModel& m, std::mt19937& random) {
         const double direction = s % 2 == 0 ? 1.0 : -1.0;
         const int64_t polls = static_cast<int64_t>(m.strokeMs / pollMs);
         const double startX = posX, startY = posY;
+        const double start = static_cast<double>(poll) * pollMs;  // the stroke's start in ms
         for (int64_t i = 1; i <= polls; ++i) {
             // Speed peak * sin(pi t / T): the distance so far is its integral.
-            const double t = static_cast<double>(i) * pollMs;
+            const double u = static_cast<double>(i) * pollMs;
+            // A sensor with frames of its own gives the position of its
+            // last frame.
+            const double t = m.framesPerSecond > 0
+                                 ? std::max(0.0, std::floor((start + u) * m.framesPerSecond / 1000.0) * 1000.0 /
+                                                     m.framesPerSecond - start)
+                                 : u;
             const double distance = peak * m.strokeMs / kPi * (1.0 - std::cos(kPi * t / m.strokeMs));
             posX = startX + direction * distance * std::cos(angle);
             posY = startY + distance * std::sin(angle);
@@ -45,6 +52,8 @@ std::vector<Sent> SensorReports(const HandModel& m, std::mt19937& random) {
             sentY = toY;
             carryX = carryY = 0;
             if (x == 0 && y == 0) continue;  // nothing to send at this poll
+            const bool fast = std::sin(kPi * u / m.strokeMs) >= 0.6;
+            if (fast && m.loseShare > 0 && std::uniform_real_distribution<double>(0, 1)(random) < m.loseShare) continue;
             if (m.missEvery > 0 && ++countedPolls % static_cast<uint64_t>(m.missEvery) == 0) {
                 if (!m.missLosesCounts) carryX = x, carryY = y;
                 continue;
@@ -81,8 +90,24 @@ std::vector<RawReport> HandReports(const HandModel& m) {
     std::exponential_distribution<double> delay(1.0 / m.lateMeanUs);
     std::uniform_int_distribution<int> batch(m.batchMin, m.batchMax);
     int64_t lastRead = -1;
+    std::uniform_real_distribution<double> jitter(-m.readJitterMs, m.readJitterMs);
+    std::uniform_real_distribution<double> arrival(0.02, 0.08);
+    double wake = 0, nextStall = m.stallEveryMs;
     for (size_t i = 0; i < sent.size();) {
-        if (m.reads == Reads::OneByOne) {
+        if (m.reads == Reads::Timer) {
+            // Each report arrives 20 to 80 us after its poll.
+            const double arrived = static_cast<double>(sent[i].ticks) * 1000.0 / kHandTicksPerSecond + arrival(random);
+            while (wake < arrived) {
+                wake += m.readEveryMs + jitter(random);
+                if (m.stallEveryMs > 0 && wake >= nextStall) {
+                    wake += m.stallMs;
+                    nextStall += m.stallEveryMs;
+                }
+            }
+            RawReport r = sent[i++].report;
+            r.ticks = static_cast<int64_t>(std::llround(wake * kHandTicksPerSecond / 1000.0));
+            read.push_back(r);
+        } else if (m.reads == Reads::OneByOne) {
             RawReport r = sent[i].report;
             r.ticks = sent[i++].ticks;
             read.push_back(r);

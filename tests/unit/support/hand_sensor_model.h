@@ -2,8 +2,11 @@
 // strokes whose speed rises and falls (a sine over each stroke), pauses
 // between them with a click of each button in them; the mouse polls at its
 // rate and sends a report only when it has counts or a button changed; the
-// reports are read one at a time, late (a random delay) or in batches; the
-// mouse may miss polls. Deterministic for a seed.
+// reports are read one at a time, late (a random delay), in batches, or by a
+// reader that wakes about once a millisecond; the sensor may take its frames
+// at a rate of its own (each poll then carries one frame more or fewer than
+// the last); the mouse may miss polls or lose reports. Deterministic for a
+// seed.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +20,7 @@ enum class Reads {
     OneByOne,  // stamped when sent
     Late,      // stamped after a random delay (exponential); what came meanwhile is read with it
     Batches,   // reads of batchMin to batchMax reports, stamped after the last
+    Timer,     // a reader that wakes every readEveryMs (+-readJitterMs) and takes what has arrived, all at its time
 };
 
 struct HandModel {
@@ -31,6 +35,10 @@ struct HandModel {
     int batchMin = 2, batchMax = 8;
     int missEvery = 0;            // the mouse misses every Nth poll that has counts (0: none)
     bool missLosesCounts = false; // a missed poll's counts are lost, not sent with the next
+    double framesPerSecond = 0;   // the sensor's frame rate; 0: the position is taken at each poll
+    double loseShare = 0;         // reports of fast motion (60 % of the stroke's peak speed) lost, counts and all
+    double readEveryMs = 1.0, readJitterMs = 0.15;  // Timer: the reader's wake-ups
+    double stallEveryMs = 0, stallMs = 0;           // Timer: now and then it wakes this much late
     uint32_t seed = 1;
 };
 
