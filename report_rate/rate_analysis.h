@@ -29,6 +29,9 @@
 
 namespace mouse_tester {
 
+// A wheel reversal is a blip against a run: at most one notch the other way
+// with notches of the run's way within this time before and after it. An up
+// and then a down, however close, are two notches.
 inline constexpr double kReversalWindowMs = 200.0;
 inline constexpr int kMinBounceMs = 1, kMaxBounceMs = 200, kDefaultBounceMs = 30;
 inline constexpr double kRingSeconds = 60.0;
@@ -166,8 +169,12 @@ private:
     std::array<ButtonState, kRateButtonCount> buttons_{};
     int bounceThresholdMs_ = kDefaultBounceMs;
     int64_t wheelRemainder_ = 0;
-    int wheelDirection_ = 0;  // sign of the last wheel movement
-    double wheelLastMs_ = 0;
+    // The last run of wheel movements one way, and the run before it.
+    int wheelDirection_ = 0;  // sign of the run's movements
+    int64_t wheelRunAmount_ = 0;
+    double wheelRunFirstMs_ = 0, wheelLastMs_ = 0;
+    int wheelBeforeDirection_ = 0;
+    double wheelBeforeLastMs_ = 0;
     uint64_t wheelUp_ = 0, wheelDown_ = 0, reversals_ = 0;
 };
 
