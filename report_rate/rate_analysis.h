@@ -112,6 +112,7 @@ public:
     RateFigures Figures() const;
     // The histogram of the completed reads.
     const IntervalHistogram& histogram() const { return histogram_; }
+    uint64_t reports() const { return reports_; }
     // Bounces are counted from the kept gaps: a new threshold recounts.
     void set_bounceThresholdMs(int ms) { bounceThresholdMs_ = ms; }
     // The sensor and switch diagnostics, fed with the spread times of each
@@ -230,6 +231,7 @@ public:
     int64_t frequency() const { return frequency_; }
     int deviceCount() const { return static_cast<int>(devices_.size()); }
     uint64_t deviceHandle(int index) const { return devices_[static_cast<size_t>(index)].handle; }
+    uint64_t deviceReports(int index) const { return devices_[static_cast<size_t>(index)].stream.reports(); }
     // The device that reported last; kAllDevices before any report.
     int lastDevice() const { return lastDevice_; }
     bool empty() const { return !started_; }
