@@ -29,6 +29,19 @@ std::string LedgerStatusText(const LedgerQueueStatus& status, const std::string&
     return status.writes > 0 ? written : std::string();
 }
 
+std::string LedgerCloseText(const LedgerQueueStatus& status, int notWritten) {
+    if (notWritten <= 0) return {};
+    std::string text = "Ledger not written: ";
+    const bool busy = status.last.status == AppendStatus::kBusy, failed = status.last.status == AppendStatus::kFailed;
+    if (status.writing || (!busy && !failed)) {
+        text += "the file did not answer within " + std::to_string(kLedgerCloseWaitMs / 1000) + " s";
+    } else {
+        text += busy ? "the file is in use by another program" : "the file cannot be opened or written";
+        text += " (error " + std::to_string(status.last.error) + ")";
+    }
+    return text + ". " + CountedReason(static_cast<uint64_t>(notWritten), "row is", "rows are") + " not in the ledger.";
+}
+
 int LedgerQueue::WaitingLocked() const { return static_cast<int>(posted_.size()) + inWriter_; }
 
 void LedgerQueue::Post(const UnitRecord& record) {
@@ -42,6 +55,7 @@ LedgerQueueStatus LedgerQueue::Status() const {
     Held held(sync_);
     LedgerQueueStatus status;
     status.waiting = WaitingLocked();
+    status.queued = static_cast<int>(posted_.size());
     status.writing = writing_;
     status.writes = writes_;
     status.failures = failures_;

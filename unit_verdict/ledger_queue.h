@@ -40,6 +40,8 @@ struct LedgerQueueStatus {
     // Rows posted and not in the file yet: queued, being written, or kept
     // after a write that failed (they go with the next row).
     int waiting = 0;
+    // Rows posted that no write has taken yet.
+    int queued = 0;
     // A write is under way now; it may hang (a share that does not answer).
     bool writing = false;
     // Writes done so far, and how many of them failed; the outcome of the last.
@@ -51,6 +53,11 @@ struct LedgerQueueStatus {
 // for a write under way, "Ledger: 1 row waiting to be written."; after a
 // failure AppendFailureText's line; after a write, `written`.
 std::string LedgerStatusText(const LedgerQueueStatus& status, const std::string& written);
+
+// The message at close for rows not in the file, e.g. "Ledger not written:
+// the file did not answer within 3 s. 1 row is not in the ledger." for a
+// write that hangs; "" when every row was written.
+std::string LedgerCloseText(const LedgerQueueStatus& status, int notWritten);
 
 class LedgerQueue {
 public:

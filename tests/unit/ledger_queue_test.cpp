@@ -139,6 +139,8 @@ TEST(LedgerQueue, AHangingWriteHoldsUpNoPostAndTheRowsSayTheyWait) {
     // The close waits no longer than its bound, and says what is missing.
     EXPECT_EQ(s.queue.Finish(20), 2);
     EXPECT_EQ(s.file.file, "");
+    EXPECT_EQ(LedgerCloseText(s.queue.Status(), 2),
+              "Ledger not written: the file did not answer within 3 s. 2 rows are not in the ledger.");
 
     // The file answers: both rows go in, the waiting ones in one write.
     s.file.Open(true);
@@ -171,6 +173,9 @@ TEST(LedgerQueue, ARowABusyFileKeptGoesInAtTheNextWriteOrAtClose) {
         EXPECT_EQ(LedgerStatusText(failed, "written"),
                   "Ledger not written: the file is in use by another program (error 32). 1 row waits for the next "
                   "try.");
+        EXPECT_EQ(LedgerCloseText(failed, 1),
+                  "Ledger not written: the file is in use by another program (error 32). 1 row is not in the "
+                  "ledger.");
         s.file.busyOpens = 0;
         if (c.nextUnit) s.queue.Post(Row("SN-2"));
         EXPECT_EQ(s.queue.Finish(60000), 0);
