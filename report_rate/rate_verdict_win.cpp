@@ -197,7 +197,6 @@ void RateVerdictPanel::EndUnit() {
     if (!ledger_ || !record.anythingTested) return;
     lastWrittenVerdict_ = std::string(record.verdict.Word());
     ledger_->Post(record);
-    ShowLedger();
 }
 
 void RateVerdictPanel::ShowLedger() {
@@ -208,6 +207,11 @@ void RateVerdictPanel::ShowLedger() {
         return;  // the reader's state keeps the line
     }
     shownLedger_ = status;
+    // A row written at once leaves the line to the reader's state; one that
+    // waits, fails, or is written after it waited, is said.
+    const bool waiting = status.waiting > 0;
+    if (!waiting && !ledgerSaid_) return;
+    ledgerSaid_ = waiting;
     const int rows = status.last.rowsWritten;
     host_.SetStatus(unit_verdict::LedgerStatusText(
         status, "Ledger: " + std::to_string(rows) + (rows == 1 ? " row" : " rows") + " written (" +

@@ -51,7 +51,7 @@ public:
     // The unit ends (Reset, Next unit, close): its outcome, and its ledger
     // row, which a worker thread writes.
     void EndUnit();
-    // Ten times a second: the ledger's state on the status line when it changed.
+    // Ten times a second: a row that waits or failed on the status line.
     void ShowLedger();
     // The window closes: the rows still waiting are waited for, at most
     // kLedgerCloseWaitMs, and said in a message box when they are not written.
@@ -73,6 +73,7 @@ private:
     std::wstring ledgerPath_;
     std::unique_ptr<unit_verdict::LedgerWorkerWin> ledger_;
     unit_verdict::LedgerQueueStatus shownLedger_;
+    bool ledgerSaid_ = false;  // the status line says the ledger's state
     std::string lastWrittenVerdict_;
     unit_verdict::UnitIdFlow ids_;
     unit_verdict::BenchOutcome outcome_;
