@@ -237,3 +237,42 @@ def test_a_notch_up_then_one_down_is_no_reversal(t):
     if "reversal" in rate.text(REASONS):
         raise Failure(f"reasons {rate.text(REASONS)!r}")
     app.close()
+
+
+def test_a_named_pipe_as_ledger_is_said_and_gives_exit_code_2(t):
+    """Trackmere with a named pipe as its ledger (see test_ledger.make_fifo):
+    the row's write fails off the window's thread, the status line says so
+    while the window goes on counting, and the close says the row is not in
+    the ledger and gives exit code 2."""
+    from test_ledger import make_fifo
+    fifo = make_fifo(t, "mouse pipe ledger")
+    log = os.path.join(t.dir, "passing unit.csv")
+    write_log(log)
+    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log), "/unit", "P-1", "/ledger", win_path(fifo)))
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, "3000")
+    t.mouse_move_to(*CORNER)
+    rate.click(NEXT_UNIT)
+    t.wait_until(lambda: rate.text(STATUS).startswith("Ledger not written"), "the status line",
+                 detail=lambda: rate.text(STATUS))
+    with t.step("the window goes on counting"):
+        # The status line says the ledger's failure, not the reader's start:
+        # moves are sent until the reader counts them.
+        t.wintest("cursor", *CORNER)
+
+        def counted():
+            mouse(t, "move", 20, 1000, 1, 1)
+            return int(rate.text(REPORTS) or 0) >= 20
+        t.wait_until(counted, "reports counted", timeout=20, detail=lambda: rate.text(REPORTS))
+    t.screenshot("pipe_ledger_status")
+    t.wintest("close", TITLE, check=False)
+    box = lambda: t.wintest("state", MESSAGE, 0xFFFF, check=False).get("text") or ""
+    t.wait_until(lambda: "not in the ledger" in box(), "the message box", timeout=20, detail=box)
+    text = box()
+    t.wintest("click", MESSAGE, 1)
+    app.expect_exit()
+    t.log(f"message: {text!r}")
+    if "1 row is not in the ledger" not in text:
+        raise Failure(f"the message {text!r}")
+    if app.proc.returncode != 2:
+        raise Failure(f"exit code {app.proc.returncode}, not 2")
