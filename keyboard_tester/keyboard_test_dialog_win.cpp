@@ -25,7 +25,8 @@ constexpr UINT kMsgDeletePictureFailure = WM_APP + 1;
 // Posted to the window: units have ended; record them (ledger rows) now,
 // outside the keyboard hook that may have ended them.
 constexpr UINT kMsgUnitsEnded = WM_APP + 2;
-// The timer that tries a held ledger again (the core's timers are 1 to 3).
+// The timer that asks the ledger's worker how the rows fare while they wait
+// (the core's timers are 1 to 3).
 constexpr UINT_PTR kTimerLedger = 10;
 
 // Key profiles: every other pixel of a key outside the profile is turned
