@@ -224,14 +224,14 @@ def test_closing_after_next_unit_with_nothing_tested_keeps_the_last_unit(t):
 
 
 def test_a_notch_up_then_one_down_is_no_reversal(t):
-    """Two notches about 150 ms apart: however close, an up and a down are no
+    """Two notches about 100 ms apart (the log shows the gap): however close, an up and a down are no
     reversal (a blip inside a run is; its timing is the unit tests')."""
     app = t.start("Trackmere.exe", TITLE, args=("/unit", "W-1"))
     rate = rate_window(t, app)
     mouse(t, "wheel", 1, 0, 120)
-    rate.expect_text(WHEEL_UP, "1")
-    time.sleep(0.15)
+    time.sleep(0.1)  # about 100 ms apart, under the 200 ms of a blip
     mouse(t, "wheel", 1, 0, -120)
+    rate.expect_text(WHEEL_UP, "1")
     rate.expect_text(WHEEL_DOWN, "1")
     rate.expect_text(REVERSALS, "0")
     if "reversal" in rate.text(REASONS):
