@@ -14,6 +14,7 @@ from test_trackmere_rate import (CORNER, MESSAGE, REPORTS, REVERSALS, STATUS, TI
                                  rate_window, summary, wait_reports, win_path)
 
 NEXT_UNIT, UNIT, VERDICT, REASONS = 1304, 1303, 1305, 1306
+EM_GETSEL = 0x00B0
 VERDICT_GROUP, NO_WHEEL = 1310, 1301
 
 # usButtonFlags: Left, Right, Middle, X1, X2 down (up is the next bit).
@@ -181,8 +182,14 @@ def test_each_unit_keeps_its_id_in_either_order(t):
         stroke(t, rate)
         rate.click(NEXT_UNIT)
         rate.expect_text(UNIT, "")
-    with t.step("unit 3: Next unit first, then the scan"):
-        rate.set_text(UNIT, "SN-0003")
+    with t.step("unit 3: Next unit first, then the scan, typed with its Enter"):
+        rate.expect_focus(UNIT)
+        rate.x_type("SN-0003")
+        rate.x_key("Return")
+        rate.expect_text(UNIT, "SN-0003")
+        # Enter completes the ID and selects it, so that a next scan replaces it.
+        t.wait_until(lambda: rate.send(UNIT, EM_GETSEL) == (7 << 16), "the ID selected",
+                     detail=lambda: hex(rate.send(UNIT, EM_GETSEL)))
         stroke(t, rate)
     app.close()
     units = [u for u, _ in ledger_units(ledger)]
