@@ -6,6 +6,8 @@ namespace unit_verdict {
 
 namespace {
 
+constexpr DWORD kIdleWorkerEndMs = 100;
+
 class SyncWin final : public LedgerSync {
 public:
     void Lock() override { AcquireSRWLockExclusive(&lock_); }
@@ -41,8 +43,8 @@ LedgerWorkerWin::~LedgerWorkerWin() {
     shared_->queue.Stop();
     if (thread_ != nullptr) {
         // A worker that is idle ends at once; one inside CreateFileW on a share
-        // that does not answer may never return, and is not waited for.
-        WaitForSingleObject(thread_, 0);
+        // that does not answer may never return, and is waited for no longer.
+        WaitForSingleObject(thread_, kIdleWorkerEndMs);
         CloseHandle(thread_);
     }
     Release(shared_);
