@@ -29,6 +29,10 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 void KeyBench::Configure(const TaploreOptions& options) {
     UnitBoxChanged(options.unitId, false);
     ledgerPath_ = options.ledgerPath;
+    // A file held by another program is tried again for 2 s, every 0.1 s.
+    if (!ledgerPath_.empty()) {
+        ledger_ = std::make_unique<unit_verdict::LedgerWorkerWin>(ledgerPath_, unit_verdict::LedgerRetry{2000, 100});
+    }
     valueMissing_ = options.errors.valueMissing;
     profile_.unitLayout = options.layout;
     if (!options.keys.given) return;
@@ -60,41 +64,40 @@ void KeyBench::UnitBoxChanged(std::wstring text, bool unitTested) {
     ids_.BoxChanged(dialogkit::WideToUtf8(unitText_), unitTested);
 }
 
-std::wstring KeyBench::EndUnit(const KeyUnitTally& tally, int32_t layout) {
+void KeyBench::EndUnit(const KeyUnitTally& tally, int32_t layout) {
     std::string unit = ids_.EndUnit();
     if (tally.anythingTested()) lastTestedUnitId_ = unit;
     const unit_verdict::UnitRecord record =
         KeyUnitRecord(tally, profile_, layout, std::move(unit), unit_verdict::LocalTimeNow(), toolVersion_);
     outcome_.UnitEnded(record.anythingTested, record.verdict.passed());
-    if (ledgerPath_.empty() || !record.anythingTested) return {};
-    return Written(unit_verdict::AppendToLedgerFile(writer_, ledgerPath_, record));
+    if (ledger_) ledger_->Post(record);
 }
 
-std::wstring KeyBench::RetryLedger() {
-    if (ledgerPath_.empty() || writer_.pendingRows() == 0) return {};
-    unit_verdict::LedgerFileWin file(ledgerPath_);
-    return Written(writer_.Flush(file));
+std::wstring KeyBench::PollLedger(bool& waiting) {
+    waiting = false;
+    if (!ledger_) return {};
+    const unit_verdict::LedgerQueueStatus status = ledger_->Status();
+    // Until the worker has taken and written every row posted.
+    waiting = status.writing || status.queued > 0;
+    if (status.failures == failuresTold_) return {};
+    failuresTold_ = status.failures;
+    if (status.waiting == 0) return {};
+    return ledgerStatus();
 }
 
 std::wstring KeyBench::FlushLedger() {
-    const ULONGLONG deadline = GetTickCount64() + kLedgerRetryMs;
-    std::wstring error = RetryLedger();
-    while (ledgerBusy_ && GetTickCount64() < deadline) {
-        Sleep(kLedgerRetryStepMs);
-        error = RetryLedger();
-    }
-    return error;
+    if (!ledger_) return {};
+    notWritten_ = ledger_->Finish(unit_verdict::kLedgerCloseWaitMs);
+    if (notWritten_ == 0) return {};
+    return dialogkit::Utf8ToWide(unit_verdict::LedgerCloseText(ledger_->Status(), notWritten_)) + L" (" +
+           ledgerPath_ + L")";
 }
 
-std::wstring KeyBench::Written(const unit_verdict::AppendResult& result) {
-    ledgerBusy_ = result.status == unit_verdict::AppendStatus::kBusy;
-    const std::string failure = unit_verdict::AppendFailureText(result, writer_.pendingRows());
-    if (failure.empty()) {
-        ledgerStatus_ = result.status == unit_verdict::AppendStatus::kWritten ? L"Ledger: row written." : L"";
-        return {};
-    }
-    ledgerStatus_ = dialogkit::Utf8ToWide(failure) + L" (" + ledgerPath_ + L")";
-    return ledgerStatus_;
+std::wstring KeyBench::ledgerStatus() const {
+    if (!ledger_) return {};
+    const std::string text = unit_verdict::LedgerStatusText(ledger_->Status(), "Ledger: row written.");
+    if (text.empty() || text.rfind("Ledger not written", 0) != 0) return dialogkit::Utf8ToWide(text);
+    return dialogkit::Utf8ToWide(text) + L" (" + ledgerPath_ + L")";
 }
 
 int KeyBench::ExitCode(bool benchAsked) const {
@@ -103,7 +106,7 @@ int KeyBench::ExitCode(bool benchAsked) const {
     // A row that failed once and went into the file with a later one is
     // recorded; only a row still waiting at the end is missing.
     unit_verdict::BenchOutcome outcome = outcome_;
-    if (writer_.pendingRows() > 0) outcome.WriteFailed();
+    if (notWritten_ > 0) outcome.WriteFailed();
     return static_cast<int>(outcome.Code());
 }
 

@@ -5,11 +5,13 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "exit_code.h"
 #include "key_profile.h"
 #include "ledger.h"
+#include "ledger_worker_win.h"
 #include "taplore_options.h"
 #include "unit_id.h"
 
@@ -17,11 +19,10 @@ namespace keyboard_tester {
 
 class KeyBench {
 public:
-    // While a test runs the keyboard hook waits for the GUI thread, so a
-    // ledger that another program holds is tried once per call here; the
-    // window tries again from a timer (RetryLedger) for kLedgerRetryMs.
-    explicit KeyBench(std::string toolVersion)
-        : toolVersion_(std::move(toolVersion)), writer_(unit_verdict::LedgerRetry{0, 0}) {}
+    // The keyboard hook runs on the GUI thread, and Windows removes a hook
+    // that is late: no ledger write, the first attempt included, runs there.
+    // A worker thread writes the rows; the window asks how they fare.
+    explicit KeyBench(std::string toolVersion) : toolVersion_(std::move(toolVersion)) {}
 
     // `/keys`, `/layout`, `/unit` and `/ledger` as the command line gave them. A profile
     // file that cannot be read or holds a bad line is told in a message box,
@@ -40,6 +41,8 @@ public:
     // tested already); unitText() is what the box shows. UnitId() is the ID
     // of the unit under test as the ledger and the report keep it.
     void UnitBoxChanged(std::wstring text, bool unitTested);
+    // The box's ID is complete (Enter, Tab, the focus gone elsewhere).
+    void UnitBoxCompleted() { ids_.Complete(); }
     const std::wstring& unitText() const { return unitText_; }
     const std::string& UnitId() const { return ids_.unitId(); }
     // After "Next unit": the box still shows the ID of the unit that ended,
@@ -49,18 +52,17 @@ public:
     const std::string& lastTestedUnitId() const { return lastTestedUnitId_; }
 
     // One unit has ended with `tally` on layout L: its verdict counts for the
-    // exit code and, with `/ledger`, its row is appended. Returns the error
-    // text of a row that could not be written ("" otherwise); it is kept for
-    // the window too.
-    std::wstring EndUnit(const KeyUnitTally& tally, int32_t layout);
-    // One more try of the rows still waiting. The error text, as EndUnit's.
-    std::wstring RetryLedger();
-    // At close, the hook gone: the rows still waiting are tried for up to
-    // kLedgerRetryMs. The error text, as EndUnit's.
+    // exit code and, with `/ledger`, its row is posted to the ledger's worker.
+    void EndUnit(const KeyUnitTally& tally, int32_t layout);
+    // What became of the rows since the last call: the error text of a write
+    // that failed since ("" otherwise). `waiting`: rows still wait, ask again.
+    std::wstring PollLedger(bool& waiting);
+    // At close, the hook gone: waits for the rows still waiting, at most
+    // unit_verdict::kLedgerCloseWaitMs. The error text of rows not written.
     std::wstring FlushLedger();
-    // The last try found the file held by another program: worth another.
-    bool ledgerBusy() const { return ledgerBusy_; }
-    const std::wstring& ledgerStatus() const { return ledgerStatus_; }
+    // The Key timing window's line for the ledger: the row waiting, written,
+    // or why it was not.
+    std::wstring ledgerStatus() const;
 
     // A report that could not be written counts like a ledger row.
     void ReportNotWritten() { outcome_.WriteFailed(); }
@@ -70,7 +72,6 @@ public:
     int ExitCode(bool benchAsked) const;
 
 private:
-    std::wstring Written(const unit_verdict::AppendResult& result);
 
     std::string toolVersion_;
     KeyProfile profile_;
@@ -78,16 +79,15 @@ private:
     unit_verdict::UnitIdFlow ids_;
     std::string lastTestedUnitId_;
     std::wstring ledgerPath_;
-    unit_verdict::LedgerWriter writer_;
+    std::unique_ptr<unit_verdict::LedgerWorkerWin> ledger_;
+    uint64_t failuresTold_ = 0;
+    int notWritten_ = 0;  // rows the close gave up on
     unit_verdict::BenchOutcome outcome_;
-    std::wstring ledgerStatus_;
-    bool ledgerBusy_ = false;
     bool valueMissing_ = false;
 };
 
-// How long a ledger held by another program is tried again, and how often.
-inline constexpr int kLedgerRetryMs = 2000;
-inline constexpr int kLedgerRetryStepMs = 100;
+// How often the window asks the ledger's worker how the rows fare.
+inline constexpr int kLedgerPollMs = 100;
 
 // The whole file as bytes; false with GetLastError set when it cannot be read.
 bool ReadWholeFile(const std::wstring& path, std::string& bytes);

@@ -83,7 +83,7 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
         H::OnCommand(IDC_TIMING_THRESHOLD, EN_KILLFOCUS, &KeyTimingWindow::OnThresholdLeft),
         H::OnMessage(WM_VSCROLL, &KeyTimingWindow::OnThresholdSpin),
         H::OnCommand(IDC_TIMING_UNIT, EN_SETFOCUS, &KeyTimingWindow::OnUnitFocus),
-        H::OnCommand(IDC_TIMING_UNIT, EN_KILLFOCUS, &KeyTimingWindow::OnTextFocusLost),
+        H::OnCommand(IDC_TIMING_UNIT, EN_KILLFOCUS, &KeyTimingWindow::OnUnitLeft),
         H::OnMessage(WM_ACTIVATE, &KeyTimingWindow::OnActivate),
         H::OnCommand(IDC_TIMING_COPY, BN_CLICKED, &KeyTimingWindow::OnCopy),
         H::OnCommand(IDC_TIMING_SAVE, BN_CLICKED, &KeyTimingWindow::OnSave),
@@ -241,6 +241,12 @@ Reply KeyTimingWindow::OnLayoutChosen(const Message&) {
 Reply KeyTimingWindow::OnLearn(const Message&) {
     verdict_.Learn();
     return kHandled;
+}
+
+Reply KeyTimingWindow::OnUnitLeft(const Message& message) {
+    // Enter, Tab or a click elsewhere: the ID typed or scanned is complete.
+    verdict_.UnitCompleted();
+    return OnTextFocusLost(message);
 }
 
 Reply KeyTimingWindow::OnUnitChanged(const Message&) {

@@ -73,6 +73,7 @@ private:
     dialogkit::Reply OnProfileSelected(const dialogkit::Message& message);
     dialogkit::Reply OnLayoutChosen(const dialogkit::Message& message);
     dialogkit::Reply OnLearn(const dialogkit::Message& message);
+    dialogkit::Reply OnUnitLeft(const dialogkit::Message& message);
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& message);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);

@@ -115,6 +115,8 @@ void KeyVerdictPanel::UnitChanged() {
     bench_.UnitBoxChanged(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text(), TallyUnit(timing_).anythingTested());
 }
 
+void KeyVerdictPanel::UnitCompleted() { bench_.UnitBoxCompleted(); }
+
 void KeyVerdictPanel::NextUnit() {
     ender_.EndUnitAndRestart();
     // An ID scanned before the click is the next unit's and stays; the ended

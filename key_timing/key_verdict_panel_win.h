@@ -39,6 +39,7 @@ public:
     void LayoutChosen();
     void Learn();
     void UnitChanged();
+    void UnitCompleted();
     void NextUnit();
 
 private:

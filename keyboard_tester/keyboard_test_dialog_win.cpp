@@ -25,8 +25,9 @@ constexpr UINT kMsgDeletePictureFailure = WM_APP + 1;
 // Posted to the window: units have ended; record them (ledger rows) now,
 // outside the keyboard hook that may have ended them.
 constexpr UINT kMsgUnitsEnded = WM_APP + 2;
-// The timer that tries a held ledger again (the core's timers are 1 to 3).
-constexpr UINT_PTR kTimerLedgerRetry = 10;
+// The timer that asks the ledger's worker how the rows fare while they wait
+// (the core's timers are 1 to 3).
+constexpr UINT_PTR kTimerLedger = 10;
 
 // Key profiles: every other pixel of a key outside the profile is turned
 // white (dest OR pattern), which leaves the key readable but faint.
@@ -153,28 +154,24 @@ std::string KeyboardTestDialog::ReportAtClose() const {
 }
 
 std::wstring KeyboardTestDialog::EndLastUnit() {
-    KillTimer(hwnd(), kTimerLedgerRetry);
-    std::wstring error = RecordEndedUnits();
-    const std::wstring last = bench_.EndUnit(TallyUnit(*timing_), core_.fields().layoutIndex);
-    const std::wstring flushed = bench_.FlushLedger();
-    if (!flushed.empty()) return flushed;
-    return last.empty() ? error : last;
+    KillTimer(hwnd(), kTimerLedger);
+    RecordEndedUnits();
+    bench_.EndUnit(TallyUnit(*timing_), core_.fields().layoutIndex);
+    return bench_.FlushLedger();
 }
 
-std::wstring KeyboardTestDialog::RecordEndedUnits() {
-    std::wstring error;
+void KeyboardTestDialog::RecordEndedUnits() {
     for (int i = 0; i < endedUnits_.pending(); ++i) {
         const EndedUnit& unit = endedUnits_.Pending(i);
-        const std::wstring text = bench_.EndUnit(unit.tally, unit.layout);
-        if (!text.empty()) error = text;
+        bench_.EndUnit(unit.tally, unit.layout);
     }
     endedUnits_.ClearPending();
-    return error;
 }
 
 void KeyboardTestDialog::EndUnitAndRestart() {
     core_.StartTest();
-    TellLedgerError(RecordEndedUnits());
+    RecordEndedUnits();
+    WatchLedger();
 }
 
 void KeyboardTestDialog::RouteKeys(WindowInFront front) {
@@ -196,21 +193,7 @@ void KeyboardTestDialog::FollowKeyRoute() {
     core_.SetOtherOwnWindowInFront(toWindow);
 }
 
-void KeyboardTestDialog::TellLedgerError(const std::wstring& error) {
-    if (error.empty()) return;
-    if (bench_.ledgerBusy()) {
-        // Held by another program: tried again from the timer, which tells
-        // the error when it gives up.
-        if (ledgerRetryEnd_ == 0) ledgerRetryEnd_ = GetTickCount64() + kLedgerRetryMs;
-        if (GetTickCount64() < ledgerRetryEnd_) {
-            SetTimer(hwnd(), kTimerLedgerRetry, kLedgerRetryStepMs, nullptr);
-            return;
-        }
-    }
-    KillTimer(hwnd(), kTimerLedgerRetry);
-    ledgerRetryEnd_ = 0;
-    ShowProgramMessage(hwnd(), error.c_str(), MB_ICONWARNING);
-}
+void KeyboardTestDialog::WatchLedger() { SetTimer(hwnd(), kTimerLedger, kLedgerPollMs, nullptr); }
 
 // --- handlers
 
@@ -270,13 +253,11 @@ Reply KeyboardTestDialog::OnLayoutSelected(const Message&) {
 }
 
 Reply KeyboardTestDialog::OnTimer(const Message& message) {
-    if (message.wParam == kTimerLedgerRetry) {
-        const std::wstring error = bench_.RetryLedger();
-        if (error.empty()) {
-            KillTimer(hwnd(), kTimerLedgerRetry);
-            ledgerRetryEnd_ = 0;
-        }
-        TellLedgerError(error);
+    if (message.wParam == kTimerLedger) {
+        bool waiting = false;
+        const std::wstring error = bench_.PollLedger(waiting);
+        if (!waiting) KillTimer(hwnd(), kTimerLedger);
+        if (!error.empty()) ShowProgramMessage(hwnd(), error.c_str(), MB_ICONWARNING);
         return kHandled;
     }
     core_.OnTimer(static_cast<int>(message.wParam));
@@ -330,7 +311,8 @@ Reply KeyboardTestDialog::OnCtlColorStatic(const Message& message) {
 }
 
 Reply KeyboardTestDialog::OnUnitsEnded(const Message&) {
-    TellLedgerError(RecordEndedUnits());
+    RecordEndedUnits();
+    WatchLedger();
     return kHandled;
 }
 

@@ -105,12 +105,12 @@ private:
     void TextFocusChanged(bool textFocus) override;
     // Tells the core where keys go now.
     void FollowKeyRoute();
-    // Records the units ended since the last call; the error text of a
-    // ledger row not written, or "".
-    std::wstring RecordEndedUnits();
-    // A ledger row not written is tried again from a timer while the file is
-    // held by another program; told in a message box once it is given up.
-    void TellLedgerError(const std::wstring& error);
+    // Records the units ended since the last call: their rows go to the
+    // ledger's worker, never written on this thread, which runs the hook.
+    void RecordEndedUnits();
+    // While rows wait, a timer asks how they fare; a row not written is told
+    // in a message box.
+    void WatchLedger();
 
     void CreateCountFont();
     // Sets an ASCII text, unless the control shows it already. `shown` is the
@@ -141,7 +141,6 @@ private:
     // Units ended by a start or restart (the hook's among them), taken there
     // and recorded outside it; the last tested one for the report at close.
     EndedUnits endedUnits_;
-    ULONGLONG ledgerRetryEnd_ = 0;  // GetTickCount64 when the timer gives up
 
     // The texts last set into the status line and the count display: a text
     // that has not changed is not set again. Only the hook sets the count;

@@ -42,6 +42,13 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     in.reversals = f.reversals;
     in.travelX = f.travelX;
     in.travelY = f.travelY;
+    // Travel one way and the other: travel = forth + back, sum = forth - back.
+    const auto stroke = [](uint64_t travel, int64_t sum) {
+        const uint64_t net = sum < 0 ? static_cast<uint64_t>(-sum) : static_cast<uint64_t>(sum);
+        return net >= travel ? 0 : (travel - net) / 2;
+    };
+    in.strokeX = stroke(f.travelX, f.sumX);
+    in.strokeY = stroke(f.travelY, f.sumY);
     in.reports = f.reports;
     in.intervals = f.intervals;
     in.sessionHz = f.sessionHz;
@@ -91,7 +98,8 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
 void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in) { in.diagnostics = f.RuleFigures(); }
 
 bool MouseUnitTested(const MouseVerdictInputs& in) {
-    if (in.reports != 0 || in.wheelUp != 0 || in.wheelDown != 0) return true;
+    if (in.wheelUp != 0 || in.wheelDown != 0) return true;
+    if (in.strokeX >= kMinTestedStroke || in.strokeY >= kMinTestedStroke) return true;
     for (uint64_t presses : in.presses) {
         if (presses != 0) return true;
     }

@@ -51,6 +51,8 @@ struct MouseVerdictInputs {
     uint64_t wheelUp = 0, wheelDown = 0, reversals = 0;
     // Counts moved along each axis, whichever way.
     uint64_t travelX = 0, travelY = 0;
+    // Counts moved each way along the axis: the smaller of its two ways.
+    uint64_t strokeX = 0, strokeY = 0;
     uint64_t reports = 0;
     uint64_t intervals = 0;  // intervals in the rate statistics; 0: no rate measured
     double sessionHz = 0;
@@ -79,8 +81,12 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
 unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerdictSettings& settings,
                                    const DiagnosticRules& diagnostics = {});
 
-// Whether the session tested anything at all (a unit that did not writes no
-// ledger row).
+// Whether the session tested anything of the unit: a button pressed, a wheel
+// notch, or real travel, a stroke there and back of kMinTestedStroke counts
+// each way along one axis. A move across the screen to the window's Close
+// goes one way, and tests nothing. A unit that tested nothing writes no
+// ledger row and leaves the exit code to the last unit tested.
+inline constexpr uint64_t kMinTestedStroke = 100;
 bool MouseUnitTested(const MouseVerdictInputs& in);
 
 // The ledger's "Profile or buttons" field, e.g. "5 buttons; wheel; 1000 Hz"

@@ -192,12 +192,23 @@ void RateStream::Button(int index, bool down, double ms) {
 void RateStream::Wheel(int amount, double ms) {
     const int direction = amount > 0 ? 1 : (amount < 0 ? -1 : 0);
     if (direction == 0) return;
-    if (wheelDirection_ != 0 && direction != wheelDirection_) {
-        if (ms - wheelLastMs_ <= kReversalWindowMs) ++reversals_;
+    if (direction != wheelDirection_) {
+        // The run that ends was a blip when it came between two runs of this
+        // way, close on both sides, and moved no more than one notch.
+        if (wheelDirection_ != 0 && wheelBeforeDirection_ == direction &&
+            wheelRunFirstMs_ - wheelBeforeLastMs_ <= kReversalWindowMs && ms - wheelLastMs_ <= kReversalWindowMs &&
+            (wheelRunAmount_ < 0 ? -wheelRunAmount_ : wheelRunAmount_) <= 120) {
+            ++reversals_;
+        }
+        wheelBeforeDirection_ = wheelDirection_;
+        wheelBeforeLastMs_ = wheelLastMs_;
+        wheelDirection_ = direction;
+        wheelRunAmount_ = 0;
+        wheelRunFirstMs_ = ms;
         // A part-notch the other way does not count against this direction.
         wheelRemainder_ = 0;
     }
-    wheelDirection_ = direction;
+    wheelRunAmount_ += amount;
     wheelLastMs_ = ms;
     // High-resolution wheels report parts of a notch; they add up.
     wheelRemainder_ += amount;

@@ -29,6 +29,9 @@
 
 namespace mouse_tester {
 
+// A wheel reversal is a blip against a run: at most one notch the other way
+// with notches of the run's way within this time before and after it. An up
+// and then a down, however close, are two notches.
 inline constexpr double kReversalWindowMs = 200.0;
 inline constexpr int kMinBounceMs = 1, kMaxBounceMs = 200, kDefaultBounceMs = 30;
 inline constexpr double kRingSeconds = 60.0;
@@ -116,6 +119,7 @@ public:
     RateFigures Figures() const;
     // The histogram of the completed reads.
     const IntervalHistogram& histogram() const { return histogram_; }
+    uint64_t reports() const { return reports_; }
     // Bounces are counted from the kept gaps: a new threshold recounts.
     void set_bounceThresholdMs(int ms) { bounceThresholdMs_ = ms; }
     // The sensor and switch diagnostics, fed with the spread times of each
@@ -173,8 +177,12 @@ private:
     std::array<ButtonState, kRateButtonCount> buttons_{};
     int bounceThresholdMs_ = kDefaultBounceMs;
     int64_t wheelRemainder_ = 0;
-    int wheelDirection_ = 0;  // sign of the last wheel movement
-    double wheelLastMs_ = 0;
+    // The last run of wheel movements one way, and the run before it.
+    int wheelDirection_ = 0;  // sign of the run's movements
+    int64_t wheelRunAmount_ = 0;
+    double wheelRunFirstMs_ = 0, wheelLastMs_ = 0;
+    int wheelBeforeDirection_ = 0;
+    double wheelBeforeLastMs_ = 0;
     uint64_t wheelUp_ = 0, wheelDown_ = 0, reversals_ = 0;
 };
 
@@ -237,6 +245,7 @@ public:
     int64_t frequency() const { return frequency_; }
     int deviceCount() const { return static_cast<int>(devices_.size()); }
     uint64_t deviceHandle(int index) const { return devices_[static_cast<size_t>(index)].handle; }
+    uint64_t deviceReports(int index) const { return devices_[static_cast<size_t>(index)].stream.reports(); }
     // The device that reported last; kAllDevices before any report.
     int lastDevice() const { return lastDevice_; }
     bool empty() const { return !started_; }

@@ -5,6 +5,7 @@
 
 #include "rate_files_win.h"
 #include "trackmere_resource.h"
+#include "unit_under_test.h"
 
 namespace mouse_tester {
 
@@ -13,7 +14,6 @@ namespace {
 constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100;
 constexpr size_t kDrainBatch = 4096;
-constexpr int kFirstDeviceChoice = 2;  // after "Last reporting device" and "All devices"
 constexpr UINT kLoadDoneMessage = WM_APP + 19;  // wParam: the load's serial
 
 }  // namespace
@@ -112,6 +112,8 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_VERDICT_RATE, CBN_SELCHANGE, &RateDialog::OnChoiceChanged),
         H::OnCommand(IDC_RATE_VERDICT_NOWHEEL, BN_CLICKED, &RateDialog::OnChoiceChanged),
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
+        H::OnCommand(IDC_RATE_UNIT, EN_CHANGE, &RateDialog::OnUnitChanged),
+        H::OnCommand(IDC_RATE_UNIT, EN_KILLFOCUS, &RateDialog::OnUnitCompleted),
         H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
         H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
     };
@@ -166,6 +168,7 @@ dialogkit::Reply RateDialog::OnTimer(const dialogkit::Message& m) {
     // chosen, which refreshes them then (a maximised plot of 480,000 reports
     // takes over 100 ms to draw).
     Refresh(!view_.showingLog());
+    verdict.ShowLedger();
     return dialogkit::kHandled;
 }
 
@@ -183,7 +186,11 @@ dialogkit::Reply RateDialog::OnDestroy(const dialogkit::Message&) {
     watch.reader().Stop();
     // The children still exist: the unit box is read as it is now.
     UpdateData(true);
-    if (view_.has()) lastSummary = CurrentSummary();
+    // The summary at close is of the last unit tested: after "Next unit" the
+    // unit under test may have nothing tested.
+    if (view_.has()) {
+        lastSummary = verdict.UnitTested() || lastTestedSummary.empty() ? CurrentSummary() : lastTestedSummary;
+    }
     verdict.EndUnit();
     verdict.FlushLedger();
     verdict.Detach();
@@ -203,6 +210,13 @@ dialogkit::Reply RateDialog::OnChoiceChanged(const dialogkit::Message&) {
 }
 
 void RateDialog::OnOK() {
+    // Enter in the Unit box (a scanner's) completes the ID; the box's text
+    // is selected, so that the next scan replaces it.
+    if (GetFocus() == Item(IDC_RATE_UNIT)) {
+        verdict.UnitCompleted();
+        SendItemMessage(IDC_RATE_UNIT, EM_SETSEL, 0, -1);
+        return;
+    }
     CompleteThreshold();
     plots.ApplyRange();  // Enter in a range box
 }
@@ -251,6 +265,7 @@ dialogkit::Reply RateDialog::OnOpenLog(const dialogkit::Message&) {
 }
 
 void RateDialog::NextSession() {
+    if (view_.has() && verdict.UnitTested()) lastTestedSummary = CurrentSummary();
     verdict.EndUnit();
     EndLoad(false);
     StartLive();
@@ -264,6 +279,16 @@ dialogkit::Reply RateDialog::OnReset(const dialogkit::Message&) {
 dialogkit::Reply RateDialog::OnNextUnit(const dialogkit::Message&) {
     NextSession();
     verdict.NextUnit();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnUnitChanged(const dialogkit::Message&) {
+    verdict.UnitChanged();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnUnitCompleted(const dialogkit::Message&) {
+    verdict.UnitCompleted();
     return dialogkit::kHandled;
 }
 
@@ -427,7 +452,7 @@ void RateDialog::RefreshDevices() {
     const int count = view_.session().deviceCount();
     if (deviceNames.empty() || static_cast<int>(deviceNames.size()) > count) {
         deviceCombo.Send(CB_RESETCONTENT);
-        deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Last reporting device"));
+        deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Unit under test (most reports)"));
         deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"All devices"));
         deviceNames.clear();
         deviceCombo.Send(CB_SETCURSEL, static_cast<WPARAM>(deviceChoice));
@@ -460,13 +485,18 @@ void RateDialog::Refresh(bool plotsToo) {
 }
 
 int RateDialog::SelectedDevice() const {
-    if (!view_.has() || deviceChoice == 1) return RateAnalysis::kAllDevices;
-    if (deviceChoice >= kFirstDeviceChoice) return deviceChoice - kFirstDeviceChoice;
-    return view_.session().lastDevice();
+    return view_.has() ? ShownDevice(view_.session(), deviceChoice) : RateAnalysis::kAllDevices;
 }
 
-std::string RateDialog::SelectedName() const {
-    const int device = SelectedDevice();
+int RateDialog::JudgedDevice() const {
+    return view_.has() ? mouse_tester::JudgedDevice(view_.session(), deviceChoice) : RateAnalysis::kAllDevices;
+}
+
+std::string RateDialog::SelectedName() const { return NameOf(SelectedDevice()); }
+
+std::string RateDialog::JudgedName() const { return NameOf(JudgedDevice()); }
+
+std::string RateDialog::NameOf(int device) const {
     if (device >= 0 && device < static_cast<int>(deviceNames.size())) return deviceNames[static_cast<size_t>(device)];
     if (device >= 0 && view_.has()) {
         return view_.showingLog() ? view_.logName() : RawInputReader::DeviceName(view_.session().deviceHandle(device));

@@ -86,6 +86,8 @@ private:
     dialogkit::Reply OnCompare(const dialogkit::Message& m);
     dialogkit::Reply OnClearComparison(const dialogkit::Message& m);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& m);
+    dialogkit::Reply OnUnitChanged(const dialogkit::Message& m);
+    dialogkit::Reply OnUnitCompleted(const dialogkit::Message& m);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& m);
 
     // RatePanelHost
@@ -94,6 +96,9 @@ private:
     const RateView& view() const override { return view_; }
     int SelectedDevice() const override;
     std::string SelectedName() const override;
+    int JudgedDevice() const override;
+    std::string JudgedName() const override;
+    std::string NameOf(int device) const;
     int64_t Now() const override;
     int BounceThresholdMs() const override { return threshold.ms(); }
     // `fromReader`: the reader's state, which its next state may replace.
@@ -130,12 +135,13 @@ private:
     std::vector<std::string> deviceNames;  // by slot of the analysis
     std::vector<RawReport> drained;        // the window's side of the hand-over
     std::string lastSummary;
+    std::string lastTestedSummary;  // of the last unit ended with anything tested
     HWND owner = nullptr;
 
     dialogkit::Control deviceCombo;
     dialogkit::Control thresholdSpin;
     BounceThresholdEntry threshold;  // in force; the box's text applies when complete
-    int deviceChoice = 0;  // 0 the last reporting device, 1 all, 2.. a device
+    int deviceChoice = 0;  // kUnitUnderTestChoice, kAllDevicesChoice, then each device
     std::string thresholdText = "30";
     std::string statusText;
     int diagnosticsCpi = 0;  // the passes' mean CPI taken for saved logs; 0 none

@@ -21,6 +21,9 @@ public:
     // The device chosen (an index of the analysis, or RateAnalysis::kAllDevices) and its name.
     virtual int SelectedDevice() const = 0;
     virtual std::string SelectedName() const = 0;
+    // The device the verdict judges (the unit under test, or the one picked) and its name.
+    virtual int JudgedDevice() const = 0;
+    virtual std::string JudgedName() const = 0;
     // The counter value the figures are of: now live, a log's last report.
     virtual int64_t Now() const = 0;
     virtual int BounceThresholdMs() const = 0;

@@ -66,7 +66,9 @@ void RateVerdictPanel::ApplyOptions(const RateOptions& options) {
     const auto rate = std::find(std::begin(kNominalRates), std::end(kNominalRates), options.verdict.expectedHz);
     rateChoice = rate != std::end(kNominalRates) ? 1 + static_cast<int>(rate - std::begin(kNominalRates)) : 0;
     unitText = unit_verdict::CleanUnitId(dialogkit::WideToUtf8(options.unitId));
+    ids_.BoxChanged(unitText, false);
     ledgerPath_ = options.ledgerPath;
+    if (!ledgerPath_.empty()) ledger_ = std::make_unique<unit_verdict::LedgerWorkerWin>(ledgerPath_);
 }
 
 void RateVerdictPanel::Init() {
@@ -116,18 +118,35 @@ MouseVerdictInputs RateVerdictPanel::Inputs(const RateFigures& f) const {
     const RateView& view = host_.view();
     // A loaded log holds no wheel amounts: its wheel is not judged.
     MouseVerdictInputs in = VerdictInputsFromFigures(f, !view.showingLog());
-    DiagnosticVerdictInputs(view.Shown().Diagnostics(host_.SelectedDevice()), in);
+    DiagnosticVerdictInputs(view.Shown().Diagnostics(host_.JudgedDevice()), in);
     return in;
 }
 
 unit_verdict::Verdict RateVerdictPanel::Current() const {
     if (!host_.view().has()) return MouseVerdict({}, Settings(), diagnostics_.rules());
-    return MouseVerdict(Inputs(host_.view().Shown().Figures(host_.SelectedDevice(), host_.Now())), Settings(),
+    return MouseVerdict(Inputs(host_.view().Shown().Figures(host_.JudgedDevice(), host_.Now())), Settings(),
                         diagnostics_.rules());
 }
 
-void RateVerdictPanel::Show(const RateFigures& f) {
-    const unit_verdict::Verdict verdict = MouseVerdict(Inputs(f), Settings(), diagnostics_.rules());
+bool RateVerdictPanel::UnitTested() const {
+    const RateView& view = host_.view();
+    return view.has() && MouseUnitTested(Inputs(view.Shown().Figures(host_.JudgedDevice(), host_.Now())));
+}
+
+void RateVerdictPanel::UnitChanged() {
+    const std::wstring text = dialogkit::Control(GetDlgItem(host_.window(), IDC_RATE_UNIT)).Text();
+    ids_.BoxChanged(dialogkit::WideToUtf8(text), UnitTested());
+}
+
+void RateVerdictPanel::UnitCompleted() { ids_.Complete(); }
+
+void RateVerdictPanel::Show(const RateFigures& shown) {
+    // The figures shown may be another device's, or all devices': the
+    // verdict is the judged device's.
+    const RateFigures judged = host_.JudgedDevice() == host_.SelectedDevice()
+                                   ? shown
+                                   : host_.view().Shown().Figures(host_.JudgedDevice(), host_.Now());
+    const unit_verdict::Verdict verdict = MouseVerdict(Inputs(judged), Settings(), diagnostics_.rules());
     const std::string word(verdict.Word());
     // One after the other, wrapped by the box (which scrolls if they ever
     // fill it): seven reasons take three lines at the smallest size.
@@ -161,51 +180,66 @@ void RateVerdictPanel::Colour(HDC dc) const {
 void RateVerdictPanel::EndUnit() {
     const RateView& view = host_.view();
     if (!view.has()) return;
-    host_.ExchangeFromControls();  // the unit box as it is now
-    const RateFigures f = view.Shown().Figures(host_.SelectedDevice(), host_.Now());
+    host_.ExchangeFromControls();  // the settings as they are now
+    const RateFigures f = view.Shown().Figures(host_.JudgedDevice(), host_.Now());
     const MouseVerdictInputs in = Inputs(f);
     unit_verdict::UnitRecord record;
     record.time = unit_verdict::LocalTimeNow();
     record.tool = "Trackmere";
     record.toolVersion = ToolVersion();
-    record.unit = unit_verdict::CleanUnitId(unitText);
-    record.layoutOrDevice = host_.SelectedName();
+    record.unit = ids_.EndUnit();
+    record.layoutOrDevice = host_.JudgedName();
     record.profileOrButtons = VerdictSettingsText(Settings());
     record.verdict = MouseVerdict(in, Settings(), diagnostics_.rules());
     record.counts = MouseLedgerCounts(in);
     record.anythingTested = MouseUnitTested(in);
     outcome_.UnitEnded(record.anythingTested, record.verdict.passed());
-    if (ledgerPath_.empty() || !record.anythingTested) return;
-    const unit_verdict::AppendResult result = unit_verdict::AppendToLedgerFile(ledger_, ledgerPath_, record);
-    if (result.status == unit_verdict::AppendStatus::kWritten) {
-        host_.SetStatus("Ledger: " + std::to_string(result.rowsWritten) + (result.rowsWritten == 1 ? " row" : " rows") +
-                        " written (" + std::string(record.verdict.Word()) + ").");
-    } else {
-        host_.SetStatus(unit_verdict::AppendFailureText(result, ledger_.pendingRows()));
+    if (!ledger_ || !record.anythingTested) return;
+    lastWrittenVerdict_ = std::string(record.verdict.Word());
+    ledger_->Post(record);
+}
+
+void RateVerdictPanel::ShowLedger() {
+    if (!ledger_) return;
+    const unit_verdict::LedgerQueueStatus status = ledger_->Status();
+    if (status.waiting == shownLedger_.waiting && status.writing == shownLedger_.writing &&
+        status.writes == shownLedger_.writes) {
+        return;  // the reader's state keeps the line
     }
+    shownLedger_ = status;
+    // A row written at once leaves the line to the reader's state; one that
+    // waits, fails, or is written after it waited, is said.
+    const bool waiting = status.waiting > 0;
+    if (!waiting && !ledgerSaid_) return;
+    ledgerSaid_ = waiting;
+    const int rows = status.last.rowsWritten;
+    host_.SetStatus(unit_verdict::LedgerStatusText(
+        status, "Ledger: " + std::to_string(rows) + (rows == 1 ? " row" : " rows") + " written (" +
+                    lastWrittenVerdict_ + ")."));
 }
 
 void RateVerdictPanel::FlushLedger() {
-    if (ledgerPath_.empty() || ledger_.pendingRows() == 0) return;
-    // The window goes now: what is not in the ledger is said, and the exit code says it too.
-    // Rows an earlier unit left pending get one more try.
-    unit_verdict::LedgerFileWin file(ledgerPath_);
-    const unit_verdict::AppendResult flushed = ledger_.Flush(file);
-    file.Close();
-    if (ledger_.pendingRows() > 0) {
-        outcome_.WriteFailed();
-        const std::wstring text =
-            dialogkit::Utf8ToWide(unit_verdict::AppendFailureText(flushed, ledger_.pendingRows())) + L"\n" + ledgerPath_;
-        ShowRateMessage(nullptr, text);
-    }
+    if (!ledger_) return;
+    // The window goes now: what is not in the ledger is said, and the exit
+    // code says it too. Rows an earlier unit left pending get one more try;
+    // a write that hangs is waited for no longer than the bound.
+    const int notWritten = ledger_->Finish(unit_verdict::kLedgerCloseWaitMs);
+    if (notWritten == 0) return;
+    outcome_.WriteFailed();
+    const std::wstring text =
+        dialogkit::Utf8ToWide(unit_verdict::LedgerCloseText(ledger_->Status(), notWritten)) + L"\n" + ledgerPath_;
+    ShowRateMessage(nullptr, text);
 }
 
 void RateVerdictPanel::NextUnit() {
-    unitText.clear();
     const HWND dialog = host_.window();
-    SetDlgItemTextW(dialog, IDC_RATE_UNIT, L"");
+    if (ids_.BoxShowsEndedUnit()) {
+        unitText.clear();
+        SetDlgItemTextW(dialog, IDC_RATE_UNIT, L"");
+    }
     // The next ID is typed or scanned into the box. WM_NEXTDLGCTL, not
-    // SetFocus, so that the dialog's default button follows.
+    // SetFocus, so that the dialog's default button follows; it selects the
+    // box's text, so that a scan replaces it.
     SendMessageW(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDC_RATE_UNIT)), TRUE);
 }
 

@@ -5,14 +5,17 @@
 
 #include <windows.h>
 
+#include <memory>
 #include <string>
 
 #include "diagnostics_dialog_win.h"
 #include "exit_code.h"
 #include "ledger.h"
+#include "ledger_worker_win.h"
 #include "mouse_verdict.h"
 #include "rate_options.h"
 #include "rate_panel_host_win.h"
+#include "unit_id.h"
 #include "verdict.h"
 
 namespace mouse_tester {
@@ -39,12 +42,22 @@ public:
     bool Owns(HWND control) const;
     void Colour(HDC dc) const;
 
-    // The unit ends (Reset, Next unit, close): its outcome, and its ledger row.
+    // Whether the session tested anything of the unit judged.
+    bool UnitTested() const;
+    // The Unit box's text as typed or scanned, and its completion (Enter,
+    // Tab, the box losing the focus): the one rule of UnitIdFlow.
+    void UnitChanged();
+    void UnitCompleted();
+    // The unit ends (Reset, Next unit, close): its outcome, and its ledger
+    // row, which a worker thread writes.
     void EndUnit();
-    // The window closes: rows still not written are tried once more, and
-    // said in a message box when they cannot be.
+    // Ten times a second: a row that waits or failed on the status line.
+    void ShowLedger();
+    // The window closes: the rows still waiting are waited for, at most
+    // kLedgerCloseWaitMs, and said in a message box when they are not written.
     void FlushLedger();
-    // Next unit: the unit box emptied, the focus in it for the next scan.
+    // Next unit: the box emptied when it shows the ended unit's ID (an ID
+    // scanned before stays, the next unit's), the focus in it for the next scan.
     void NextUnit();
     unit_verdict::ExitCode ExitCode() const { return outcome_.Code(); }
 
@@ -58,7 +71,11 @@ private:
     RatePanelHost& host_;
     const DiagnosticsDialog& diagnostics_;
     std::wstring ledgerPath_;
-    unit_verdict::LedgerWriter ledger_;
+    std::unique_ptr<unit_verdict::LedgerWorkerWin> ledger_;
+    unit_verdict::LedgerQueueStatus shownLedger_;
+    bool ledgerSaid_ = false;  // the status line says the ledger's state
+    std::string lastWrittenVerdict_;
+    unit_verdict::UnitIdFlow ids_;
     unit_verdict::BenchOutcome outcome_;
     HFONT font_ = nullptr;  // the window's font, large and bold
     bool passed_ = false;

@@ -80,10 +80,15 @@ AppendResult LedgerWriter::Append(LedgerHost& host, const UnitRecord& record) {
         skipped.status = AppendStatus::kSkipped;
         return skipped;
     }
+    Add(record);
+    return Write(host);
+}
+
+void LedgerWriter::Add(const UnitRecord& record) {
+    if (!record.anythingTested) return;
     if (pendingRows_ == 0) header_ = LedgerHeader(record);
     pending_ += LedgerRow(record);
     ++pendingRows_;
-    return Write(host);
 }
 
 AppendResult LedgerWriter::Flush(LedgerHost& host) {

@@ -122,6 +122,8 @@ public:
     explicit LedgerWriter(LedgerRetry retry = {}) : retry_(retry) {}
 
     AppendResult Append(LedgerHost& host, const UnitRecord& record);
+    // The record's row joins the pending ones, for the next write (Flush).
+    void Add(const UnitRecord& record);
     // Tries again to write the pending rows (e.g. when the program closes).
     AppendResult Flush(LedgerHost& host);
 

@@ -101,6 +101,10 @@ void UnitIdFlow::BoxChanged(std::string_view typed, bool unitTested) {
     unit_ = box_;
 }
 
+void UnitIdFlow::Complete() {
+    if (!unit_.empty()) scannedLate_ = false;
+}
+
 std::string UnitIdFlow::EndUnit() {
     ended_ = unit_;
     unit_ = box_;

@@ -28,13 +28,18 @@ std::string CleanUnitId(std::string_view typed);
 // - An ID entered once keys of the unit were tested is the next unit's: the
 //   unit keeps its own. A unit that had no ID when its test began takes it
 //   (it was scanned late).
+// - An ID entered late is frozen once it is complete (Enter, Tab, the box
+//   losing the focus): from then on the box holds the next unit's.
 // - A unit ends with its ID; the next unit starts with what the box shows.
 //   When the box still shows the ended unit's ID, "Next unit" empties it.
+// Both tools follow this one rule.
 class UnitIdFlow {
 public:
-    // The box's text, as typed, scanned or set; `unitTested`: keys of the
-    // unit under test have been tested.
+    // The box's text, as typed, scanned or set; `unitTested`: keys (buttons,
+    // motion) of the unit under test have been tested.
     void BoxChanged(std::string_view typed, bool unitTested);
+    // The box's text is complete: a late ID is the unit's for good.
+    void Complete();
     // The unit under test ends: its ID.
     std::string EndUnit();
     // The ID of the unit under test.

@@ -11,7 +11,7 @@ import signal
 import subprocess
 import threading
 
-from harness import BIN_DIR, WINE64, Failure, wine_env
+from harness import BIN_DIR, SC_MINIMIZE, WINE64, Failure, wine_env
 
 APPENDER = os.path.join(BIN_DIR, "ledger_append.exe")
 HEADER = ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons", "Verdict",
@@ -178,3 +178,52 @@ def test_a_unit_id_that_is_a_formula_is_written_as_text(t):
     t.log(f"ledger: {rows}")
     if [r[3] for r in rows[1:]] != ["'=SUM(1,2)", "'@x"]:
         raise Failure(f"units {[r[3] for r in rows[1:]]}")
+
+
+def make_fifo(t, name):
+    """A named pipe in the test's folder, which Wine maps. On Windows a share
+    that does not answer holds the open; under Wine the ledger's open of a
+    named pipe fails at once (error 1, see tests/e2e/README.md), so this is
+    a ledger that cannot be written, never one that hangs: the hang itself is
+    the unit tests' (a fake file whose open blocks)."""
+    path = os.path.join(t.dir, name)
+    fresh(path)
+    os.mkfifo(path)
+    return path
+
+
+def test_a_named_pipe_as_ledger_holds_up_no_key_and_gives_exit_code_2(t):
+    """Taplore with a named pipe as its ledger: after "Next unit" the row's
+    write fails off the window's thread; keys go on counting; the close says the row is not written and gives exit code 2."""
+    from test_taplore_bench import BENCH_STATUS, COUNT, NEXT_UNIT
+    from test_taplore_timing import EXE, IDOK, TIMING_TITLE, TITLE, focus_keyboard_window, open_timing_window
+    fifo = make_fifo(t, "pipe ledger")
+    app = t.start(EXE, TITLE, args=("/unit", "F-1", "/ledger", windows_path(fifo)))
+    window = open_timing_window(t, app)
+    focus_keyboard_window(t, app)
+    app.x_key("a")
+    app.expect_text(COUNT, "1")
+    box = lambda: t.wintest("state", "Taplore", 0xFFFF, check=False)
+    with t.step("Next unit: the row is not written, the window says why"):
+        t.wintest("activate", TIMING_TITLE)
+        window.click(NEXT_UNIT)
+        t.wait_until(lambda: "Ledger not written" in (box().get("text") or ""), "the message box", timeout=20)
+        t.wintest("click", "Taplore", IDOK)
+        t.wait_until(lambda: "1 row waits" in window.text(BENCH_STATUS), "the status line",
+                     detail=lambda: window.text(BENCH_STATUS))
+    with t.step("keys go on counting: the hook is alive"):
+        focus_keyboard_window(t, app)
+        app.x_key("s", "d", "f")
+        app.expect_text(COUNT, "3")
+    with t.step("the close is bounded and says what was not written"):
+        t.wintest("close", TITLE, check=False)
+        t.wait_until(lambda: "not in the ledger" in (box().get("text") or ""), "the message box", timeout=20,
+                     detail=lambda: box().get("text"))
+        text = box().get("text")
+        t.wintest("click", "Taplore", IDOK)
+        app.expect_exit()
+    t.log(f"message: {text!r}")
+    if "2 rows are not in the ledger" not in text:  # the unit before Next unit, and the last
+        raise Failure(f"the message {text!r}")
+    if app.proc.returncode != 2:
+        raise Failure(f"exit code {app.proc.returncode}, not 2")

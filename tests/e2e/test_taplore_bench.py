@@ -332,3 +332,33 @@ def test_the_layout_combo_takes_only_its_layouts(t):
     app.close()
     rows = ledger_rows(ledger)
     assert [r[4:9] for r in rows[1:]] == [["US", "Full size", "FAIL", "103 keys untested", "1"]], rows
+
+
+def test_a_late_id_is_frozen_once_complete_and_the_next_scan_is_the_next_units(t):
+    """The unit's keys are tested, then SN-0001 is scanned (its Enter
+    completes it), then SN-0002 before "Next unit": unit 1's row says SN-0001,
+    unit 2 starts with SN-0002."""
+    ledger = os.path.join(t.dir, "late ledger.csv")
+    fresh(ledger)
+    app = t.start(EXE, TITLE, args=("/ledger", wine(ledger)))
+    window = open_timing_window(t, app)
+    focus_keyboard_window(t, app)
+    app.x_key("a", "s")
+    window.expect_text(TESTED, "2 / 104")
+    for scan in ("SN-0001", "SN-0002"):
+        with t.step(f"{scan} scanned, with the scanner's Enter"):
+            window.set_focus(UNIT)  # the focus selects the box's text: a scan replaces it
+            window.x_focus()
+            window.x_type(scan)
+            window.x_key("Return")
+            window.expect_focus(NEXT_UNIT)
+            window.expect_text(UNIT, scan)
+    window.click(NEXT_UNIT)
+    window.expect_text(UNIT, "SN-0002")  # the next unit's, kept
+    focus_keyboard_window(t, app)
+    app.x_key("d")
+    window.expect_text(TESTED, "1 / 104")
+    app.close()
+    rows = ledger_rows(ledger)
+    t.log(f"ledger: {rows}")
+    assert [(r[3], r[8]) for r in rows[1:]] == [("SN-0001", "2"), ("SN-0002", "1")], rows

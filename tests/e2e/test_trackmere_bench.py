@@ -7,15 +7,32 @@ the system's locale."""
 import csv
 import io
 import os
+import time
 
 from harness import Failure
-from test_trackmere_rate import CORNER, MESSAGE, REPORTS, STATUS, TITLE, mouse, rate_window, wait_reports, win_path
+from test_trackmere_rate import (CORNER, MESSAGE, REPORTS, REVERSALS, STATUS, TITLE, WHEEL_DOWN, WHEEL_UP, mouse,
+                                 rate_window, summary, wait_reports, win_path)
 
 NEXT_UNIT, UNIT, VERDICT, REASONS = 1304, 1303, 1305, 1306
+EM_GETSEL = 0x00B0
 VERDICT_GROUP, NO_WHEEL = 1310, 1301
 
 # usButtonFlags: Left, Right, Middle, X1, X2 down (up is the next bit).
 DOWN = (0x0001, 0x0004, 0x0010, 0x0040, 0x0100)
+
+
+def stroke(t, rate, counts=300):
+    """A stroke there and back, `counts` each way on both axes, paced at 1 kHz
+    into the corner and out: what tests a unit's motion."""
+    before = int(rate.text(REPORTS) or 0)
+    mouse(t, "move", counts // 2, 1000, -2, -2)
+    mouse(t, "move", counts // 2, 1000, 2, 2)
+    wait_reports(t, rate, before + counts)
+
+
+def ledger_units(path):
+    rows = list(csv.reader(io.StringIO(open(path, encoding="utf-8", newline="").read(), newline="")))
+    return [(r[3], r[6]) for r in rows[1:]]
 
 
 def write_log(path, bounce=False):
@@ -86,8 +103,7 @@ def test_the_ledger_holds_a_row_per_unit(t):
     rate.click(NEXT_UNIT)  # nothing tested since: no row
     for unit in ("SN-2", "SN-3"):
         rate.set_text(UNIT, unit)
-        mouse(t, "move", 300, 1000, 1, 1)
-        wait_reports(t, rate, 300)
+        stroke(t, rate)
         if unit == "SN-2":
             rate.click(NEXT_UNIT)
             rate.expect_text(UNIT, "")
@@ -140,5 +156,130 @@ def test_a_switch_without_its_value_is_told_and_exits_with_2(t):
     rows = list(csv.reader(io.StringIO(open(ledger, encoding="utf-8", newline="").read(), newline="")))
     if [r[3] for r in rows[1:]] != [""]:
         raise Failure(f"rows {rows}")
+    if app.proc.returncode != 2:
+        raise Failure(f"exit code {app.proc.returncode}, not 2")
+
+
+def test_each_unit_keeps_its_id_in_either_order(t):
+    """Unit 1 is tested, then its ID is scanned late (the scanner's Tab
+    completes it), then the next unit's before "Next unit"; unit 2 ends with
+    "Next unit" and its ID is scanned only then for unit 3."""
+    ledger = os.path.join(t.dir, "ids ledger.csv")
+    app = t.start("Trackmere.exe", TITLE, args=("/ledger", win_path(ledger), "/nowheel"))
+    rate = rate_window(t, app)
+    t.mouse_move_to(*CORNER)
+    rate.click(1108)  # Reset: count from the corner
+    with t.step("unit 1: tested, SN-0001 scanned late, SN-0002 scanned before Next unit"):
+        stroke(t, rate)
+        rate.set_focus(UNIT)
+        rate.set_text(UNIT, "SN-0001")
+        rate.set_focus(NEXT_UNIT)  # the scanner's Tab: the ID is complete
+        rate.set_focus(UNIT)
+        rate.set_text(UNIT, "SN-0002")
+        rate.click(NEXT_UNIT)
+        rate.expect_text(UNIT, "SN-0002")  # the next unit's, kept
+    with t.step("unit 2: SN-0002 from the box; Next unit empties it"):
+        stroke(t, rate)
+        rate.click(NEXT_UNIT)
+        rate.expect_text(UNIT, "")
+    with t.step("unit 3: Next unit first, then the scan, typed with its Enter"):
+        rate.expect_focus(UNIT)
+        rate.x_type("SN-0003")
+        rate.x_key("Return")
+        rate.expect_text(UNIT, "SN-0003")
+        # Enter completes the ID and selects it, so that a next scan replaces it.
+        t.wait_until(lambda: rate.send(UNIT, EM_GETSEL) == (7 << 16), "the ID selected",
+                     detail=lambda: hex(rate.send(UNIT, EM_GETSEL)))
+        stroke(t, rate)
+    app.close()
+    units = [u for u, _ in ledger_units(ledger)]
+    if units != ["SN-0001", "SN-0002", "SN-0003"]:
+        raise Failure(f"units {units}")
+
+
+def test_closing_after_next_unit_with_nothing_tested_keeps_the_last_unit(t):
+    """The last unit (a log's) passes; "Next unit", the mouse moved across to
+    Close, and the window closes: no second row, the exit code and /rate are of
+    the unit that passed."""
+    ledger = os.path.join(t.dir, "close ledger.csv")
+    out = os.path.join(t.dir, "close summary.txt")
+    log = os.path.join(t.dir, "passing unit.csv")
+    write_log(log)
+    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log), "/unit", "SN-1", "/ledger", win_path(ledger),
+                                                "/rate", win_path(out)))
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, "3000")
+    rate.expect_text(VERDICT, "PASS")
+    t.mouse_move_to(*CORNER)
+    rate.click(NEXT_UNIT)
+    rate.expect_text(STATUS, "Reading raw input from every mouse.", timeout=20)
+    with t.step("a move one way, as to the Close button"):
+        # Into the corner, with Wine's pointer there too: Wine adds no motion of its own.
+        t.wintest("cursor", *CORNER)
+        mouse(t, "move", 200, 1000, 3, 2)
+        wait_reports(t, rate, 200)
+    app.close()
+    if ledger_units(ledger) != [("SN-1", "PASS")]:
+        raise Failure(f"rows {ledger_units(ledger)}")
+    with open(out, newline="") as f:
+        lines = f.read().split("\r\n")
+    verdict = [line for line in lines if line.startswith("Verdict: ")]
+    if verdict != ["Verdict: PASS"]:
+        raise Failure(f"the summary at close says {verdict}, not the passed unit's PASS")
+    if app.proc.returncode != 0:
+        raise Failure(f"exit code {app.proc.returncode}, not 0 (the last unit tested passed)")
+
+
+def test_a_notch_up_then_one_down_is_no_reversal(t):
+    """Two notches about 100 ms apart (the log shows the gap): however close, an up and a down are no
+    reversal (a blip inside a run is; its timing is the unit tests')."""
+    app = t.start("Trackmere.exe", TITLE, args=("/unit", "W-1"))
+    rate = rate_window(t, app)
+    mouse(t, "wheel", 1, 0, 120)
+    time.sleep(0.1)  # about 100 ms apart, under the 200 ms of a blip
+    mouse(t, "wheel", 1, 0, -120)
+    rate.expect_text(WHEEL_UP, "1")
+    rate.expect_text(WHEEL_DOWN, "1")
+    rate.expect_text(REVERSALS, "0")
+    if "reversal" in rate.text(REASONS):
+        raise Failure(f"reasons {rate.text(REASONS)!r}")
+    app.close()
+
+
+def test_a_named_pipe_as_ledger_is_said_and_gives_exit_code_2(t):
+    """Trackmere with a named pipe as its ledger (see test_ledger.make_fifo):
+    the row's write fails off the window's thread, the status line says so
+    while the window goes on counting, and the close says the row is not in
+    the ledger and gives exit code 2."""
+    from test_ledger import make_fifo
+    fifo = make_fifo(t, "mouse pipe ledger")
+    log = os.path.join(t.dir, "passing unit.csv")
+    write_log(log)
+    app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log), "/unit", "P-1", "/ledger", win_path(fifo)))
+    rate = rate_window(t, app, live=False)
+    rate.expect_text(REPORTS, "3000")
+    t.mouse_move_to(*CORNER)
+    rate.click(NEXT_UNIT)
+    t.wait_until(lambda: rate.text(STATUS).startswith("Ledger not written"), "the status line",
+                 detail=lambda: rate.text(STATUS))
+    with t.step("the window goes on counting"):
+        # The status line says the ledger's failure, not the reader's start:
+        # moves are sent until the reader counts them.
+        t.wintest("cursor", *CORNER)
+
+        def counted():
+            mouse(t, "move", 20, 1000, 1, 1)
+            return int(rate.text(REPORTS) or 0) >= 20
+        t.wait_until(counted, "reports counted", timeout=20, detail=lambda: rate.text(REPORTS))
+    t.screenshot("pipe_ledger_status")
+    t.wintest("close", TITLE, check=False)
+    box = lambda: t.wintest("state", MESSAGE, 0xFFFF, check=False).get("text") or ""
+    t.wait_until(lambda: "not in the ledger" in box(), "the message box", timeout=20, detail=box)
+    text = box()
+    t.wintest("click", MESSAGE, 1)
+    app.expect_exit()
+    t.log(f"message: {text!r}")
+    if "1 row is not in the ledger" not in text:
+        raise Failure(f"the message {text!r}")
     if app.proc.returncode != 2:
         raise Failure(f"exit code {app.proc.returncode}, not 2")

@@ -475,11 +475,16 @@ TEST(RateAnalysis, WheelNotchesCarryRemaindersAndCountReversals) {
         {"30 units four times", {{30, 5}, {30, 5}, {30, 5}, {30, 5}}, 1, 0, 0},
         {"30 units seven times", {{30, 5}, {30, 5}, {30, 5}, {30, 5}, {30, 5}, {30, 5}, {30, 5}}, 1, 0, 0},
         {"down in eighths", {{-15, 1}, {-15, 1}, {-15, 1}, {-15, 1}, {-15, 1}, {-15, 1}, {-15, 1}, {-15, 1}}, 0, 1, 0},
-        {"flip within 200 ms", {{120, 10}, {-120, 50}}, 1, 1, 1},
-        {"flip at 200 ms", {{120, 10}, {-120, 200}}, 1, 1, 1},
-        {"flip after 200 ms", {{120, 10}, {-120, 201}}, 1, 1, 0},
-        {"a part-notch does not cancel the other way", {{60, 10}, {-240, 20}}, 0, 2, 1},
-        {"encoder chatter", {{120, 5}, {-120, 5}, {120, 5}, {-120, 5}}, 2, 2, 3},
+        {"an up, then a down 150 ms later: two notches", {{120, 10}, {-120, 150}}, 1, 1, 0},
+        {"a turn back after a run: no blip", {{120, 10}, {120, 30}, {-120, 40}, {-120, 30}}, 2, 2, 0},
+        {"one notch down inside a run up", {{120, 10}, {120, 30}, {-120, 30}, {120, 30}, {120, 30}}, 4, 1, 1},
+        {"the blip at 200 ms on both sides", {{120, 10}, {-120, 200}, {120, 200}}, 2, 1, 1},
+        {"a blip after 200 ms is a turn", {{120, 10}, {-120, 201}, {120, 50}}, 2, 1, 0},
+        {"a blip followed after 200 ms is a turn", {{120, 10}, {-120, 50}, {120, 201}}, 2, 1, 0},
+        {"two notches the other way are a turn", {{120, 10}, {-120, 20}, {-120, 20}, {120, 20}}, 2, 2, 0},
+        {"a part-notch blip of a high-resolution wheel", {{30, 5}, {30, 5}, {-30, 5}, {30, 5}, {30, 5}}, 0, 0, 1},
+        {"a part-notch does not cancel the other way", {{60, 10}, {-240, 20}}, 0, 2, 0},
+        {"encoder chatter", {{120, 5}, {-120, 5}, {120, 5}, {-120, 5}}, 2, 2, 2},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

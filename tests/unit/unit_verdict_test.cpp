@@ -78,7 +78,7 @@ TEST(UnitId, KeepsWhatIsTypedOrScannedAndNothingElse) {
 // before or after "Next unit", or scans a unit's ID only once its keys are
 // being tested.
 TEST(UnitIdFlow, EachUnitGetsItsOwnId) {
-    enum Step { kType, kTest, kEnd, kNextUnit };
+    enum Step { kType, kComplete, kTest, kEnd, kNextUnit };
     struct Action {
         Step step;
         const char* text = "";
@@ -100,6 +100,15 @@ TEST(UnitIdFlow, EachUnitGetsItsOwnId) {
          {{kType, "U1"}, {kTest}, {kType, ""}, {kType, "U2"}, {kEnd}, {kTest}, {kEnd}}, {"U1", "U2"}},
         {"typed before any key: the unit's, last text wins",
          {{kType, "U9"}, {kType, " U1\t"}, {kTest}, {kEnd}}, {"U1"}},
+        {"scanned late and completed, then the next unit's scanned before Next unit",
+         {{kTest}, {kType, "SN-0001"}, {kComplete}, {kType, "SN-0002"}, {kNextUnit}, {kTest}, {kEnd}},
+         {"SN-0001", "SN-0002"}},
+        {"a late ID corrected before it is complete",
+         {{kTest}, {kType, "SN-01"}, {kType, "SN-0001"}, {kComplete}, {kNextUnit}}, {"SN-0001"}},
+        {"completing an empty box freezes nothing",
+         {{kTest}, {kComplete}, {kType, "SN-0001"}, {kComplete}, {kType, "SN-0002"}, {kEnd}}, {"SN-0001"}},
+        {"completed before any key: still the unit's to correct",
+         {{kType, "U1"}, {kComplete}, {kType, "U2"}, {kTest}, {kEnd}}, {"U2"}},
     };
     for (const auto& c : cases) {
         UnitIdFlow flow;
@@ -107,6 +116,7 @@ TEST(UnitIdFlow, EachUnitGetsItsOwnId) {
         std::vector<std::string> rows;
         for (const Action& a : c.actions) {
             if (a.step == kType) flow.BoxChanged(a.text, tested);
+            if (a.step == kComplete) flow.Complete();
             if (a.step == kTest) tested = true;
             if (a.step == kEnd || a.step == kNextUnit) {
                 rows.push_back(flow.EndUnit());
