@@ -18,6 +18,9 @@ namespace keyboard_tester {
 struct EndedUnit {
     KeyUnitTally tally;
     int32_t layout = 0;
+    // The unit's gaps, copied in the hook; the rate is read from them later.
+    KeyGaps gaps;
+    bool rateRead = false;
 };
 
 class EndedUnits {
@@ -33,7 +36,8 @@ public:
     // is then reused.
     static constexpr int kMaxPending = 8;
     int pending() const { return pending_; }
-    const EndedUnit& Pending(int i) const { return slots_[i]; }
+    // The unit's tally, its report rate read (outside the hook) on first use.
+    const EndedUnit& Pending(int i);
     void ClearPending() { pending_ = 0; }
 
     // The statistics the report at close describes: those of the unit under

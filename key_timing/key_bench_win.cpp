@@ -31,6 +31,7 @@ void KeyBench::Configure(const TaploreOptions& options) {
     ledgerPath_ = options.ledgerPath;
     valueMissing_ = options.errors.valueMissing;
     profile_.unitLayout = options.layout;
+    profile_.expectRateHz = options.expectRateHz;
     if (!options.keys.given) return;
     if (options.keys.kind != KeyProfileKind::kCustom) {
         profile_.kind = options.keys.kind;

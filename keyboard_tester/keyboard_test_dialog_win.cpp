@@ -147,7 +147,7 @@ Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLL
 std::string KeyboardTestDialog::ReportAtClose() const {
     const EndedUnits::Reported unit = endedUnits_.ReportAtClose(*timing_, core_.fields().layoutIndex);
     // The unit under test has ended too: one with anything tested was the last.
-    const bool tested = TallyUnit(unit.timing).anythingTested();
+    const bool tested = TallyCounts(unit.timing).anythingTested();
     return CurrentKeyReport(unit.timing, unit.layout, bench_.profile(),
                             tested ? bench_.lastTestedUnitId() : bench_.UnitId());
 }

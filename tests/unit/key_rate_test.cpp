@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "key_profile.h"
 #include "key_rate.h"
+#include "key_report.h"
 #include "key_timing.h"
 #include "keyboard_model.h"
 
@@ -165,6 +167,51 @@ TEST(KeyGaps, WhichPressesMakeGaps) {
         timing.Reset(false);
         EXPECT_EQ(timing.gaps().rateGaps(), 0u);
         EXPECT_EQ(timing.gaps().chordCount(), 0);
+    }
+}
+
+// `/expect-rate 1000`: a rate found below it fails the unit; an unclear rate
+// or too few key events is not judged, and the report says so.
+TEST(KeyRate, TheExpectedRateJudgesTheUnit) {
+    struct Case {
+        const char* what;
+        int pollHz;
+        double jitterUs;
+        int presses;
+        const char* reason;  // "" when the rate adds none
+        const char* expectedLine;
+        const char* ledgerRate;
+    };
+    const Case cases[] = {
+        {"125 Hz", 125, 20, 400, "report rate 125 Hz below 1000 Hz", "Expected rate: 1000 Hz", "125"},
+        {"1000 Hz", 1000, 20, 400, "", "Expected rate: 1000 Hz", "1000"},
+        {"8000 Hz", 8000, 10, 400, "", "Expected rate: 1000 Hz", "8000"},
+        {"unclear", 1000, 3000, 1000, "", "Expected rate: 1000 Hz (not judged: rate unclear)", "unclear"},
+        {"too few", 125, 20, 50, "", "Expected rate: 1000 Hz (not judged: not enough key events)", "not enough"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TypingModel model;
+        model.pollHz = c.pollHz;
+        model.jitterUs = c.jitterUs;
+        model.presses = c.presses;
+        const auto timing = Typed(model);
+        KeyProfile profile{KeyProfileKind::kCustom};
+        for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
+            if (timing->Tested(key)) profile.customKeys.Set(key);
+        }
+        profile.expectRateHz = 1000;
+        const KeyUnitTally tally = TallyUnit(*timing);
+        const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(0), profile.expectRateHz);
+        EXPECT_EQ(outcome.verdict.ReasonsText(), c.reason);
+        const std::string report = BuildKeyReport(*timing, 0, profile, "", {}, 0);
+        EXPECT_NE(report.find("\r\n" + std::string(c.expectedLine) + "\r\n\r\n"), std::string::npos) << report;
+        const unit_verdict::UnitRecord record = KeyUnitRecord(tally, profile, 0, "", {}, "1");
+        ASSERT_GE(record.counts.size(), 4u);
+        const auto& rate = record.counts[record.counts.size() - 4];
+        EXPECT_EQ(rate.name, "Report rate Hz");
+        EXPECT_EQ(rate.value, c.ledgerRate);
+        EXPECT_EQ(record.counts[record.counts.size() - 3].value, std::to_string(tally.rate.gaps));
     }
 }
 

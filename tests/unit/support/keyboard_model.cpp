@@ -32,18 +32,22 @@ std::vector<TypedEvent> Type(const TypingModel& model) {
     double t = 100000;
     int last = -1;
     int pressed = 0;
+    // A finger presses a key again only well after it let go of it.
+    double freeAt[kKeyCountUsed] = {};
     while (pressed < model.presses) {
         t += 1000 * (40 + gap(rng));
         if (unit(rng) < model.pauseShare) t += 1000 * (1000 + 2000 * unit(rng));
         const int size = unit(rng) < model.chordShare ? 2 + static_cast<int>(unit(rng) * 2) : 1;
-        for (int k = 0; k < size && pressed < model.presses; ++k, ++pressed) {
-            int key;
-            do key = kKeys[static_cast<int>(unit(rng) * kKeyCountUsed) % kKeyCountUsed];
-            while (key == last);
-            last = key;
+        for (int n = 0; n < size && pressed < model.presses; ++n, ++pressed) {
+            int k = 0;
+            do k = static_cast<int>(unit(rng) * kKeyCountUsed) % kKeyCountUsed;
+            while (kKeys[k] == last || freeAt[k] > t);
+            last = kKeys[k];
             const double at = t + (size > 1 ? unit(rng) * model.chordSpreadUs : 0);
-            changes.push_back({at, key, true});
-            changes.push_back({at + 1000 * (model.holdMs + 60 * (unit(rng) - 0.5)), key, false});
+            const double up = at + 1000 * (model.holdMs + 60 * (unit(rng) - 0.5));
+            freeAt[k] = up + 100000;
+            changes.push_back({at, last, true});
+            changes.push_back({up, last, false});
         }
     }
     std::sort(changes.begin(), changes.end(), [](const Change& a, const Change& b) { return a.atUs < b.atUs; });
