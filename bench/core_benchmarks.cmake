@@ -5,7 +5,7 @@
 # a release would).
 set(CORE_BENCH_SOURCES)
 set(CORE_BENCH_INCLUDES)
-foreach(core keymap unit_verdict_core key_rate_core key_timing_core keyboard_tester_core report_rate_core mouse_tester_core)
+foreach(core keymap plot_core unit_verdict_core key_rate_core key_timing_core keyboard_tester_core report_rate_core mouse_tester_core)
   if(NOT TARGET ${core})
     continue()
   endif()

@@ -15,6 +15,9 @@
 
 namespace mouse_tester {
 
+// The shared plot core (plot/) under Trackmere's names.
+using namespace plot;
+
 enum class PlotType { Interval, Rate, CountsX, CountsY, CountsXY, VelocityX, VelocityY, VelocityXY, Path };
 enum class PlotStyle { Points, Lines, Both };
 

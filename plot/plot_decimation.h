@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace mouse_tester {
+namespace plot {
 
 struct PlotColumn {
     double min = 0, max = 0;
@@ -47,4 +47,4 @@ private:
     double limit_ = -1;  // the largest offset taken: the column count
 };
 
-}  // namespace mouse_tester
+}  // namespace plot
