@@ -12,6 +12,10 @@
 
 namespace plot {
 
+// How a decimated series is drawn: its columns' spread as points, lines
+// through them, or both.
+enum class PlotStyle { Points, Lines, Both };
+
 struct PlotColumn {
     double min = 0, max = 0;
     double first = 0, last = 0;  // y of the first and last point added

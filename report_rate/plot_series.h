@@ -19,7 +19,6 @@ namespace mouse_tester {
 using namespace plot;
 
 enum class PlotType { Interval, Rate, CountsX, CountsY, CountsXY, VelocityX, VelocityY, VelocityXY, Path };
-enum class PlotStyle { Points, Lines, Both };
 
 struct PlotTypeInfo {
     PlotType type;
