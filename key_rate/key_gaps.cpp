@@ -16,7 +16,7 @@ void KeyGaps::Reset() {
     lastKey_ = -1;
     lastTicks_ = 0;
     lastSystemMs_ = 0;
-    rateGaps_ = heldBack_ = chordsClosed_ = 0;
+    recorded_ = rateGaps_ = heldBack_ = chordsClosed_ = 0;
     open_ = ChordGaps{};
     std::fill(std::begin(folded_), std::end(folded_), 0u);
     std::fill(std::begin(shortGaps_), std::end(shortGaps_), 0u);

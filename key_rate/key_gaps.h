@@ -69,6 +69,7 @@ public:
             CloseChord();
             return;
         }
+        ++recorded_;
         const uint32_t us = static_cast<uint32_t>((static_cast<uint64_t>(gapTicks) * usScale_) >> 32);
         if (systemMs != 0 && lastSystemMs != 0) {
             const int32_t stampMs = static_cast<int32_t>(systemMs - lastSystemMs);
@@ -94,6 +95,9 @@ public:
     }
 
     // --- reading (outside the hook)
+    // Gaps seen so far, of every length up to kRateGapMaxUs: a window reads
+    // the rate again only when this has changed.
+    uint32_t recorded() const { return recorded_; }
     uint32_t rateGaps() const { return rateGaps_; }
     uint32_t heldBack() const { return heldBack_; }
     // Gaps from 2 to 500 ms, by their remainder modulo 8 ms (1 us bins).
@@ -119,6 +123,7 @@ private:
     int lastKey_ = -1;
     int64_t lastTicks_ = 0;
     uint32_t lastSystemMs_ = 0;
+    uint32_t recorded_ = 0;
     uint32_t rateGaps_ = 0;
     uint32_t heldBack_ = 0;
     uint32_t chordsClosed_ = 0;
