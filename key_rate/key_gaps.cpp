@@ -7,7 +7,10 @@ namespace keyboard_tester {
 
 void KeyGaps::SetFrequency(int64_t frequency) {
     if (frequency <= 0) frequency = 1000;
-    usScale_ = (uint64_t{1000000} << 32) / static_cast<uint64_t>(frequency);
+    // Rounded up, so that a whole number of microseconds in ticks comes out
+    // whole, not a microsecond short.
+    const auto f = static_cast<uint64_t>(frequency);
+    usScale_ = ((uint64_t{1000000} << 32) + f - 1) / f;
     maxGapTicks_ = frequency * kRateGapMaxUs / 1000000;
 }
 

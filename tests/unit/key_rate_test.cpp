@@ -11,6 +11,7 @@
 
 #include "key_profile.h"
 #include "key_rate.h"
+#include "key_rate_view.h"
 #include "key_report.h"
 #include "key_timing.h"
 #include "keyboard_model.h"
@@ -213,6 +214,61 @@ TEST(KeyRate, TheExpectedRateJudgesTheUnit) {
         EXPECT_EQ(rate.value, c.ledgerRate);
         EXPECT_EQ(record.counts[record.counts.size() - 3].value, std::to_string(tally.rate.gaps));
     }
+}
+
+// What the Keyboard timing window shows of each reading.
+TEST(KeyRateView, TheTextsOfEachReading) {
+    KeyRateReading found;
+    found.kind = KeyRateKind::kFound;
+    found.rateHz = found.bestHz = 1000;
+    found.confidence = 0.99999;
+    found.jitterUs = 18;
+    found.gaps = 412;
+    KeyRateReading unclear = found;
+    unclear.kind = KeyRateKind::kUnclear;
+    unclear.rateHz = 0;
+    unclear.bestHz = 500;
+    unclear.confidence = 0.624;
+    unclear.heldBack = 3;
+    KeyRateReading none = unclear;
+    none.bestHz = 0;
+    KeyRateReading few;
+    few.gaps = 57;
+    struct Case {
+        KeyRateReading rate;
+        const char *big, *sure, *gaps;
+    };
+    const Case cases[] = {
+        {found, "1000 Hz", "99.9 % sure", "From 412 gaps between presses of different keys; jitter about 18 us"},
+        {unclear, "unclear", "best 500 Hz, 62.4 %",
+         "From 412 gaps between presses of different keys; 3 left out (the system held the events back)"},
+        {none, "unclear", "no rate fits",
+         "From 412 gaps between presses of different keys; 3 left out (the system held the events back)"},
+        {few, "not enough key events", "57 of 200 gaps", "From 57 gaps between presses of different keys"},
+    };
+    for (const Case& c : cases) {
+        const KeyRateTexts t = RateTexts(c.rate, ChordReading{});
+        EXPECT_EQ(t.rate, c.big);
+        EXPECT_EQ(t.confidence, c.sure);
+        EXPECT_EQ(t.gaps, c.gaps);
+        EXPECT_EQ(t.chords, "Chord split: no chords");
+    }
+}
+
+// The fit plot: gaps on whole polls land in the middle bin, half a poll off
+// at the edges.
+TEST(KeyRateView, TheFoldIsCentredOnAPoll) {
+    KeyGaps gaps(10'000'000);
+    int64_t ticks = 0;
+    const int64_t gapsUs[] = {4000, 12000, 20500, 36000, 3500};  // the first is no gap
+    int key = 0;
+    for (int64_t us : gapsUs) gaps.OnPress(key++, ticks += us * 10, 0);
+    const std::vector<uint32_t> fold = CentredFold(gaps, 1000);
+    ASSERT_EQ(fold.size(), 1000u);
+    EXPECT_EQ(fold[500], 2u);  // gaps of 12 and 36 ms
+    EXPECT_EQ(fold[0], 2u);    // 20.5 and 3.5 ms: half a poll off
+    const uint32_t bins[] = {1, 2, 3, 4, 5, 6, 7};
+    EXPECT_EQ(BinsToColumns(bins, 7, 3), (std::vector<uint64_t>{6, 9, 13}));
 }
 
 // The smallest count of gaps at which every rate is read right at a host's
