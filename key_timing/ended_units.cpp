@@ -2,14 +2,15 @@
 
 namespace keyboard_tester {
 
-EndedUnits::EndedUnits() : lastTested_(std::make_unique<KeyTiming>()) {}
+EndedUnits::EndedUnits()
+    : gaps_(std::make_unique<KeyGaps[]>(kMaxPending)), lastTested_(std::make_unique<KeyTiming>()) {}
 
 void EndedUnits::UnitEnding(const KeyTiming& timing, int32_t layout) {
     const int slot = pending_ < kMaxPending ? pending_++ : kMaxPending - 1;
     EndedUnit& ended = slots_[slot];
     ended.tally = TallyCounts(timing);
     ended.layout = layout;
-    ended.gaps = timing.gaps();
+    gaps_[slot] = timing.gaps();
     ended.rateRead = false;
     if (!slots_[slot].tally.anythingTested()) return;
     *lastTested_ = timing;
@@ -20,7 +21,7 @@ void EndedUnits::UnitEnding(const KeyTiming& timing, int32_t layout) {
 const EndedUnit& EndedUnits::Pending(int i) {
     EndedUnit& ended = slots_[i];
     if (!ended.rateRead) {
-        ReadUnitRate(ended.tally, ended.gaps);
+        ReadUnitRate(ended.tally, gaps_[i]);
         ended.rateRead = true;
     }
     return ended;

@@ -18,9 +18,7 @@ namespace keyboard_tester {
 struct EndedUnit {
     KeyUnitTally tally;
     int32_t layout = 0;
-    // The unit's gaps, copied in the hook; the rate is read from them later.
-    KeyGaps gaps;
-    bool rateRead = false;
+    bool rateRead = false;  // tally.rate and tally.chords are read
 };
 
 class EndedUnits {
@@ -52,6 +50,9 @@ public:
 
 private:
     EndedUnit slots_[kMaxPending];
+    // Each slot's gaps, copied in the hook; the rate is read from them later.
+    // Large: made once.
+    std::unique_ptr<KeyGaps[]> gaps_;
     int pending_ = 0;
     std::unique_ptr<KeyTiming> lastTested_;  // large: made once, copied into
     int32_t lastTestedLayout_ = 0;

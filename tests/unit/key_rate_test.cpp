@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ended_units.h"
 #include "key_profile.h"
 #include "key_rate.h"
 #include "key_rate_view.h"
@@ -269,6 +270,20 @@ TEST(KeyRateView, TheFoldIsCentredOnAPoll) {
     EXPECT_EQ(fold[0], 2u);    // 20.5 and 3.5 ms: half a poll off
     const uint32_t bins[] = {1, 2, 3, 4, 5, 6, 7};
     EXPECT_EQ(BinsToColumns(bins, 7, 3), (std::vector<uint64_t>{6, 9, 13}));
+}
+
+// A unit that ends from the hook (a restart) copies its gaps; its rate is
+// read later, from the copy, after the timing has started over.
+TEST(KeyRate, AnEndedUnitKeepsItsRate) {
+    TypingModel model;
+    model.pollHz = 250;
+    const auto timing = Typed(model);
+    EndedUnits ended;
+    ended.UnitEnding(*timing, 0);
+    timing->Reset(false);
+    const EndedUnit& unit = ended.Pending(0);
+    EXPECT_EQ(unit.tally.rate.rateHz, 250);
+    EXPECT_EQ(KeyUnitRecord(unit.tally, KeyProfile{}, 0, "", {}, "1").counts.at(6).value, "250");
 }
 
 // The smallest count of gaps at which every rate is read right at a host's
