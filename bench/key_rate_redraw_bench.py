@@ -4,9 +4,9 @@
     bench/key_rate_redraw_bench.py [--reps 5] [--presses 100000]
 
 Needs the win64 build and the e2e prefix (tests/stages/e2e.sh makes both).
-Taplore gets N presses of two keys in turn as physical keys through XTest
-(each released before the next), sent in chunks as fast as it takes them;
-then the Keyboard timing window opens and, --reps times, wintest chooses
+With the Keyboard timing window open, Taplore gets N presses of two keys in
+turn as physical keys through XTest (each released before the next), one
+every 3 ms, as fast as it takes them under Wine; then, --reps times, wintest chooses
 another rate in the fit list and has both plots painted (wintest paint):
 the window reads the rate again and draws both plots. The reference is the
 same after 300 presses, in the same run; both at the window's first size and
@@ -29,23 +29,38 @@ from test_taplore_timing import EXE, TITLE  # noqa: E402
 FIT_RATE, GAP_PLOT, FIT_PLOT = 1159, 1157, 1160
 
 
-def press(t, app, presses):
+def press(t, app, presses, step=0.003):
+    """`presses` presses of two keys in turn, one every `step` seconds (as
+    fast as Taplore takes them under Wine: each event costs it about 1 ms)."""
     keys = PhysicalKeys(t)
     codes = [keys.codes["AC01"], keys.codes["AC02"]]
     app.x_focus()
     started = time.monotonic()
     try:
         for i in range(presses):
+            due = started + i * step
+            while time.monotonic() < due:
+                pass
             for kind in (X.KeyPress, X.KeyRelease):
                 xtest.fake_input(keys.display, kind, codes[i & 1])
-            if i % 100 == 99:
-                keys.display.sync()
-                app.idle(timeout=60)
-        keys.display.sync()
-        app.idle(timeout=60)
+            keys.display.sync()
     finally:
         keys.close()
-    t.log(f"{presses} presses in {time.monotonic() - started:.1f} s")
+    t.log(f"{presses} presses sent in {time.monotonic() - started:.1f} s")
+
+
+def settled(t, window):
+    """Waits until the gaps line stops changing (the window reads again four
+    times a second while gaps come)."""
+    last = None
+    deadline = time.monotonic() + 300
+    while time.monotonic() < deadline:
+        time.sleep(1.0)
+        text = window.text(GAPS)
+        if text == last:
+            return text
+        last = text
+    raise harness.Failure("the gaps never settled")
 
 
 def redraws(t, window, reps):
@@ -64,11 +79,11 @@ def one_run(t, presses, reps):
     subprocess.run(["xset", "r", "off"], env=t.x_env, check=True, timeout=10)
     app = t.start(EXE, TITLE)
     try:
-        press(t, app, presses)
         window = open_rate_window(t, app)
-        time.sleep(0.6)
+        press(t, app, presses)
+        gaps = settled(t, window)
+        t.wintest("activate", RATE_TITLE)
         window.idle()
-        gaps = window.text(GAPS)
         first = redraws(t, window, reps)
         window.syscommand(0xF030)  # SC_MAXIMIZE
         window.expect_window(maximized=True)

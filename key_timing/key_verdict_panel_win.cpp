@@ -135,8 +135,10 @@ void KeyVerdictPanel::ShowProfile() {
 
 void KeyVerdictPanel::Show() {
     const HWND dialog = host_.window();
-    const ProfileOutcome outcome =
-        JudgeUnit(TallyUnit(timing_), bench_.profile().Keys(layoutIndex_), bench_.profile().expectRateHz);
+    // The report rate is read (a fraction of a millisecond) only when a rate is expected.
+    const int32_t expectRateHz = bench_.profile().expectRateHz;
+    const KeyUnitTally tally = expectRateHz != 0 ? TallyUnit(timing_) : TallyCounts(timing_);
+    const ProfileOutcome outcome = JudgeUnit(tally, bench_.profile().Keys(layoutIndex_), expectRateHz);
     SetTextIfChanged(dialog, IDC_TIMING_TESTED, Number(static_cast<uint64_t>(outcome.tested)) + L" / " +
                                                     Number(static_cast<uint64_t>(outcome.total)));
     SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(outcome.verdict.ReasonsText()));
