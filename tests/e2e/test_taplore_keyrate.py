@@ -23,6 +23,8 @@ from test_taplore_timing import EXE, TITLE, xset_repeat
 RATE_TITLE = "Keyboard timing"
 KEY_RATE_COMMAND = 0x0030
 RATE, CONFIDENCE, GAPS, CHORDS = 1151, 1153, 1154, 1155
+FIT_LARGE, LARGE_PLOT = 1162, 1170
+FIT_TITLE = "Keyboard timing: fit"
 KEYS = ["AC01", "AC02", "AC03", "AC04", "AC05", "AC06", "AC07", "AC08", "AC09"]
 
 
@@ -178,4 +180,16 @@ def test_a_1_khz_grid_reads_1000_hz_or_unclear(t):
     assert texts["rate"] in ("1000 Hz", "unclear"), texts
     if texts["rate"] == "unclear":
         assert texts["confidence"].startswith(("best ", "no rate fits")), texts
+    # The fit plot opens large, in a window of its own that can be maximised.
+    t.wintest("click", RATE_TITLE, FIT_LARGE)
+    answer = t.wintest("wait", FIT_TITLE, 10000, check=False, timeout=15)
+    assert answer.get("ok"), "the large fit plot did not open"
+    large = App.__new__(App)
+    large.t, large.exe, large.title = t, app.exe, FIT_TITLE
+    large.syscommand(0xF030)  # SC_MAXIMIZE
+    large.expect_window(maximized=True)
+    large.idle()
+    width = large.state(LARGE_PLOT)["rect"][2]
+    assert width > 1000, f"the plot takes the maximised window's width: {width}"
+    t.screenshot("fit_large")
     app.close()
