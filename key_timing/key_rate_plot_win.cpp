@@ -85,7 +85,10 @@ void DrawFit(HDC dc, const RECT& area, const KeyRatePlotData& data) {
 
 void DrawKeyRatePlot(HDC dc, const RECT& area, HFONT font, KeyRatePlot which, const KeyRatePlotData& data) {
     const plot::ScopedText text(dc, font);
-    if (data.gaps == nullptr) return;
+    if (data.gaps == nullptr) {
+        plot::Frame(dc, area);  // the background alone
+        return;
+    }
     if (which == KeyRatePlot::kGaps) {
         DrawGaps(dc, area, data);
     } else {

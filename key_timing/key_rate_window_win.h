@@ -55,6 +55,7 @@ protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;
     void DoDataExchange(dialogkit::DataExchange& dx) override;
     bool OnInitDialog() override;
+    // Enter ends nothing: keys typed here are test keys.
     void OnOK() override {}
     void OnCancel() override;
 
