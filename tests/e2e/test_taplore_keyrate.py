@@ -23,7 +23,7 @@ from test_taplore_timing import EXE, TITLE, xset_repeat
 RATE_TITLE = "Keyboard timing"
 KEY_RATE_COMMAND = 0x0030
 RATE, CONFIDENCE, GAPS, CHORDS = 1151, 1153, 1154, 1155
-FIT_LARGE, LARGE_PLOT = 1162, 1170
+GAP_PLOT, FIT_RATE, FIT_PLOT, FIT_LARGE, LARGE_PLOT, IDCANCEL = 1157, 1159, 1160, 1162, 1170, 2
 FIT_TITLE = "Keyboard timing: fit"
 KEYS = ["AC01", "AC02", "AC03", "AC04", "AC05", "AC06", "AC07", "AC08", "AC09"]
 
@@ -192,4 +192,23 @@ def test_a_1_khz_grid_reads_1000_hz_or_unclear(t):
     width = large.state(LARGE_PLOT)["rect"][2]
     assert width > 1000, f"the plot takes the maximised window's width: {width}"
     t.screenshot("fit_large")
+    app.close()
+
+
+def test_the_window_grows_with_both_plots_and_nothing_overlaps(t):
+    app = t.start(EXE, TITLE)
+    window = open_rate_window(t, app)
+    before = {c["id"]: c["rect"] for c in window.children()[1]}
+    window.place(0, 0, 1000, 900)
+    window.idle()
+    size, children = window.children()
+    after = {c["id"]: c["rect"] for c in children}
+    t.log(f"client {size}: {after}")
+    for plot in (GAP_PLOT, FIT_PLOT):
+        assert after[plot][2] > before[plot][2] and after[plot][3] > before[plot][3], (plot, before[plot], after[plot])
+    # Top to bottom: the gaps plot, the fit list, the fit plot, the buttons.
+    gap, fit_list, fit, close = after[GAP_PLOT], after[FIT_RATE], after[FIT_PLOT], after[IDCANCEL]
+    assert gap[1] + gap[3] <= fit_list[1] and fit_list[1] + fit_list[3] <= fit[1] + 1, after
+    assert fit[1] + fit[3] <= close[1], after
+    assert close[0] + close[2] <= size[0] and close[1] + close[3] <= size[1], (size, close)
     app.close()
