@@ -5,7 +5,7 @@
 # a release would).
 set(CORE_BENCH_SOURCES)
 set(CORE_BENCH_INCLUDES)
-foreach(core keymap unit_verdict_core key_timing_core keyboard_tester_core report_rate_core mouse_tester_core)
+foreach(core keymap plot_core unit_verdict_core key_rate_core key_timing_core keyboard_tester_core report_rate_core mouse_tester_core)
   if(NOT TARGET ${core})
     continue()
   endif()
@@ -25,6 +25,8 @@ if(TARGET keyboard_tester_core)
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/keyboard_core_bench.cpp)
   # Key timing's share of a hook call.
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/key_timing_bench.cpp)
+  # The report rate's reading, off the hook.
+  list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/key_rate_bench.cpp)
 endif()
 if(TARGET mouse_tester_core)
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mouse_core_bench.cpp)

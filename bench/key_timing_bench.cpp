@@ -61,6 +61,24 @@ void TimingEvent(benchmark::State& state, int64_t gapTicks) {
     state.counters["chatter"] = timing.Row(42, 0).chatter > 0 ? 1 : 0;
 }
 
+// Presses of two keys in turn (A, S), each released before the next press:
+// every press is a gap between different keys, which the report rate keeps.
+// `gapTicks` from one press to the next.
+void TwoKeyPresses(benchmark::State& state, int64_t gapTicks) {
+    static KeyTiming timing(kFrequency);
+    timing.Reset(false);
+    unsigned n = 0;
+    int64_t ticks = 0;
+    for (auto _ : state) {
+        const unsigned i = n++;
+        const bool down = (i & 1) == 0;
+        const int key = (i & 2) != 0 ? 43 : 42;
+        ticks += down ? gapTicks - gapTicks / 4 : gapTicks / 4;
+        timing.OnKeyEvent(key, down, 0, ticks, SystemMs(ticks));
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK_CAPTURE(HookCall, typical_key_without_timing, kTypical, false);
 BENCHMARK_CAPTURE(HookCall, typical_key_with_timing, kTypical, true);
 BENCHMARK_CAPTURE(HookCall, late_key_without_timing, kLate, false);
@@ -68,5 +86,7 @@ BENCHMARK_CAPTURE(HookCall, late_key_with_timing, kLate, true);
 BENCHMARK_CAPTURE(HookCall, typical_key_to_another_window_of_ours, kTypical, true, true);
 BENCHMARK_CAPTURE(TimingEvent, gaps_of_40_ms, kStep);
 BENCHMARK_CAPTURE(TimingEvent, chatter_gaps_of_8_ms, 8 * kFrequency / 1000);
+BENCHMARK_CAPTURE(TwoKeyPresses, two_keys_40_ms_apart, kStep);
+BENCHMARK_CAPTURE(TwoKeyPresses, two_keys_8_ms_apart_chords, 8 * kFrequency / 1000);
 
 }  // namespace

@@ -14,6 +14,7 @@
 namespace {
 
 using namespace mouse_tester;
+using plot::ColumnDecimator;
 
 constexpr int64_t kFrequency = 10'000'000;
 

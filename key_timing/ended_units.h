@@ -18,6 +18,7 @@ namespace keyboard_tester {
 struct EndedUnit {
     KeyUnitTally tally;
     int32_t layout = 0;
+    bool rateRead = false;  // tally.rate and tally.chords are read
 };
 
 class EndedUnits {
@@ -33,7 +34,8 @@ public:
     // is then reused.
     static constexpr int kMaxPending = 8;
     int pending() const { return pending_; }
-    const EndedUnit& Pending(int i) const { return slots_[i]; }
+    // The unit's tally, its report rate read (outside the hook) on first use.
+    const EndedUnit& Pending(int i);
     void ClearPending() { pending_ = 0; }
 
     // The statistics the report at close describes: those of the unit under
@@ -48,6 +50,9 @@ public:
 
 private:
     EndedUnit slots_[kMaxPending];
+    // Each slot's gaps, copied in the hook; the rate is read from them later.
+    // Large: made once.
+    std::unique_ptr<KeyGaps[]> gaps_;
     int pending_ = 0;
     std::unique_ptr<KeyTiming> lastTested_;  // large: made once, copied into
     int32_t lastTestedLayout_ = 0;

@@ -35,6 +35,7 @@ void KeyBench::Configure(const TaploreOptions& options) {
     }
     valueMissing_ = options.errors.valueMissing;
     profile_.unitLayout = options.layout;
+    profile_.expectRateHz = options.expectRateHz;
     if (!options.keys.given) return;
     if (options.keys.kind != KeyProfileKind::kCustom) {
         profile_.kind = options.keys.kind;

@@ -164,6 +164,29 @@ std::string KeyProfile::Label() const {
 }
 
 KeyUnitTally TallyUnit(const KeyTiming& timing) {
+    KeyUnitTally tally = TallyCounts(timing);
+    ReadUnitRate(tally, timing.gaps());
+    return tally;
+}
+
+void ReadUnitRate(KeyUnitTally& tally, const KeyGaps& gaps) {
+    tally.rate = ReadKeyRate(gaps);
+    tally.chords = ReadChords(gaps, tally.rate.rateHz);
+}
+
+std::string RateBelowReason(int foundHz, int expectedHz) {
+    return "report rate " + std::to_string(foundHz) + " Hz below " + std::to_string(expectedHz) + " Hz";
+}
+
+std::string ExpectedRateLine(const KeyRateReading& rate, int expectedHz) {
+    if (expectedHz <= 0) return "Expected rate: none";
+    std::string line = "Expected rate: " + std::to_string(expectedHz) + " Hz";
+    if (rate.kind == KeyRateKind::kUnclear) line += " (not judged: rate unclear)";
+    if (rate.kind == KeyRateKind::kNotEnough) line += " (not judged: not enough key events)";
+    return line;
+}
+
+KeyUnitTally TallyCounts(const KeyTiming& timing) {
     KeyUnitTally tally;
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
         if (timing.Tested(key)) tally.tested.Set(key);
@@ -173,7 +196,7 @@ KeyUnitTally TallyUnit(const KeyTiming& timing) {
     return tally;
 }
 
-ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys) {
+ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys, int32_t expectRateHz) {
     ProfileOutcome outcome;
     for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
         if (!profileKeys.Has(key)) continue;
@@ -188,13 +211,16 @@ ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys) {
     // No keys to judge (an empty profile, a layout that is none of the four)
     // is no pass.
     if (outcome.total == 0) outcome.verdict.Add(kNoKeysToJudge);
+    if (expectRateHz > 0 && tally.rate.found() && tally.rate.rateHz < expectRateHz) {
+        outcome.verdict.Add(RateBelowReason(tally.rate.rateHz, expectRateHz));
+    }
     return outcome;
 }
 
 unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfile& profile, int32_t layout,
                                        std::string unit, const unit_verdict::LocalTime& time,
                                        std::string toolVersion) {
-    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout));
+    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout), profile.expectRateHz);
     unit_verdict::UnitRecord record;
     record.time = time;
     record.tool = "Taplore";
@@ -204,14 +230,16 @@ unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfi
     record.profileOrButtons = profile.Label();
     record.verdict = outcome.verdict;
     record.counts = KeyLedgerCounts(outcome.tested, outcome.total, tally.chatteringKeys, tally.phantomReleases,
-                                    profile.JudgedLayout(layout), profile.LayoutSet());
+                                    profile.JudgedLayout(layout), profile.LayoutSet(), tally.rate, tally.chords);
     record.anythingTested = tally.anythingTested();
     return record;
 }
 
 std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,
                                                        uint64_t phantomReleases, int32_t judgedLayout,
-                                                       bool layoutSet) {
+                                                       bool layoutSet, const KeyRateReading& rate,
+                                                       const ChordReading& chords) {
+    const char* rateText = rate.kind == KeyRateKind::kNotEnough ? "not enough" : "unclear";
     return {
         {"Keys tested", std::to_string(testedKeys)},
         {"Keys in profile", std::to_string(profileKeys)},
@@ -219,6 +247,10 @@ std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profi
         {"Phantom releases", std::to_string(phantomReleases)},
         {"Judged layout", keymap::LayoutName(judgedLayout)},
         {"Layout set or followed", layoutSet ? "set" : "followed"},
+        {"Report rate Hz", rate.found() ? std::to_string(rate.rateHz) : rateText},
+        {"Rate gaps", std::to_string(rate.gaps)},
+        {"Chords", std::to_string(chords.chords)},
+        {"Split chords", chords.judged ? std::to_string(chords.split) : ""},
     };
 }
 

@@ -22,6 +22,7 @@
 #include <string_view>
 #include <vector>
 
+#include "key_rate.h"
 #include "key_timing.h"
 #include "ledger.h"
 #include "verdict.h"
@@ -88,6 +89,8 @@ struct KeyProfile {
     // layout the picture shows. The keys may switch the picture away from a
     // set layout; the unit keeps the set layout's keys.
     int32_t unitLayout = kLayoutFollowKeys;
+    // `/expect-rate`: a report rate found below it fails the unit (0: none).
+    int32_t expectRateHz = 0;
 
     bool LayoutSet() const { return unitLayout != kLayoutFollowKeys; }
     // The layout judged while the picture shows layout `shown`.
@@ -112,10 +115,25 @@ struct KeyUnitTally {
     KeySet tested;  // keys pressed, not injected (KeyTiming::Tested)
     int chatteringKeys = 0;
     uint32_t phantomReleases = 0;
+    // How the keyboard reports (ReadUnitRate).
+    KeyRateReading rate;
+    ChordReading chords;
     // A unit in which nothing was tested writes no ledger row.
     bool anythingTested() const { return KeyCount(tested) != 0; }
 };
+// The whole tally, the report rate read from the timing's gaps too.
 KeyUnitTally TallyUnit(const KeyTiming& timing);
+// The counts alone, without reading the rate: cheap enough for the hook.
+KeyUnitTally TallyCounts(const KeyTiming& timing);
+void ReadUnitRate(KeyUnitTally& tally, const KeyGaps& gaps);
+
+// The reason of a report rate found below the expected one:
+// "report rate 125 Hz below 1000 Hz".
+std::string RateBelowReason(int foundHz, int expectedHz);
+// The report's line on the expected rate: "Expected rate: none",
+// "Expected rate: 1000 Hz", "Expected rate: 1000 Hz (not judged: rate
+// unclear)", "Expected rate: 1000 Hz (not judged: not enough key events)".
+std::string ExpectedRateLine(const KeyRateReading& rate, int expectedHz);
 
 // The reason of a unit judged over a profile without keys on its layout (an
 // empty profile, a layout that is none of the four): no keys is no PASS.
@@ -129,7 +147,9 @@ struct ProfileOutcome {
     KeySet untested;
     unit_verdict::Verdict verdict;
 };
-ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys);
+// With `expectRateHz` a report rate found below it fails the unit; an
+// unclear rate or too few key events is not judged.
+ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys, int32_t expectRateHz = 0);
 
 // One ended unit as a ledger record (tool "Taplore"); `layout` is the one the
 // picture showed ("Layout or device"), the judged one follows the counts.
@@ -139,9 +159,12 @@ unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfi
 
 // Taplore's columns in the ledger, after the common ones: Keys tested, Keys
 // in profile, Chattering keys, Phantom releases, then Judged layout ("UK")
-// and Layout set or followed ("set", "followed").
+// and Layout set or followed ("set", "followed"), then Report rate Hz
+// ("1000", "unclear", "not enough"), Rate gaps, Chords and Split chords
+// (empty when the chords were not judged).
 std::vector<unit_verdict::LedgerCount> KeyLedgerCounts(int testedKeys, int profileKeys, int chatteringKeys,
                                                        uint64_t phantomReleases, int32_t judgedLayout,
-                                                       bool layoutSet);
+                                                       bool layoutSet, const KeyRateReading& rate = {},
+                                                       const ChordReading& chords = {});
 
 }  // namespace keyboard_tester

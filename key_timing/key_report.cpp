@@ -62,7 +62,7 @@ std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyPro
     AppendLine(out, "Chatter threshold: " + std::to_string(timing.thresholdMs()) + " ms");
 
     const KeyUnitTally tally = TallyUnit(timing);
-    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout));
+    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout), profile.expectRateHz);
     AppendLine(out, "Keys tested: " + std::to_string(outcome.tested) + " of " + std::to_string(outcome.total));
     AppendLine(out, "Untested keys: " + KeyNames(outcome.untested, layout));
     AppendLine(out, "Chattering keys: " + std::to_string(tally.chatteringKeys));
@@ -75,6 +75,9 @@ std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyPro
     AppendLine(out, "Profile: " + profile.Label());
     AppendLine(out, "Unit: " + unit);
     AppendLine(out, "Judged layout: " + JudgedLayoutText(profile.JudgedLayout(layout), profile.LayoutSet()));
+    AppendLine(out, KeyRateLine(tally.rate));
+    AppendLine(out, ChordLine(tally.chords));
+    AppendLine(out, ExpectedRateLine(tally.rate, profile.expectRateHz));
     AppendLine(out, "");
 
     AppendLine(out, "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");

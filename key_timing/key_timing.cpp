@@ -12,11 +12,13 @@ int64_t SafeFrequency(int64_t frequency) { return frequency > 0 ? frequency : 10
 
 KeyTiming::KeyTiming(int64_t frequency)
     : frequency_(SafeFrequency(frequency)),
-      gapLimitTicks_(frequency_ * kMaxChatterThresholdMs / 1000) {}
+      gapLimitTicks_(frequency_ * kMaxChatterThresholdMs / 1000),
+      gaps_(frequency_) {}
 
 void KeyTiming::SetFrequency(int64_t frequency) {
     frequency_ = SafeFrequency(frequency);
     gapLimitTicks_ = frequency_ * kMaxChatterThresholdMs / 1000;
+    gaps_.SetFrequency(frequency_);
 }
 
 int64_t KeyTiming::JudgedGapTicks(const KeyStats& k, int64_t ticks, uint32_t systemMs) const {
@@ -41,6 +43,7 @@ void KeyTiming::OnKeyDown(int key, int64_t ticks, uint32_t systemMs) {
     k.holdOpen = true;
     k.pressTicks = ticks;
     ++k.presses;
+    gaps_.OnPress(key, ticks, systemMs);
     if (k.released) {
         const int64_t gap = JudgedGapTicks(k, ticks, systemMs);
         // Only gaps below 200 ms can ever be chatter; the division is done
@@ -114,6 +117,7 @@ void KeyTiming::Reset(bool keepHeld) {
     mostHeld_ = heldNow_;
     mostHeldKeys_ = held_;
     ignoredEvents_ = 0;
+    gaps_.Reset();
 }
 
 void KeyTiming::RecountChatter(KeyStats& k) const {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "key_gaps.h"
 #include "key_table.h"
 
 namespace keyboard_tester {
@@ -129,6 +130,9 @@ public:
     const KeySet& mostHeldKeys() const { return mostHeldKeys_; }
     const KeySet& heldKeys() const { return held_; }
     uint64_t ignoredEvents() const { return ignoredEvents_; }
+    // The gaps between presses of different keys, for the report rate and
+    // the chord splits (key_rate.h reads them).
+    const KeyGaps& gaps() const { return gaps_; }
     uint32_t totalPhantomReleases() const;
     int chatteringKeyCount() const;
     // `nowTicks` decides which held keys are held long.
@@ -177,6 +181,7 @@ private:
     int mostHeld_ = 0;
     KeySet mostHeldKeys_;
     uint64_t ignoredEvents_ = 0;
+    KeyGaps gaps_;
 };
 
 }  // namespace keyboard_tester

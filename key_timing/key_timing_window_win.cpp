@@ -308,10 +308,25 @@ void KeyTimingWindow::Refresh() {
     verdict_.Show();
 }
 
+namespace {
+
+// Marks the program's other modeless windows whose keys are test keys.
+constexpr wchar_t kToolWindowProperty[] = L"Taplore.ToolWindow";
+
+}  // namespace
+
+void MarkToolWindow(HWND window, bool mark) {
+    if (mark) {
+        SetPropW(window, kToolWindowProperty, reinterpret_cast<HANDLE>(1));
+    } else {
+        RemovePropW(window, kToolWindowProperty);
+    }
+}
+
 WindowInFront WindowTakingOver(HWND other, HWND keyboardWindow, HWND toolWindow) {
     if (other == nullptr) return WindowInFront::kOther;
     if (other == keyboardWindow) return WindowInFront::kKeyboard;
-    if (other == toolWindow) return WindowInFront::kTool;
+    if (other == toolWindow || GetPropW(other, kToolWindowProperty) != nullptr) return WindowInFront::kTool;
     DWORD process = 0;
     GetWindowThreadProcessId(other, &process);
     return process == GetCurrentProcessId() ? WindowInFront::kModal : WindowInFront::kOther;

@@ -98,6 +98,10 @@ private:
 // inactive: the keyboard window, the tool window, another of the program's
 // (a modal box or dialog), or another program's.
 WindowInFront WindowTakingOver(HWND other, HWND keyboardWindow, HWND toolWindow);
+// Another modeless window of the program whose keys are test keys, as the
+// tool window's (the Keyboard timing window and its plots): marked while it
+// exists (the mark is removed before the window goes).
+void MarkToolWindow(HWND window, bool mark);
 
 // Inserts the "Key timing" item (IDM_KEY_TIMING) into the window's system
 // menu just before the About item; its text comes from the string table.

@@ -96,7 +96,7 @@ void KeyVerdictPanel::ShowLayoutOnOwner(int32_t L) {
 }
 
 void KeyVerdictPanel::Learn() {
-    const KeyUnitTally tally = TallyUnit(timing_);
+    const KeyUnitTally tally = TallyCounts(timing_);
     if (!tally.anythingTested()) {
         ShowMessage(host_.window(), L"No key has been tested yet: there is nothing to save as a profile.");
         return;
@@ -104,7 +104,7 @@ void KeyVerdictPanel::Learn() {
     wchar_t path[MAX_PATH] = L"Taplore key profile.txt";
     if (!ChooseFile(host_.window(), FileDialog::kSave, kProfileFilter, path)) return;
     // The keys tested as of the moment the file was chosen.
-    if (!WriteReportFile(path, LearnedProfileText(TallyUnit(timing_).tested))) {
+    if (!WriteReportFile(path, LearnedProfileText(TallyCounts(timing_).tested))) {
         const std::wstring text = std::wstring(L"Could not save the profile to ") + path + L": " +
                                   SystemErrorText(GetLastError());
         ShowMessage(host_.window(), text.c_str());
@@ -112,7 +112,7 @@ void KeyVerdictPanel::Learn() {
 }
 
 void KeyVerdictPanel::UnitChanged() {
-    bench_.UnitBoxChanged(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text(), TallyUnit(timing_).anythingTested());
+    bench_.UnitBoxChanged(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text(), TallyCounts(timing_).anythingTested());
 }
 
 void KeyVerdictPanel::UnitCompleted() { bench_.UnitBoxCompleted(); }
@@ -137,7 +137,10 @@ void KeyVerdictPanel::ShowProfile() {
 
 void KeyVerdictPanel::Show() {
     const HWND dialog = host_.window();
-    const ProfileOutcome outcome = JudgeUnit(TallyUnit(timing_), bench_.profile().Keys(layoutIndex_));
+    // The report rate is read (a fraction of a millisecond) only when a rate is expected.
+    const int32_t expectRateHz = bench_.profile().expectRateHz;
+    const KeyUnitTally tally = expectRateHz != 0 ? TallyUnit(timing_) : TallyCounts(timing_);
+    const ProfileOutcome outcome = JudgeUnit(tally, bench_.profile().Keys(layoutIndex_), expectRateHz);
     SetTextIfChanged(dialog, IDC_TIMING_TESTED, Number(static_cast<uint64_t>(outcome.tested)) + L" / " +
                                                     Number(static_cast<uint64_t>(outcome.total)));
     SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(outcome.verdict.ReasonsText()));

@@ -1,5 +1,6 @@
 #include "taplore_options.h"
 
+#include "key_rate.h"
 #include "keyboard_layout.h"
 
 namespace keyboard_tester {
@@ -40,12 +41,20 @@ std::wstring ApplyLayout(TaploreOptions& o, const std::wstring& switchText, cons
     return switchText + L" needs us, uk, kr or jp, not \"" + value + L"\". The layout follows the keys.";
 }
 
+std::wstring ApplyExpectRate(TaploreOptions& o, const std::wstring& switchText, const std::wstring& value) {
+    o.expectRateHz = KeyRateOptionValue(value);
+    if (o.expectRateHz != 0) return {};
+    return switchText + L" takes 125, 250, 500, 1000, 2000, 4000 or 8000, not \"" + value +
+           L"\". No rate is expected.";
+}
+
 constexpr Row kSwitches[] = {
     {L"keys", SwitchValue::kText, L"full, media, tkl or a profile file", nullptr, ApplyKeys},
     {L"layout", SwitchValue::kText, L"us, uk, kr or jp", nullptr, ApplyLayout},
     {L"unit", SwitchValue::kText, L"an ID", &TaploreOptions::unitId},
     {L"ledger", SwitchValue::kPath, L"a path", &TaploreOptions::ledgerPath},
     {L"report", SwitchValue::kPath, L"a path", &TaploreOptions::reportPath},
+    {L"expect-rate", SwitchValue::kText, L"125, 250, 500, 1000, 2000, 4000 or 8000", nullptr, ApplyExpectRate},
 };
 
 }  // namespace

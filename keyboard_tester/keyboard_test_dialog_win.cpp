@@ -53,7 +53,8 @@ KeyboardTestDialog::KeyboardTestDialog(KeyBench& bench)
       sounds_(instance()),
       timing_(std::make_unique<KeyTiming>()),
       bench_(bench),
-      timingWindow_(*timing_, core_.fields().layoutIndex, bench, *this) {
+      timingWindow_(*timing_, core_.fields().layoutIndex, bench, *this),
+      rateWindow_(*timing_, *this) {
     dimPattern_ = CreateBitmap(8, 8, 1, 32, kDimPattern);
     if (dimPattern_ != nullptr) dimBrush_ = CreatePatternBrush(dimPattern_);
     core_.AttachProfile(&bench_.profile());
@@ -122,6 +123,7 @@ bool KeyboardTestDialog::OnInitDialog() {
     countDisplay_ = Item(IDC_COUNT);
     AppendAboutItem(IDS_ABOUTBOX);
     InsertKeyTimingMenuItem(hwnd(), instance());  // key timing, before About
+    InsertKeyRateMenuItem(hwnd(), instance());    // keyboard timing, after it
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon_));
     SendItemMessage(IDC_LAYOUT, CB_SETCURSEL, 0);
@@ -148,7 +150,7 @@ Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLL
 std::string KeyboardTestDialog::ReportAtClose() const {
     const EndedUnits::Reported unit = endedUnits_.ReportAtClose(*timing_, core_.fields().layoutIndex);
     // The unit under test has ended too: one with anything tested was the last.
-    const bool tested = TallyUnit(unit.timing).anythingTested();
+    const bool tested = TallyCounts(unit.timing).anythingTested();
     return CurrentKeyReport(unit.timing, unit.layout, bench_.profile(),
                             tested ? bench_.lastTestedUnitId() : bench_.UnitId());
 }
@@ -200,6 +202,10 @@ void KeyboardTestDialog::WatchLedger() { SetTimer(hwnd(), kTimerLedger, kLedgerP
 Reply KeyboardTestDialog::OnSysCommand(const Message& message) {
     if ((message.wParam & 0xFFF0) == IDM_KEY_TIMING) {  // key timing
         timingWindow_.Open(hwnd());
+        return kHandled;
+    }
+    if ((message.wParam & 0xFFF0) == IDM_KEY_RATE) {
+        rateWindow_.Open(hwnd());
         return kHandled;
     }
     if (!dialogkit::IsAboutCommand(message.wParam)) return kDefaultProcessing;

@@ -14,6 +14,7 @@
 #include "sheet_context_win.h"
 #include "keyboard_host.h"
 #include "ended_units.h"
+#include "key_rate_window_win.h"
 #include "key_timing.h"
 #include "key_timing_window_win.h"
 #include "keyboard_tester.h"
@@ -133,6 +134,7 @@ private:
     std::unique_ptr<KeyTiming> timing_;
     KeyBench& bench_;
     KeyTimingWindow timingWindow_;
+    KeyRateWindow rateWindow_;  // Keyboard timing: how the keyboard reports
     KeyRouting routing_;
     // Key profiles: the stipple that dims keys outside the profile, made once
     // so that the hook's drawing creates nothing.

@@ -15,8 +15,10 @@
 
 namespace mouse_tester {
 
+// The shared plot core (plot/) under Trackmere's names.
+using namespace plot;
+
 enum class PlotType { Interval, Rate, CountsX, CountsY, CountsXY, VelocityX, VelocityY, VelocityXY, Path };
-enum class PlotStyle { Points, Lines, Both };
 
 struct PlotTypeInfo {
     PlotType type;

@@ -114,3 +114,26 @@
 // The unit's layout: Follow keys, US, UK, KR, JP.
 #define IDC_TIMING_LAYOUT_LABEL 1140
 #define IDC_TIMING_LAYOUT 1141
+
+// --- Keyboard timing window: how the keyboard reports (a modeless window
+// from the system menu), and its plots opened large
+#define IDD_KEY_RATE 111
+#define IDD_KEY_RATE_PLOT 112
+#define IDM_KEY_RATE 0x0030
+// The system-menu item (one text, like the Key timing item's).
+#define IDS_KEY_RATE_MENU 170
+#define IDC_KEYRATE_RATE_LABEL 1150
+#define IDC_KEYRATE_RATE 1151
+#define IDC_KEYRATE_CONFIDENCE_LABEL 1152
+#define IDC_KEYRATE_CONFIDENCE 1153
+#define IDC_KEYRATE_GAPS 1154
+#define IDC_KEYRATE_CHORDS 1155
+#define IDC_KEYRATE_GAP_TITLE 1156
+#define IDC_KEYRATE_GAP_PLOT 1157
+#define IDC_KEYRATE_FIT_LABEL 1158
+#define IDC_KEYRATE_FIT_RATE 1159
+#define IDC_KEYRATE_FIT_PLOT 1160
+#define IDC_KEYRATE_GAP_LARGE 1161
+#define IDC_KEYRATE_FIT_LARGE 1162
+// The large plot's one control
+#define IDC_KEYRATE_LARGE_PLOT 1170

@@ -117,6 +117,26 @@ def key_timing_window(t, app):
     return "Key timing"
 
 
+def keyboard_timing_window(t, app):
+    """The Keyboard timing window (system menu) after physical keys on a
+    125 Hz grid, with chords sent in one batch and chords a poll apart."""
+    from test_taplore_keyrate import KEY_RATE_COMMAND, RATE_TITLE, typed_on_a_grid
+    app.syscommand(KEY_RATE_COMMAND)
+    t.wintest("wait", RATE_TITLE, 10000, timeout=15)
+    sender = typed_on_a_grid(t, 0.008, strokes=240, spacing=(5, 12), hold=2, batch_chords=8, split_chords=8)
+    subprocess.run(["xset", "r", "off"], env=t.x_env, check=True, timeout=10)
+    try:
+        app.x_focus()
+        sender.send()
+    finally:
+        subprocess.run(["xset", "r", "on"], env=t.x_env, check=True, timeout=10)
+        sender.close()
+    app.idle()
+    time.sleep(0.6)  # the window reads again four times a second
+    t.wintest("activate", RATE_TITLE)
+    return RATE_TITLE
+
+
 def plots_window(plot_type, style=0, compare=False):
     """The Report rate window on the made-up log with holes, opened with
     Open CSV..., its left plot of `plot_type` (index in the Plot list) drawn
@@ -242,6 +262,7 @@ SHOTS = [
     ("taplore-about.png", "Taplore.exe", TAPLORE, about_box("关于 Taplore")),
     ("taplore-key-timing.png", "Taplore.exe", TAPLORE, key_timing_window),
     ("taplore-bench-verdict.png", "Taplore.exe", TAPLORE, bench_verdict),
+    ("taplore-keyboard-timing.png", "Taplore.exe", TAPLORE, keyboard_timing_window),
     ("trackmere.png", "Trackmere.exe", TRACKMERE, a_short_run),
     ("trackmere-about.png", "Trackmere.exe", TRACKMERE, about_box("About Trackmere")),
     ("trackmere-report-rate.png", "Trackmere.exe", TRACKMERE, report_rate_window),

@@ -184,8 +184,8 @@ def test_a_unit_set_to_uk_fails_with_a_dead_iso_key(t):
     with open(ledger, "rb") as f:
         rows = list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
     t.log(f"ledger: {rows}")
-    assert rows[0][-2:] == ["Judged layout", "Layout set or followed"], rows[0]
-    assert rows[1][4] == "UK" and rows[1][6] == "FAIL" and rows[1][-2:] == ["UK", "set"], rows[1]
+    assert rows[0][12:14] == ["Judged layout", "Layout set or followed"], rows[0]
+    assert rows[1][4] == "UK" and rows[1][6] == "FAIL" and rows[1][12:14] == ["UK", "set"], rows[1]
     assert app.proc.returncode == 1
 
 

@@ -226,7 +226,7 @@ TEST(KeyProfile, JudgesOnlyItsKeysButChatterAnywhereFails) {
                               "\r\n"),
                   std::string::npos);
         EXPECT_NE(report.find("\r\nVerdict: " + std::string(c.verdict) + "\r\nProfile: " + c.profile.Label() +
-                              "\r\nUnit: SN 42\r\nJudged layout: US (followed)\r\n\r\nKey,"),
+                              "\r\nUnit: SN 42\r\nJudged layout: US (followed)\r\nReport rate: "),
                   std::string::npos)
             << report;
     }
@@ -271,10 +271,11 @@ TEST(KeyProfile, TheLedgerRowOfAUnit) {
                                                           keymap::kLayoutUk, "SN-7", time, "1.4.0.0");
     EXPECT_EQ(unit_verdict::LedgerHeader(record),
               "Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,Keys tested,"
-              "Keys in profile,Chattering keys,Phantom releases,Judged layout,Layout set or followed\r\n");
+              "Keys in profile,Chattering keys,Phantom releases,Judged layout,Layout set or followed,Report rate Hz,"
+              "Rate gaps,Chords,Split chords\r\n");
     EXPECT_EQ(unit_verdict::LedgerRow(record),
               "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-7,UK,Tenkeyless,FAIL,\"87 keys untested, 1 key chatters\",1,88,1,0,"
-              "UK,followed\r\n");
+              "UK,followed,not enough,0,0,\r\n");
     EXPECT_TRUE(record.anythingTested);
     // A layout set for the unit: the picture's layout stays in its column,
     // the keys are the set layout's.
@@ -282,7 +283,7 @@ TEST(KeyProfile, TheLedgerRowOfAUnit) {
     jp.unitLayout = keymap::kLayoutJp;
     EXPECT_EQ(unit_verdict::LedgerRow(KeyUnitRecord(TallyUnit(timing), jp, keymap::kLayoutUk, "SN-8", time, "1.4.0.0")),
               "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-8,UK,Tenkeyless,FAIL,\"91 keys untested, 1 key chatters\",1,92,1,0,"
-              "JP,set\r\n");
+              "JP,set,not enough,0,0,\r\n");
     EXPECT_FALSE(KeyUnitRecord(TallyUnit(KeyTiming(1000)), KeyProfile{}, 0, "", time, "1").anythingTested);
 }
 

@@ -63,6 +63,9 @@ const Rule kRules[] = {
     {"keymap", {"keyboard_tester", "key_timing", "mouse_tester", "report_rate", "dialogkit"}},
     {"dialogkit", {"keyboard_tester", "key_timing", "mouse_tester", "report_rate"}},
     {"unit_verdict", {"keyboard_tester", "key_timing", "mouse_tester", "report_rate", "keymap"}},
+    // The plot core lies below both programs, as unit_verdict does.
+    {"plot", {"keyboard_tester", "key_timing", "key_rate", "mouse_tester", "report_rate", "keymap", "unit_verdict"}},
+    {"key_rate", {"keyboard_tester", "key_timing", "mouse_tester", "report_rate", "plot", "dialogkit"}},
 };
 
 TEST(Layering, NoFolderIncludesAFileOfAFolderAboveOrBesideIt) {
@@ -82,7 +85,8 @@ TEST(Layering, NoFolderIncludesAFileOfAFolderAboveOrBesideIt) {
 
 TEST(Layering, PortableFilesIncludeNoPlatformHeader) {
     static const std::regex kWindows(R"(^\s*#\s*include\s*<(windows|windowsx|commctrl|commdlg|shellapi|dinput)\.h>)");
-    for (const char* folder : {"keymap", "keyboard_tester", "key_timing", "mouse_tester", "report_rate", "unit_verdict"}) {
+    for (const char* folder :
+         {"keymap", "keyboard_tester", "key_timing", "key_rate", "mouse_tester", "report_rate", "unit_verdict", "plot"}) {
         for (const auto& entry : fs::directory_iterator(kTree / folder)) {
             const std::string name = entry.path().filename().string();
             if (!IsSource(entry.path()) || name.find("_win.") != std::string::npos) continue;

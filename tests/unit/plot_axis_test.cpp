@@ -11,7 +11,7 @@
 #include "plot_axis.h"
 #include "plot_decimation.h"
 
-namespace mouse_tester {
+namespace plot {
 namespace {
 
 std::string Labels(const PlotAxis& axis) {
@@ -165,4 +165,4 @@ TEST(PlotAxis, AValueAtAPositionIsThePositionsValue) {
 }
 
 }  // namespace
-}  // namespace mouse_tester
+}  // namespace plot

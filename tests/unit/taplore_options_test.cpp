@@ -77,5 +77,30 @@ TEST(TaploreOptions, TheUnitsLayout) {
     }
 }
 
+// `/expect-rate` takes one of the seven polling rates; another value is told
+// and expects none.
+TEST(TaploreOptions, TheExpectedReportRate) {
+    const struct {
+        std::vector<std::wstring> args;
+        int32_t hz;
+        const wchar_t* error;
+        bool valueMissing;
+    } cases[] = {
+        {{}, 0, L"", false},
+        {{L"/expect-rate", L"1000"}, 1000, L"", false},
+        {{L"/keys", L"tkl", L"-EXPECT-RATE", L"8000"}, 8000, L"", false},
+        {{L"/expect-rate", L"900"}, 0,
+         L"/expect-rate takes 125, 250, 500, 1000, 2000, 4000 or 8000, not \"900\". No rate is expected.", false},
+        {{L"/expect-rate"}, 0, L"/expect-rate needs 125, 250, 500, 1000, 2000, 4000 or 8000.", true},
+    };
+    for (const auto& c : cases) {
+        const TaploreOptions o = ParseTaploreOptions(c.args);
+        const std::size_t n = c.args.size();
+        EXPECT_EQ(o.expectRateHz, c.hz) << n;
+        EXPECT_EQ(o.errors.text, c.error) << n;
+        EXPECT_EQ(o.errors.valueMissing, c.valueMissing) << n;
+    }
+}
+
 }  // namespace
 }  // namespace keyboard_tester

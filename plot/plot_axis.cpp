@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace mouse_tester {
+namespace plot {
 
 namespace {
 
@@ -116,4 +116,4 @@ int PlaceLabel(int anchor, int width, int low, int high) {
     return std::clamp(anchor - width / 2, low, high - width);
 }
 
-}  // namespace mouse_tester
+}  // namespace plot

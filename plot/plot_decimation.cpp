@@ -1,6 +1,6 @@
 #include "plot_decimation.h"
 
-namespace mouse_tester {
+namespace plot {
 
 void ColumnDecimator::Reset(size_t columns, double x0, double x1) {
     columns_.assign(columns, PlotColumn{});
@@ -17,4 +17,4 @@ void ColumnDecimator::Reset(size_t columns, double x0, double x1) {
     }
 }
 
-}  // namespace mouse_tester
+}  // namespace plot

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace mouse_tester {
+namespace plot {
 
 inline constexpr double kLinearSpanFactor = 2.0;
 inline constexpr double kLowestLogMs = 0.001;  // a log axis starts at 1 us at the lowest
@@ -56,4 +56,4 @@ std::string TickLabel(double value, double step);
 // [low, high] so that the first and last labels are not cut off.
 int PlaceLabel(int anchor, int width, int low, int high);
 
-}  // namespace mouse_tester
+}  // namespace plot

@@ -10,7 +10,11 @@
 #include <cstdint>
 #include <vector>
 
-namespace mouse_tester {
+namespace plot {
+
+// How a decimated series is drawn: its columns' spread as points, lines
+// through them, or both.
+enum class PlotStyle { Points, Lines, Both };
 
 struct PlotColumn {
     double min = 0, max = 0;
@@ -47,4 +51,4 @@ private:
     double limit_ = -1;  // the largest offset taken: the column count
 };
 
-}  // namespace mouse_tester
+}  // namespace plot
