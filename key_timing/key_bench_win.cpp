@@ -46,7 +46,8 @@ void KeyBench::Configure(const TaploreOptions& options) {
 std::wstring KeyBench::LoadProfileFile(const std::wstring& path) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return SystemErrorText(GetLastError());
-    const CustomProfile custom = ParseCustomProfile(bytes);
+    // Names are read on the layout set for the units, else on US.
+    const CustomProfile custom = ParseCustomProfile(bytes, profile_.LayoutSet() ? profile_.unitLayout : 0);
     if (!custom.ok()) return dialogkit::Utf8ToWide(custom.error);
     profile_.kind = KeyProfileKind::kCustom;
     profile_.customKeys = custom.keys;

@@ -36,9 +36,11 @@ KeyVerdictPanel::~KeyVerdictPanel() {
 
 void KeyVerdictPanel::AddItems() {
     for (int item : kProfileItems) AddComboItem(Item(IDC_TIMING_PROFILE), host_.Caption(item));
-    // The unit's layout: "Follow keys", then the four layouts by their names.
+    // The unit's layout: "Follow keys", the four pictures' layouts by their
+    // names, then BR, judged on the UK picture.
     AddComboItem(Item(IDC_TIMING_LAYOUT), host_.Caption(IDS_TIMING_LAYOUT_FOLLOW));
     for (const keymap::LayoutInfo& layout : keymap::kLayouts) AddComboItem(Item(IDC_TIMING_LAYOUT), Wide(layout.comboText));
+    AddComboItem(Item(IDC_TIMING_LAYOUT), Wide(keymap::kBrLayoutBoxText));
 }
 
 void KeyVerdictPanel::Init() {
@@ -79,10 +81,10 @@ void KeyVerdictPanel::ProfileSelected() {
 
 void KeyVerdictPanel::LayoutChosen() {
     const int item = static_cast<int>(SendMessageW(Item(IDC_TIMING_LAYOUT), CB_GETCURSEL, 0, 0));
-    if (item < 0 || item > keymap::kLayoutCount) return;
-    // Item 0 follows the keys; items 1 to 4 set US, UK, KR, JP.
+    if (item < 0 || item > keymap::kJudgedLayoutCount) return;
+    // Item 0 follows the keys; items 1 to 5 set US, UK, KR, JP, BR.
     bench_.profile().unitLayout = item == 0 ? kLayoutFollowKeys : item - 1;
-    if (bench_.profile().LayoutSet()) ShowLayoutOnOwner(bench_.profile().unitLayout);
+    if (bench_.profile().LayoutSet()) ShowLayoutOnOwner(keymap::PictureOf(bench_.profile().unitLayout));
     host_.RepaintOwner();
     host_.Refresh();
 }
@@ -135,7 +137,8 @@ void KeyVerdictPanel::ShowProfile() {
 
 void KeyVerdictPanel::Show() {
     const HWND dialog = host_.window();
-    const ProfileOutcome outcome = JudgeUnit(TallyUnit(timing_), bench_.profile().Keys(layoutIndex_));
+    const KeyUnitTally tally = TallyUnit(timing_);
+    const ProfileOutcome outcome = JudgeUnit(tally, bench_.profile().Keys(layoutIndex_, tally.tested));
     SetTextIfChanged(dialog, IDC_TIMING_TESTED, Number(static_cast<uint64_t>(outcome.tested)) + L" / " +
                                                     Number(static_cast<uint64_t>(outcome.total)));
     SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(outcome.verdict.ReasonsText()));

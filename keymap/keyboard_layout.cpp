@@ -49,4 +49,9 @@ bool LayoutShowsKey(int32_t L, int keyIndex) {
     return initial.width != 0 && initial.height != 0;
 }
 
+bool LayoutHasKey(int32_t L, int key) {
+    if (L == kLayoutBr) return key == kKeyRo || key == kKeyAbnt2KeypadPeriod || LayoutShowsKey(kLayoutUk, key);
+    return key >= 0 && key <= kKeyLastKey && LayoutShowsKey(L, key);
+}
+
 }  // namespace keymap

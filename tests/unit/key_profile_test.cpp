@@ -37,7 +37,18 @@ TEST(KeyProfile, KeyCountsOfEachLayout) {
         const KeySet media = ProfileKeys(KeyProfileKind::kMedia, c.layout);
         for (int key = 0; key < kTimedKeyCount; ++key) EXPECT_EQ(media.Has(key), shown.Has(key)) << key;
     }
-    EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kFull, 4)), 0);  // no such layout
+    // BR: the UK keys, the ABNT2 key at scan 0x73 (Ro's place) and the keypad's
+    // second period (a keypad key, so no member of Tenkeyless).
+    const KeySet br = ProfileKeys(KeyProfileKind::kFull, keymap::kLayoutBr);
+    EXPECT_EQ(KeyCount(br), 107);
+    EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kMedia, keymap::kLayoutBr)), 125);
+    EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kTenkeyless, keymap::kLayoutBr)), 89);
+    EXPECT_FALSE(ProfileKeys(KeyProfileKind::kTenkeyless, keymap::kLayoutBr).Has(keymap::kKeyAbnt2KeypadPeriod));
+    KeySet uk = ProfileKeys(KeyProfileKind::kFull, keymap::kLayoutUk);
+    uk.Set(keymap::kKeyRo);
+    uk.Set(keymap::kKeyAbnt2KeypadPeriod);
+    for (int word = 0; word < 3; ++word) EXPECT_EQ(br.bits[word], uk.bits[word]) << word;
+    EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kFull, keymap::kJudgedLayoutCount)), 0);  // no such layout
     EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kCustom, keymap::kLayoutUs)), 0);
 }
 
