@@ -43,11 +43,10 @@ void KeyBench::Configure(const TaploreOptions& options) {
     MessageBoxW(nullptr, text.c_str(), dialogkit::ExecutableBaseName().c_str(), MB_OK | MB_ICONWARNING);
 }
 
-std::wstring KeyBench::LoadProfileFile(const std::wstring& path) {
+std::wstring KeyBench::LoadProfileFile(const std::wstring& path, int32_t shown) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return SystemErrorText(GetLastError());
-    // Names are read on the layout set for the units, else on US.
-    const CustomProfile custom = ParseCustomProfile(bytes, profile_.LayoutSet() ? profile_.unitLayout : 0);
+    const CustomProfile custom = ParseCustomProfile(bytes, profile_.JudgedLayout(shown));
     if (!custom.ok()) return dialogkit::Utf8ToWide(custom.error);
     profile_.kind = KeyProfileKind::kCustom;
     profile_.customKeys = custom.keys;

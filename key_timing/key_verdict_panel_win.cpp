@@ -68,7 +68,7 @@ void KeyVerdictPanel::ProfileSelected() {
     } else {
         wchar_t path[MAX_PATH] = L"";
         if (ChooseFile(host_.window(), FileDialog::kOpen, kProfileFilter, path)) {
-            const std::wstring error = bench_.LoadProfileFile(path);
+            const std::wstring error = bench_.LoadProfileFile(path, layoutIndex_);
             const std::wstring text = L"Cannot use the key profile " + std::wstring(path) + L": " + error;
             if (!error.empty()) ShowMessage(host_.window(), text.c_str());
         }

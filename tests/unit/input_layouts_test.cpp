@@ -394,6 +394,10 @@ TEST_F(InputLayoutsTest, AHealthyKeyboardPassesOnItsLayoutInAnyOrder) {
                 const std::string judged = std::string("\r\nJudged layout: ") + keymap::LayoutName(layout.judged) +
                                            (set ? " (set)" : " (followed)") + "\r\n";
                 EXPECT_NE(bench.Report().find(judged), std::string::npos) << bench.Report();
+                // The keys no picture draws are rows of the report by their BR names.
+                for (const char* row : {"\r\nABNT2 Slash,1,0,", "\r\nABNT2 Numpad Period,1,0,"}) {
+                    EXPECT_EQ(bench.Report().find(row) != std::string::npos, layout.judged == keymap::kLayoutBr) << row;
+                }
             }
         }
         ++n;
