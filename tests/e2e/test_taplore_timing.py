@@ -36,7 +36,7 @@ HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"
               r"Chatter threshold: \d+ ms", r"Keys tested: \d+ of \d+", r"Untested keys: .*",
               r"Chattering keys: \d+", r"Most keys held at once: \d+( \(.+\))?", r"Phantom releases: \d+",
               r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*",
-              r"Judged layout: (US|UK|KR|JP) \((set|followed)\)", r""]
+              r"Judged layout: (US|UK|KR|JP|BR) \((set|followed)\)", r""]
 ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
 
 
