@@ -1,7 +1,6 @@
 #include "key_profile.h"
 
 #include <bit>
-#include <initializer_list>
 
 #include "key_names.h"
 #include "key_table.h"
@@ -202,17 +201,12 @@ unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t 
 }
 
 int32_t FollowedLayout(const KeySet& tested, int32_t shown) {
-    const auto any = [&tested](std::initializer_list<int> keys) {
-        for (int key : keys) {
-            if (tested.Has(key)) return true;
-        }
-        return false;
-    };
-    // Yen, Henkan, Muhenkan and Katakana/Hiragana are JP's alone; Ro's
-    // position is also ABNT2's `/?`.
-    if (any({126, 127, 128, 130})) return keymap::kLayoutJp;
-    if (any({keymap::kKeyHanja, keymap::kKeyHanYeong})) return keymap::kLayoutKr;
-    if (any({keymap::kKeyRo, keymap::kKeyAbnt2KeypadPeriod})) return keymap::kLayoutBr;
+    for (int key = keymap::kKeyFirstJp; key <= keymap::kKeyLastJp; ++key) {
+        if (keymap::IsJpOnlyKey(key) && tested.Has(key)) return keymap::kLayoutJp;
+    }
+    if (tested.Has(keymap::kKeyHanja) || tested.Has(keymap::kKeyHanYeong)) return keymap::kLayoutKr;
+    // Ro's place is also the ABNT2 keyboard's `/?`.
+    if (tested.Has(keymap::kKeyRo) || tested.Has(keymap::kKeyAbnt2KeypadPeriod)) return keymap::kLayoutBr;
     if (tested.Has(keymap::kKeyIsoExtra)) return keymap::kLayoutUk;
     return shown;
 }

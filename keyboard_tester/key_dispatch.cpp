@@ -59,12 +59,6 @@ bool IsKrKey(int i) {
     return i == keymap::kKeyHanja || i == keymap::kKeyHanYeong;
 }
 
-// Keys that only a JP keyboard has: Yen, Henkan, Muhenkan, Katakana/Hiragana.
-// Ro's position (scan 0x73) is also the ABNT2 keyboard's `/?` key.
-bool IsJpOnlyKey(int i) {
-    return i >= keymap::kKeyFirstJp && i <= keymap::kKeyLastJp && i != keymap::kKeyRo;
-}
-
 // Keys of ISO keyboards that the US picture lacks: the key left of Z, and the
 // two ABNT2 keys, which the UK picture stands for.
 bool IsIsoKey(int i) {
@@ -201,7 +195,7 @@ HookDecision DecideHookCall(int32_t nCode, MessageKind kind, const KeyEvent& eve
             } else if (IsKrKey(i)) {
                 // Reloaded on every such key-down, also when KR is already shown.
                 d.switchTo = keymap::kLayoutKr;
-            } else if (IsJpOnlyKey(i) && layoutIndex != keymap::kLayoutJp) {
+            } else if (keymap::IsJpOnlyKey(i) && layoutIndex != keymap::kLayoutJp) {
                 d.switchTo = keymap::kLayoutJp;
             }
         }

@@ -36,6 +36,8 @@ inline constexpr int kKeyLastJp = 130;
 // Ro on a JP keyboard; on a Brazilian ABNT2 keyboard the same position (scan
 // 0x73, right of the slash key) carries `/?`.
 inline constexpr int kKeyRo = 129;
+// The keys that only a JP keyboard has: Yen, Henkan, Muhenkan, Katakana/Hiragana.
+inline constexpr bool IsJpOnlyKey(int key) { return key >= kKeyFirstJp && key <= kKeyLastJp && key != kKeyRo; }
 inline constexpr int kKeyLastKey = 130;  // the paint handler visits 0..130
 inline constexpr int kLampNum = 131;
 inline constexpr int kLampCaps = 132;
