@@ -53,6 +53,15 @@ std::string KeyNames(const KeySet& keys, int32_t layout) {
     return names;
 }
 
+std::string UntestedOffThePicture(const KeySet& untested, int32_t shown, int32_t naming) {
+    KeySet off;
+    for (int key = 0; key <= keymap::kLastKeyIndex; ++key) {
+        if (keymap::IsKey(key) && untested.Has(key) && !keymap::LayoutShowsKey(shown, key)) off.Set(key);
+    }
+    const std::string names = KeyNames(off, naming);
+    return names.empty() ? names : "Not on the picture: " + names;
+}
+
 std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
                            const std::string& unit, const unit_verdict::LocalTime& date, int64_t nowTicks) {
     std::string out;

@@ -36,6 +36,12 @@ std::string KeyNames(const KeySet& keys, int32_t layout);
 // of scan 0x73 "ABNT2 Slash" where JP's picture has Ro).
 inline int32_t KeyNameLayout(int32_t shown, int32_t judged) { return judged == keymap::kLayoutBr ? judged : shown; }
 
+// The untested keys that the picture of layout `shown` does not draw (the two
+// ABNT2 keys on the UK picture), which the Key timing window lists beside the
+// verdict: "Not on the picture: ABNT2 Slash, ABNT2 Numpad Period", by the
+// names of layout `naming`; "" when there are none.
+std::string UntestedOffThePicture(const KeySet& untested, int32_t shown, int32_t naming);
+
 // `layout` is the one the picture shows, by whose legends keys are named;
 // `profile` decides which keys "Keys tested", "Untested keys" and the
 // verdict count, on the layout it judges; `unit` is the unit's ID ("" without

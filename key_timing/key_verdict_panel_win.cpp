@@ -141,7 +141,13 @@ void KeyVerdictPanel::Show() {
     const ProfileOutcome outcome = JudgeUnit(tally, bench_.profile().Keys(layoutIndex_, tally.tested));
     SetTextIfChanged(dialog, IDC_TIMING_TESTED, Number(static_cast<uint64_t>(outcome.tested)) + L" / " +
                                                     Number(static_cast<uint64_t>(outcome.total)));
-    SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(outcome.verdict.ReasonsText()));
+    // Keys the picture cannot show untested (a BR unit's own two on the UK
+    // picture) are named under the reasons.
+    const int32_t judged = bench_.profile().JudgedLayout(layoutIndex_, tally.tested);
+    std::string reasons = outcome.verdict.ReasonsText();
+    const std::string off = UntestedOffThePicture(outcome.untested, layoutIndex_, KeyNameLayout(layoutIndex_, judged));
+    if (!off.empty()) reasons += "\r\n" + off;
+    SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(reasons));
     SetTextIfChanged(dialog, IDC_TIMING_BENCH_STATUS, bench_.ledgerStatus());
     if (outcome.verdict.passed() != passed_) {
         passed_ = outcome.verdict.passed();

@@ -41,7 +41,8 @@ void ApplyLayoutGeometry(int32_t L) {
 }
 
 bool LayoutShowsKey(int32_t L, int keyIndex) {
-    if (L < 0 || L >= kLayoutCount) return false;
+    // No picture draws the keys beyond the table.
+    if (L < 0 || L >= kLayoutCount || keyIndex < 0 || keyIndex >= kKeyCount) return false;
     for (const LayoutDependentKey& key : kLayoutDependentKeys) {
         if (key.keyIndex == keyIndex) return key.rect[L].width != 0 && key.rect[L].height != 0;
     }

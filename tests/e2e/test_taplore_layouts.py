@@ -147,7 +147,8 @@ def test_a_unit_set_to_br_needs_the_two_abnt2_keys(t):
         with t.step("105 of 107: the two ABNT2 keys are untested"):
             window.expect_text(TESTED, "105 / 107")
             window.expect_text(VERDICT, "FAIL")
-            assert window.text(REASONS) == "2 keys untested", window.text(REASONS)
+            assert window.text(REASONS) == "2 keys untested\r\nNot on the picture: ABNT2 Slash, ABNT2 Numpad Period", \
+                window.text(REASONS)
         t.screenshot("br_set")
         app.close()
     finally:

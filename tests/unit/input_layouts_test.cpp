@@ -412,14 +412,16 @@ TEST_F(InputLayoutsTest, AKeyboardWithADeadKeyFailsAndNamesIt) {
         const char* layout;
         uint32_t deadScan;
         const char* untested;
+        const char* offPicture = "";
     } cases[] = {
         {"US", 0x1A, "Left Bracket"},         {"UK", 0x2B, "Hash"},
         {"German", 0x0C, "Minus"},            {"French", 0x10, "Q"},
         {"Spanish", 0x27, "Semicolon"},       {"Italian", 0x28, "Apostrophe"},
         {"Nordic", 0x1A, "Left Bracket"},     {"Swiss", 0x15, "Y"},
         {"Turkish Q", 0x33, "Comma"},         {"Japanese", 0x2B, "Right Bracket"},
-        {"Korean", 0x39, "Space"},            {"Brazilian ABNT2", 0x73, "ABNT2 Slash"},
-        {"Brazilian ABNT2", 0x7E, "ABNT2 Numpad Period"}, {"Brazilian ABNT2", 0x56, "Backslash"},
+        {"Korean", 0x39, "Space"},            {"Brazilian ABNT2", 0x56, "Backslash"},
+        {"Brazilian ABNT2", 0x73, "ABNT2 Slash", "Not on the picture: ABNT2 Slash"},
+        {"Brazilian ABNT2", 0x7E, "ABNT2 Numpad Period", "Not on the picture: ABNT2 Numpad Period"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.layout) + ", dead scan " + std::to_string(c.deadScan));
@@ -439,6 +441,11 @@ TEST_F(InputLayoutsTest, AKeyboardWithADeadKeyFailsAndNamesIt) {
         EXPECT_NE(report.find("\r\nVerdict: FAIL (1 key untested)\r\n"), std::string::npos) << report;
         EXPECT_NE(report.find(std::string("\r\nJudged layout: ") + keymap::LayoutName(layout->judged) + " (followed)"),
                   std::string::npos) << report;
+        // The Key timing window lists beside the verdict the untested keys the picture cannot show.
+        const KeyUnitTally tally = TallyUnit(bench.timing);
+        const ProfileOutcome outcome = JudgeUnit(tally, bench.profile.Keys(bench.shown(), tally.tested));
+        const int32_t naming = KeyNameLayout(bench.shown(), bench.profile.JudgedLayout(bench.shown(), tally.tested));
+        EXPECT_EQ(UntestedOffThePicture(outcome.untested, bench.shown(), naming), c.offPicture);
     }
 }
 
