@@ -479,12 +479,15 @@ TEST_F(InputLayoutsTest, ADeadIsoKeyFailsOnlyWhenTheLayoutIsSet) {
 // always for Print Screen) E0 2A before the key and E0 AA after it; with a
 // shift held, that shift's E0 AA / E0 B6 before the key and E0 2A / E0 36
 // after it. Windows does the same for keypad keys with Num Lock on and Shift
-// held. A low-level hook gets them as VK_LSHIFT / VK_RSHIFT (the codes the
-// layout gives scan codes 0x2A and 0x36; the extended prefix shows only as
-// LLKHF_EXTENDED), which is what the sequences below send; Raw Input shows the
-// same events with no virtual-key code (0xFF), and the filter looks at the
-// scan code and the flag only, so one case sends that code. A real Right
-// Shift that a driver reports with the extended flag is still Right Shift.
+// held. Which virtual-key code a low-level hook gets for them: the hook is
+// handed the code of the shift whose scan code it carries, VK_LSHIFT or
+// VK_RSHIFT, with scan code 0x2A or 0x36 and LLKHF_EXTENDED (the prefix
+// shows only as that flag), which is what the traces of such keyboards show
+// and what the sequences below send. The layouts' tables have no entry of
+// their own for the prefixed 0x2A and 0x36, and Raw Input reports the same
+// events with no code (0xFF); so the filter decides by the scan code and
+// the flag alone, and one case sends 0xFF. A real Right Shift that a driver
+// reports with the extended flag is still Right Shift.
 struct Stroke {
     bool down;
     uint32_t vk, scan;
