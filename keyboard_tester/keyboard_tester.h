@@ -98,6 +98,8 @@ public:
     KeyboardTestFields& fields() { return fields_; }
     const KeyboardTestFields& fields() const { return fields_; }
     int32_t testedCount() const { return testedCount_; }
+    // The tested flag of the key beyond the table, which has no record.
+    bool beyondTableTested() const { return beyondTableTested_; }
 
 private:
     // Copies key i's rectangle from `band` of the picture sheet to the window.
