@@ -59,10 +59,11 @@ bool IsKrKey(int i) {
     return i == keymap::kKeyHanja || i == keymap::kKeyHanYeong;
 }
 
-// Keys of ISO keyboards that the US picture lacks: the key left of Z, and the
-// two ABNT2 keys, which the UK picture stands for.
-bool IsIsoKey(int i) {
-    return i == keymap::kKeyIsoExtra || i == keymap::kKeyRo || i == keymap::kKeyAbnt2KeypadPeriod;
+// Keys that no JP or KR keyboard has and the US picture lacks: the ISO key
+// left of Z and the ABNT2 keypad's second period; the UK picture stands for
+// their keyboards.
+bool IsIsoOnlyKey(int i) {
+    return i == keymap::kKeyIsoExtra || i == keymap::kKeyAbnt2KeypadPeriod;
 }
 
 // The sound of a key: its record's; the ABNT2 keypad's second period, which
@@ -185,12 +186,13 @@ HookDecision DecideHookCall(int32_t nCode, MessageKind kind, const KeyEvent& eve
         d.pressed = true;
         // An event that is in no record plays nothing: there is no sound to take.
         if (options.soundOn && found) d.soundId = SoundOfKey(i);
-        // A key that only one keyboard has selects its picture. The ISO keys
-        // (the UK picture) switch only away from US: JP and KR keyboards
-        // have none of them but Ro, and the picture so ends the same whatever
-        // order a keyboard's keys come in.
+        // A key that only one kind of keyboard has selects its picture. Ro's
+        // place is JP's and ABNT2's (shown on the UK picture): it selects UK
+        // only away from US, so that a JP keyboard ends on JP whatever order
+        // its keys come in.
         if (options.autoLayout) {
-            if (IsIsoKey(i) && layoutIndex == keymap::kLayoutUs) {
+            if ((IsIsoOnlyKey(i) && layoutIndex != keymap::kLayoutUk) ||
+                (i == keymap::kKeyRo && layoutIndex == keymap::kLayoutUs)) {
                 d.switchTo = keymap::kLayoutUk;
             } else if (IsKrKey(i)) {
                 // Reloaded on every such key-down, also when KR is already shown.
