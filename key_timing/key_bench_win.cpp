@@ -48,10 +48,10 @@ void KeyBench::Configure(const TaploreOptions& options) {
     MessageBoxW(nullptr, text.c_str(), dialogkit::ExecutableBaseName().c_str(), MB_OK | MB_ICONWARNING);
 }
 
-std::wstring KeyBench::LoadProfileFile(const std::wstring& path) {
+std::wstring KeyBench::LoadProfileFile(const std::wstring& path, int32_t shown) {
     std::string bytes;
     if (!ReadWholeFile(path, bytes)) return SystemErrorText(GetLastError());
-    const CustomProfile custom = ParseCustomProfile(bytes);
+    const CustomProfile custom = ParseCustomProfile(bytes, profile_.JudgedLayout(shown));
     if (!custom.ok()) return dialogkit::Utf8ToWide(custom.error);
     profile_.kind = KeyProfileKind::kCustom;
     profile_.customKeys = custom.keys;

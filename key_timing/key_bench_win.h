@@ -34,8 +34,9 @@ public:
     const KeyProfile& profile() const { return profile_; }
     // Reads a custom profile file; on success it becomes the profile. The
     // error text otherwise ("line 7: unknown key name ...", or the system's
-    // reason the file could not be read).
-    std::wstring LoadProfileFile(const std::wstring& path);
+    // reason the file could not be read). Names are read on the layout set
+    // for the units, else on the picture `shown`.
+    std::wstring LoadProfileFile(const std::wstring& path, int32_t shown = 0);
 
     // The Unit box as typed (`unitTested`: keys of the unit under test were
     // tested already); unitText() is what the box shows. UnitId() is the ID

@@ -24,17 +24,50 @@ bool SameName(std::string_view a, std::string_view b) {
     return true;
 }
 
-// Key of an English key name: a name of the table, else a layout's own
-// legend name; keypad 5's second code is keypad 5. -1 when no key has that
-// name.
-int KeyOfName(std::string_view name) {
-    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (SameName(name, keymap::KeyName(key))) return keymap::KeyOf(key);
-    }
-    for (const keymap::LayoutKeyName& legend : keymap::kLayoutKeyNames) {
-        if (SameName(name, legend.name)) return keymap::KeyOf(legend.keyIndex);
+constexpr std::string_view kTableSuffix = " (key table)";
+
+// The keys a name means on judged layout L: a name of the table, or a legend
+// name of L's keyboard (at most one of each). Keypad 5's second code is
+// keypad 5. "<table name> (key table)" means the table's key alone.
+struct NameMeaning {
+    int tableKey = -1;   // the key whose table name it is
+    int legendKey = -1;  // the key whose legend on L it is
+    bool Ambiguous() const { return tableKey >= 0 && legendKey >= 0 && tableKey != legendKey; }
+    int Key() const { return legendKey >= 0 ? legendKey : tableKey; }
+};
+
+int KeyOfTableName(std::string_view name) {
+    for (int key = 0; key <= keymap::kLastKeyIndex; ++key) {
+        if (keymap::IsKey(key) && SameName(name, keymap::KeyName(key))) return keymap::KeyOf(key);
     }
     return -1;
+}
+
+NameMeaning MeaningOn(std::string_view name, int32_t layout) {
+    NameMeaning meaning;
+    if (name.size() > kTableSuffix.size() &&
+        SameName(name.substr(name.size() - kTableSuffix.size()), kTableSuffix)) {
+        meaning.tableKey = KeyOfTableName(name.substr(0, name.size() - kTableSuffix.size()));
+        return meaning;
+    }
+    meaning.tableKey = KeyOfTableName(name);
+    for (const keymap::LayoutKeyName& legend : keymap::kLayoutKeyNames) {
+        if (legend.layout == layout && SameName(name, legend.name)) meaning.legendKey = keymap::KeyOf(legend.keyIndex);
+    }
+    if (meaning.tableKey >= 0 || meaning.legendKey >= 0) return meaning;
+    // Another layout's legend that no key of the table bears ("Hash" on US).
+    for (const keymap::LayoutKeyName& legend : keymap::kLayoutKeyNames) {
+        if (SameName(name, legend.name)) {
+            meaning.legendKey = keymap::KeyOf(legend.keyIndex);
+            break;
+        }
+    }
+    return meaning;
+}
+
+bool MeansOnly(std::string_view name, int32_t layout, int key) {
+    const NameMeaning meaning = MeaningOn(name, layout);
+    return !meaning.Ambiguous() && meaning.Key() == key;
 }
 
 std::string_view Trim(std::string_view text) {
@@ -57,13 +90,13 @@ std::string Shown(std::string_view name) {
 bool IsMediaRowKey(int keyIndex) { return keyIndex >= kFirstMediaKey && keyIndex <= kLastMediaKey; }
 
 bool IsNumericKeypadKey(int keyIndex) {
-    return keyIndex >= kFirstKeypadKey && keyIndex <= kLastKeypadKey;
+    return (keyIndex >= kFirstKeypadKey && keyIndex <= kLastKeypadKey) || keyIndex == keymap::kKeyAbnt2KeypadPeriod;
 }
 
 bool InProfile(KeyProfileKind kind, int32_t layout, int key) {
-    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    if (key < 0 || key > keymap::kLastKeyIndex) return false;
     key = keymap::KeyOf(key);
-    if (kind == KeyProfileKind::kCustom || key > keymap::kKeyLastKey || !keymap::LayoutShowsKey(layout, key)) {
+    if (kind == KeyProfileKind::kCustom || !keymap::IsKey(key) || !keymap::LayoutHasKey(layout, key)) {
         return false;
     }
     if (kind != KeyProfileKind::kMedia && IsMediaRowKey(key)) return false;
@@ -72,7 +105,7 @@ bool InProfile(KeyProfileKind kind, int32_t layout, int key) {
 
 KeySet ProfileKeys(KeyProfileKind kind, int32_t layout) {
     KeySet keys;
-    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
+    for (int key = 0; key <= keymap::kLastKeyIndex; ++key) {
         if (keymap::KeyOf(key) == key && InProfile(kind, layout, key)) keys.Set(key);
     }
     return keys;
@@ -94,7 +127,23 @@ const char* ProfileName(KeyProfileKind kind) {
     return "?";
 }
 
-CustomProfile ParseCustomProfile(std::string_view text) {
+std::string UniqueKeyName(int key, int32_t layout) {
+    const char* legend = keymap::KeyName(key, layout);
+    if (MeansOnly(legend, layout, key)) return legend;
+    const std::string table = keymap::KeyName(key);
+    if (MeansOnly(table, layout, key)) return table;
+    return table + std::string(kTableSuffix);
+}
+
+std::string ProfileKeyName(int key) {
+    const std::string table = keymap::KeyName(key);
+    for (int32_t layout = 0; layout < keymap::kJudgedLayoutCount; ++layout) {
+        if (!MeansOnly(table, layout, key)) return table + std::string(kTableSuffix);
+    }
+    return table;
+}
+
+CustomProfile ParseCustomProfile(std::string_view text, int32_t layout) {
     CustomProfile profile;
     if (text.size() >= 2 && ((text[0] == '\xFF' && text[1] == '\xFE') || (text[0] == '\xFE' && text[1] == '\xFF'))) {
         profile.error = "the file is UTF-16 text; save it as UTF-8";
@@ -109,7 +158,16 @@ CustomProfile ParseCustomProfile(std::string_view text) {
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         line = Trim(line.substr(0, line.find('#')));
         if (line.empty()) continue;
-        const int key = KeyOfName(line);
+        const NameMeaning meaning = MeaningOn(line, layout);
+        if (meaning.Ambiguous()) {
+            profile.error = "line " + std::to_string(lineNumber) + ": \"" + Shown(line) + "\" means two keys on the " +
+                            keymap::LayoutName(layout) + " layout, \"" +
+                            UniqueKeyName(meaning.tableKey, layout) + "\" and \"" +
+                            UniqueKeyName(meaning.legendKey, layout) + "\"; write one of those";
+            profile.errorLine = lineNumber;
+            return profile;
+        }
+        const int key = meaning.Key();
         if (key < 0) {
             profile.error = "line " + std::to_string(lineNumber) + ": unknown key name \"" + Shown(line) + "\"";
             profile.errorLine = lineNumber;
@@ -124,8 +182,8 @@ CustomProfile ParseCustomProfile(std::string_view text) {
 
 std::string LearnedProfileText(const KeySet& keys) {
     std::string text = "# Taplore key profile: the keys tested on one unit, one name a line\r\n";
-    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (keys.Has(key)) text += std::string(keymap::KeyName(key)) + "\r\n";
+    for (int key = 0; key <= keymap::kLastKeyIndex; ++key) {
+        if (keymap::IsKey(key) && keys.Has(key)) text += ProfileKeyName(key) + "\r\n";
     }
     return text;
 }
@@ -142,18 +200,31 @@ unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t 
     return verdict;
 }
 
-KeySet KeyProfile::Keys(int32_t shown) const {
-    return kind == KeyProfileKind::kCustom ? customKeys : ProfileKeys(kind, JudgedLayout(shown));
+int32_t FollowedLayout(const KeySet& tested, int32_t shown) {
+    for (int key = keymap::kKeyFirstJp; key <= keymap::kKeyLastJp; ++key) {
+        if (keymap::IsJpOnlyKey(key) && tested.Has(key)) return keymap::kLayoutJp;
+    }
+    if (tested.Has(keymap::kKeyHanja) || tested.Has(keymap::kKeyHanYeong)) return keymap::kLayoutKr;
+    // Ro's place is also the ABNT2 keyboard's `/?`.
+    if (tested.Has(keymap::kKeyRo) || tested.Has(keymap::kKeyAbnt2KeypadPeriod)) return keymap::kLayoutBr;
+    if (tested.Has(keymap::kKeyIsoExtra)) return keymap::kLayoutUk;
+    return shown;
+}
+
+KeySet KeyProfile::Keys(int32_t shown) const { return Keys(shown, KeySet{}); }
+
+KeySet KeyProfile::Keys(int32_t shown, const KeySet& tested) const {
+    return kind == KeyProfileKind::kCustom ? customKeys : ProfileKeys(kind, JudgedLayout(shown, tested));
 }
 
 bool KeyProfile::Has(int key, int32_t shown) const {
-    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    if (key < 0 || key > keymap::kLastKeyIndex) return false;
     if (kind == KeyProfileKind::kCustom) return customKeys.Has(keymap::KeyOf(key));
     return InProfile(kind, JudgedLayout(shown), key);
 }
 
 bool KeyProfile::ShownOutside(int key, int32_t shown) const {
-    if (key < 0 || key > keymap::kKeyEnterSecond) return false;
+    if (key < 0 || key > keymap::kLastKeyIndex) return false;
     const int own = keymap::KeyOf(key);
     return own <= keymap::kKeyLastKey && keymap::LayoutShowsKey(shown, own) && !Has(own, shown);
 }
@@ -188,8 +259,8 @@ std::string ExpectedRateLine(const KeyRateReading& rate, int expectedHz) {
 
 KeyUnitTally TallyCounts(const KeyTiming& timing) {
     KeyUnitTally tally;
-    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (timing.Tested(key)) tally.tested.Set(key);
+    for (int key = 0; key <= keymap::kLastKeyIndex; ++key) {
+        if (keymap::IsKey(key) && timing.Tested(key)) tally.tested.Set(key);
     }
     tally.chatteringKeys = timing.chatteringKeyCount();
     tally.phantomReleases = timing.totalPhantomReleases();
@@ -198,8 +269,8 @@ KeyUnitTally TallyCounts(const KeyTiming& timing) {
 
 ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys, int32_t expectRateHz) {
     ProfileOutcome outcome;
-    for (int key = 0; key <= keymap::kKeyLastKey; ++key) {
-        if (!profileKeys.Has(key)) continue;
+    for (int key = 0; key <= keymap::kLastKeyIndex; ++key) {
+        if (!keymap::IsKey(key) || !profileKeys.Has(key)) continue;
         ++outcome.total;
         if (tally.tested.Has(key)) {
             ++outcome.tested;
@@ -220,7 +291,7 @@ ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys, i
 unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfile& profile, int32_t layout,
                                        std::string unit, const unit_verdict::LocalTime& time,
                                        std::string toolVersion) {
-    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout), profile.expectRateHz);
+    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout, tally.tested), profile.expectRateHz);
     unit_verdict::UnitRecord record;
     record.time = time;
     record.tool = "Taplore";
@@ -230,7 +301,7 @@ unit_verdict::UnitRecord KeyUnitRecord(const KeyUnitTally& tally, const KeyProfi
     record.profileOrButtons = profile.Label();
     record.verdict = outcome.verdict;
     record.counts = KeyLedgerCounts(outcome.tested, outcome.total, tally.chatteringKeys, tally.phantomReleases,
-                                    profile.JudgedLayout(layout), profile.LayoutSet(), tally.rate, tally.chords);
+                                    profile.JudgedLayout(layout, tally.tested), profile.LayoutSet(), tally.rate, tally.chords);
     record.anythingTested = tally.anythingTested();
     return record;
 }

@@ -2,7 +2,8 @@
 // the untested keys and the verdict count. Portable.
 //
 // - Full size (the default): the selected layout's picture without its media
-//   row (key records 101..118): US 104, UK 105, KR 106, JP 109 keys.
+//   row (key records 101..118): US 104, UK 105, KR 106, JP 109 keys; BR, the
+//   UK picture with the two ABNT2 keys, 107.
 // - Full size with media keys: every key of the picture: US 122, UK 123,
 //   KR 124, JP 127.
 // - Tenkeyless: Full size without the numeric keypad (Num Lock to Numpad
@@ -31,7 +32,8 @@ namespace keyboard_tester {
 
 enum class KeyProfileKind { kFull, kMedia, kTenkeyless, kCustom };
 
-// The media row above the function keys, and the numeric keypad.
+// The media row above the function keys, and the numeric keypad (with the
+// ABNT2 keypad's second period).
 bool IsMediaRowKey(int keyIndex);
 bool IsNumericKeypadKey(int keyIndex);
 
@@ -47,10 +49,14 @@ int KeyCount(const KeySet& keys);
 const char* ProfileName(KeyProfileKind kind);
 
 // A custom profile file's text (UTF-8, a byte order mark and CR LF or LF line
-// ends accepted). Names are matched without regard to letter case; a name
-// given twice counts once. The names are the key table's (keymap::KeyName);
-// a layout's own legend names ("Hash", "Caret"...) are read too where no key
-// of the table bears them. `error` names the first bad line:
+// ends accepted), read on judged layout `layout`. Names are matched without
+// regard to letter case; a name given twice counts once. The names are the
+// key table's (keymap::KeyName) and the legend names of the layout's keyboard
+// ("Hash" on UK, "Caret" on JP); another layout's legend name is read too
+// where no key of the table bears it. A name that means two keys on the
+// layout (UK "Backslash": the table's key of scan code 43 and the UK key
+// left of Z) is refused, naming both; "<table name> (key table)" always
+// means the table's key alone. `error` names the first bad line:
 // "line 7: unknown key name \"Fn\"", or says that the file names no key.
 struct CustomProfile {
     KeySet keys;
@@ -59,14 +65,28 @@ struct CustomProfile {
     int errorLine = 0;  // 0 when the error is not on one line
     bool ok() const { return error.empty(); }
 };
-CustomProfile ParseCustomProfile(std::string_view text);
+CustomProfile ParseCustomProfile(std::string_view text, int32_t layout = 0);
+
+// The name of `key` that means it alone on `layout`: its legend there, else
+// its table name, else "<table name> (key table)".
+std::string UniqueKeyName(int key, int32_t layout);
+// The name a profile file gives `key`: one that means it alone on every
+// layout (the table's name, or "<table name> (key table)").
+std::string ProfileKeyName(int key);
 
 // "Learn from this unit": a custom profile file holding `tested`, one name a
-// line in key-table order after a comment line, lines ending in CR LF.
+// line in key-table order after a comment line, lines ending in CR LF. It
+// reads back as the same keys on every layout.
 std::string LearnedProfileText(const KeySet& tested);
 
-// The unit's layout: one of keymap's four, or following the picture.
+// The unit's layout: one of keymap's five judged layouts, or following the keys.
 inline constexpr int32_t kLayoutFollowKeys = -1;
+
+// The layout a unit's keys show, whatever order they came in: JP when a key
+// only JP has is tested (Yen, Henkan, Muhenkan, Katakana/Hiragana), else KR
+// for a KR key, else BR for an ABNT2 key (scan 0x73 or 0x7E), else UK for the
+// key left of Z, else the picture `shown`.
+int32_t FollowedLayout(const KeySet& tested, int32_t shown);
 
 // "US (set)", "UK (followed)": the layout judged and how it was chosen;
 // "?" for a layout outside the four.
@@ -93,12 +113,17 @@ struct KeyProfile {
     int32_t expectRateHz = 0;
 
     bool LayoutSet() const { return unitLayout != kLayoutFollowKeys; }
-    // The layout judged while the picture shows layout `shown`.
+    // The layout judged while the picture shows layout `shown`, with no key
+    // of the unit tested yet; and once the keys `tested` are.
     int32_t JudgedLayout(int32_t shown) const { return LayoutSet() ? unitLayout : shown; }
+    int32_t JudgedLayout(int32_t shown, const KeySet& tested) const {
+        return LayoutSet() ? unitLayout : FollowedLayout(tested, shown);
+    }
 
     // The keys a unit must have while the picture shows layout `shown`: the
     // profile on the judged layout (kCustom: the file's, whatever the layout).
     KeySet Keys(int32_t shown) const;
+    KeySet Keys(int32_t shown, const KeySet& tested) const;
     // Whether key record `key` is a member; keypad 5's second code and
     // Enter's second rectangle go with their keys. Allocates nothing: the
     // keyboard picture asks it from the hook.

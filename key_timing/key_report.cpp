@@ -53,6 +53,15 @@ std::string KeyNames(const KeySet& keys, int32_t layout) {
     return names;
 }
 
+std::string UntestedOffThePicture(const KeySet& untested, int32_t shown, int32_t naming) {
+    KeySet off;
+    for (int key = 0; key <= keymap::kLastKeyIndex; ++key) {
+        if (keymap::IsKey(key) && untested.Has(key) && !keymap::LayoutShowsKey(shown, key)) off.Set(key);
+    }
+    const std::string names = KeyNames(off, naming);
+    return names.empty() ? names : "Not on the picture: " + names;
+}
+
 std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyProfile& profile,
                            const std::string& unit, const unit_verdict::LocalTime& date, int64_t nowTicks) {
     std::string out;
@@ -62,19 +71,21 @@ std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyPro
     AppendLine(out, "Chatter threshold: " + std::to_string(timing.thresholdMs()) + " ms");
 
     const KeyUnitTally tally = TallyUnit(timing);
-    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout), profile.expectRateHz);
+    const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(layout, tally.tested), profile.expectRateHz);
+    const int32_t judged = profile.JudgedLayout(layout, tally.tested);
     AppendLine(out, "Keys tested: " + std::to_string(outcome.tested) + " of " + std::to_string(outcome.total));
-    AppendLine(out, "Untested keys: " + KeyNames(outcome.untested, layout));
+    const int32_t naming = KeyNameLayout(layout, judged);
+    AppendLine(out, "Untested keys: " + KeyNames(outcome.untested, naming));
     AppendLine(out, "Chattering keys: " + std::to_string(tally.chatteringKeys));
     std::string most = "Most keys held at once: " + std::to_string(timing.mostHeld());
-    if (timing.mostHeld() > 0) most += " (" + KeyNames(timing.mostHeldKeys(), layout) + ")";
+    if (timing.mostHeld() > 0) most += " (" + KeyNames(timing.mostHeldKeys(), naming) + ")";
     AppendLine(out, most);
     AppendLine(out, "Phantom releases: " + std::to_string(tally.phantomReleases));
     AppendLine(out, "Injected events ignored: " + std::to_string(timing.ignoredEvents()));
     AppendLine(out, outcome.verdict.Line());
     AppendLine(out, "Profile: " + profile.Label());
     AppendLine(out, "Unit: " + unit);
-    AppendLine(out, "Judged layout: " + JudgedLayoutText(profile.JudgedLayout(layout), profile.LayoutSet()));
+    AppendLine(out, "Judged layout: " + JudgedLayoutText(judged, profile.LayoutSet()));
     AppendLine(out, KeyRateLine(tally.rate));
     AppendLine(out, ChordLine(tally.chords));
     AppendLine(out, ExpectedRateLine(tally.rate, profile.expectRateHz));
@@ -82,7 +93,7 @@ std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyPro
 
     AppendLine(out, "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
     for (const KeyTimingRow& row : ReportRows(timing, nowTicks)) {
-        AppendLine(out, std::string(keymap::KeyName(row.key, layout)) + "," + std::to_string(row.presses) + "," +
+        AppendLine(out, std::string(keymap::KeyName(row.key, naming)) + "," + std::to_string(row.presses) + "," +
                             std::to_string(row.chatter) + "," + FormatMs(row.shortestChatterGapMs) + "," +
                             FormatMs(row.medianHoldMs) + "," + FormatMs(row.longestHoldMs) + "," +
                             std::to_string(row.phantomReleases));

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "key_profile.h"
+#include "keyboard_layout.h"
 #include "key_timing.h"
 
 namespace keyboard_tester {
@@ -29,6 +30,17 @@ std::string FormatMs(double ms);
 // The key names of a set, in key-index order, joined by ", ", by the legends
 // of layout L's keyboard.
 std::string KeyNames(const KeySet& keys, int32_t layout);
+
+// The layout by whose legends keys are named: the picture's (`shown`), or BR
+// when a BR unit is judged (it is shown on the UK picture, and names the key
+// of scan 0x73 "ABNT2 Slash" where JP's picture has Ro).
+inline int32_t KeyNameLayout(int32_t shown, int32_t judged) { return judged == keymap::kLayoutBr ? judged : shown; }
+
+// The untested keys that the picture of layout `shown` does not draw (the two
+// ABNT2 keys on the UK picture), which the Key timing window lists beside the
+// verdict: "Not on the picture: ABNT2 Slash, ABNT2 Numpad Period", by the
+// names of layout `naming`; "" when there are none.
+std::string UntestedOffThePicture(const KeySet& untested, int32_t shown, int32_t naming);
 
 // `layout` is the one the picture shows, by whose legends keys are named;
 // `profile` decides which keys "Keys tested", "Untested keys" and the

@@ -117,8 +117,10 @@ void KeyTablePanel::Reset() {
 void KeyTablePanel::Show() {
     const HWND window = host_.window();
     SetTextIfChanged(window, IDC_TIMING_HELD_NOW, Number(static_cast<uint64_t>(timing_.heldNow())));
+    // A BR keyboard's keys are named as BR names them once one of its own is tested.
+    const int32_t naming = KeyNameLayout(layoutIndex_, FollowedLayout(TallyUnit(timing_).tested, layoutIndex_));
     std::wstring most = Number(static_cast<uint64_t>(timing_.mostHeld()));
-    if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys(), layoutIndex_)) + L")";
+    if (timing_.mostHeld() > 0) most += L" (" + Wide(KeyNames(timing_.mostHeldKeys(), naming)) + L")";
     SetTextIfChanged(window, IDC_TIMING_MOST_HELD, most);
     SetTextIfChanged(window, IDC_TIMING_IGNORED, Number(timing_.ignoredEvents()));
 
@@ -126,7 +128,7 @@ void KeyTablePanel::Show() {
     QueryPerformanceCounter(&now);
     std::vector<Cells> rows;
     for (const KeyTimingRow& row : ReportRows(timing_, now.QuadPart)) {
-        std::wstring name = Wide(keymap::KeyName(row.key, layoutIndex_));
+        std::wstring name = Wide(keymap::KeyName(row.key, naming));
         if (row.heldLong) name += L" (" + heldMark_ + L")";
         rows.push_back(Cells{name, Number(row.presses), Number(row.chatter), Wide(FormatMs(row.shortestChatterGapMs)),
                              Wide(FormatMs(row.medianHoldMs)), Wide(FormatMs(row.longestHoldMs)),

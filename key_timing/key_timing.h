@@ -1,5 +1,5 @@
 // Key timing: how well each key works, from the timestamps of its events.
-// Per key record 0..130 it counts presses, auto-repeats, chatter (a press that
+// Per key (records 0..130 and the keys beyond the table) it counts presses, auto-repeats, chatter (a press that
 // follows the same key's release by less than the threshold), hold times and
 // phantom releases; across keys it follows how many are held at once.
 //
@@ -23,7 +23,8 @@ namespace keyboard_tester {
 // about the keyboard: KBDLLHOOKSTRUCT.flags bit 4, LLKHF_INJECTED.
 inline constexpr uint32_t kLlkhfInjected = 0x10;
 
-inline constexpr int kTimedKeyCount = 131;  // key records 0..130
+// Key records 0..130 and the keys beyond the table (131..135 stay unused).
+inline constexpr int kTimedKeyCount = keymap::kLastKeyIndex + 1;
 inline constexpr int kMinChatterThresholdMs = 1;
 inline constexpr int kMaxChatterThresholdMs = 200;
 inline constexpr int kDefaultChatterThresholdMs = 30;
@@ -88,7 +89,7 @@ public:
             ++ignoredEvents_;
             return;
         }
-        if (keyIndex < 0 || keyIndex >= kTimedKeyCount) return;
+        if (!keymap::IsKey(keyIndex)) return;
         // One key, one row: keypad 5 under its second code is keypad 5.
         keyIndex = keymap::KeyOf(keyIndex);
         if (down) {

@@ -36,9 +36,11 @@ KeyVerdictPanel::~KeyVerdictPanel() {
 
 void KeyVerdictPanel::AddItems() {
     for (int item : kProfileItems) AddComboItem(Item(IDC_TIMING_PROFILE), host_.Caption(item));
-    // The unit's layout: "Follow keys", then the four layouts by their names.
+    // The unit's layout: "Follow keys", the four pictures' layouts by their
+    // names, then BR, judged on the UK picture.
     AddComboItem(Item(IDC_TIMING_LAYOUT), host_.Caption(IDS_TIMING_LAYOUT_FOLLOW));
     for (const keymap::LayoutInfo& layout : keymap::kLayouts) AddComboItem(Item(IDC_TIMING_LAYOUT), Wide(layout.comboText));
+    AddComboItem(Item(IDC_TIMING_LAYOUT), Wide(keymap::kBrLayoutBoxText));
 }
 
 void KeyVerdictPanel::Init() {
@@ -66,7 +68,7 @@ void KeyVerdictPanel::ProfileSelected() {
     } else {
         wchar_t path[MAX_PATH] = L"";
         if (ChooseFile(host_.window(), FileDialog::kOpen, kProfileFilter, path)) {
-            const std::wstring error = bench_.LoadProfileFile(path);
+            const std::wstring error = bench_.LoadProfileFile(path, layoutIndex_);
             const std::wstring text = L"Cannot use the key profile " + std::wstring(path) + L": " + error;
             if (!error.empty()) ShowMessage(host_.window(), text.c_str());
         }
@@ -79,10 +81,10 @@ void KeyVerdictPanel::ProfileSelected() {
 
 void KeyVerdictPanel::LayoutChosen() {
     const int item = static_cast<int>(SendMessageW(Item(IDC_TIMING_LAYOUT), CB_GETCURSEL, 0, 0));
-    if (item < 0 || item > keymap::kLayoutCount) return;
-    // Item 0 follows the keys; items 1 to 4 set US, UK, KR, JP.
+    if (item < 0 || item > keymap::kJudgedLayoutCount) return;
+    // Item 0 follows the keys; items 1 to 5 set US, UK, KR, JP, BR.
     bench_.profile().unitLayout = item == 0 ? kLayoutFollowKeys : item - 1;
-    if (bench_.profile().LayoutSet()) ShowLayoutOnOwner(bench_.profile().unitLayout);
+    if (bench_.profile().LayoutSet()) ShowLayoutOnOwner(keymap::PictureOf(bench_.profile().unitLayout));
     host_.RepaintOwner();
     host_.Refresh();
 }
@@ -140,10 +142,16 @@ void KeyVerdictPanel::Show() {
     // The report rate is read (a fraction of a millisecond) only when a rate is expected.
     const int32_t expectRateHz = bench_.profile().expectRateHz;
     const KeyUnitTally tally = expectRateHz != 0 ? TallyUnit(timing_) : TallyCounts(timing_);
-    const ProfileOutcome outcome = JudgeUnit(tally, bench_.profile().Keys(layoutIndex_), expectRateHz);
+    const ProfileOutcome outcome = JudgeUnit(tally, bench_.profile().Keys(layoutIndex_, tally.tested), expectRateHz);
     SetTextIfChanged(dialog, IDC_TIMING_TESTED, Number(static_cast<uint64_t>(outcome.tested)) + L" / " +
                                                     Number(static_cast<uint64_t>(outcome.total)));
-    SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(outcome.verdict.ReasonsText()));
+    // Keys the picture cannot show untested (a BR unit's own two on the UK
+    // picture) are named under the reasons.
+    const int32_t judged = bench_.profile().JudgedLayout(layoutIndex_, tally.tested);
+    std::string reasons = outcome.verdict.ReasonsText();
+    const std::string off = UntestedOffThePicture(outcome.untested, layoutIndex_, KeyNameLayout(layoutIndex_, judged));
+    if (!off.empty()) reasons += "\r\n" + off;
+    SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(reasons));
     SetTextIfChanged(dialog, IDC_TIMING_BENCH_STATUS, bench_.ledgerStatus());
     if (outcome.verdict.passed() != passed_) {
         passed_ = outcome.verdict.passed();

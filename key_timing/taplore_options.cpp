@@ -28,17 +28,17 @@ std::wstring ApplyKeys(TaploreOptions& o, const std::wstring&, const std::wstrin
 }
 
 // `/layout`'s values, by layout.
-constexpr const wchar_t* kLayoutWords[keymap::kLayoutCount] = {L"us", L"uk", L"kr", L"jp"};
+constexpr const wchar_t* kLayoutWords[keymap::kJudgedLayoutCount] = {L"us", L"uk", L"kr", L"jp", L"br"};
 
 std::wstring ApplyLayout(TaploreOptions& o, const std::wstring& switchText, const std::wstring& value) {
-    for (int32_t L = 0; L < keymap::kLayoutCount; ++L) {
+    for (int32_t L = 0; L < keymap::kJudgedLayoutCount; ++L) {
         if (IsWord(value, kLayoutWords[L])) {
             o.layout = L;
             return {};
         }
     }
     o.layout = kLayoutFollowKeys;
-    return switchText + L" needs us, uk, kr or jp, not \"" + value + L"\". The layout follows the keys.";
+    return switchText + L" needs us, uk, kr, jp or br, not \"" + value + L"\". The layout follows the keys.";
 }
 
 std::wstring ApplyExpectRate(TaploreOptions& o, const std::wstring& switchText, const std::wstring& value) {
@@ -50,7 +50,7 @@ std::wstring ApplyExpectRate(TaploreOptions& o, const std::wstring& switchText, 
 
 constexpr Row kSwitches[] = {
     {L"keys", SwitchValue::kText, L"full, media, tkl or a profile file", nullptr, ApplyKeys},
-    {L"layout", SwitchValue::kText, L"us, uk, kr or jp", nullptr, ApplyLayout},
+    {L"layout", SwitchValue::kText, L"us, uk, kr, jp or br", nullptr, ApplyLayout},
     {L"unit", SwitchValue::kText, L"an ID", &TaploreOptions::unitId},
     {L"ledger", SwitchValue::kPath, L"a path", &TaploreOptions::ledgerPath},
     {L"report", SwitchValue::kPath, L"a path", &TaploreOptions::reportPath},

@@ -59,6 +59,29 @@ bool IsKrKey(int i) {
     return i == keymap::kKeyHanja || i == keymap::kKeyHanYeong;
 }
 
+// Keys that no JP or KR keyboard has and the US picture lacks: the ISO key
+// left of Z and the ABNT2 keypad's second period; the UK picture stands for
+// their keyboards.
+bool IsIsoOnlyKey(int i) {
+    return i == keymap::kKeyIsoExtra || i == keymap::kKeyAbnt2KeypadPeriod;
+}
+
+// The sound of a key: its record's; the ABNT2 keypad's second period, which
+// has no record, sounds like the keypad's first.
+constexpr int kKeypadPeriod = 99;
+int SoundOfKey(int i) {
+    return keymap::KeyTable[keymap::IsBeyondTable(i) ? kKeypadPeriod : i].soundId;
+}
+
+// The keys a keyboard wraps in made-up shifts (the extended scan codes):
+// Print Screen, keypad slash, and the navigation block (Insert, Delete,
+// Home, End, Page Up, Page Down and the arrows).
+bool IsWrappedInFakeShifts(uint32_t scanCode) {
+    return scanCode == 0x37 || scanCode == 0x35 || (scanCode >= 0x47 && scanCode <= 0x53);
+}
+
+constexpr uint32_t kScanLeftShift = 0x2A, kScanRightShift = 0x36;
+
 }  // namespace
 
 MessageKind ClassifyMessage(uintptr_t wParam) {
@@ -111,31 +134,70 @@ std::size_t FormatCountText(CountText& out, int32_t count) {
     return n < 0 ? 0 : static_cast<std::size_t>(n);
 }
 
+bool FakeShiftFilter::IsFake(MessageKind kind, const KeyEvent& event) {
+    if (kind == MessageKind::Other) return false;
+    const bool down = kind == MessageKind::KeyDown;
+    const bool extended = (event.flags & kLlkhfExtended) != 0;
+    const bool shiftScan = event.scanCode == kScanLeftShift || event.scanCode == kScanRightShift;
+    if (!extended || !shiftScan) {
+        if (event.scanCode == kScanRightShift) rightShiftDownPlain_ = down;
+        afterWrappedKeyUp_ = !down && extended && IsWrappedInFakeShifts(event.scanCode);
+        return false;
+    }
+    // The keyboard's own shifts carry the extended prefix (E0 2A, E0 AA, E0 36,
+    // E0 B6): it sends them around Print Screen, keypad slash and the
+    // navigation block, to make the system see the key as it would unshifted
+    // (Num Lock on: a shift down before the key, up after it; a shift held: that
+    // shift up before the key, down again after it). Left Shift itself is never
+    // an extended key. Several of them may follow each other, so they leave
+    // the memory of the key before them alone.
+    if (event.scanCode == kScanLeftShift) return true;
+    // Some drivers send the real Right Shift with the extended flag. The
+    // keyboard's made-up Right Shift comes only while the real one is held:
+    // an up while it is held without the flag, or a down right after the
+    // release of a wrapped key.
+    if (down) {
+        if (afterWrappedKeyUp_ || rightShiftDownPlain_) return true;
+        rightShiftDownExtended_ = true;
+        return false;
+    }
+    if (rightShiftDownExtended_ && !rightShiftDownPlain_) {
+        rightShiftDownExtended_ = false;
+        return false;
+    }
+    return true;
+}
+
 HookDecision DecideHookCall(int32_t nCode, MessageKind kind, const KeyEvent& event,
-                            const HookOptions& options, int32_t layoutIndex) {
+                            const HookOptions& options, int32_t layoutIndex, bool fakeShift) {
     HookDecision d;
     // Any code other than HC_ACTION, negative or positive, goes down the chain untouched.
     if (nCode != kHcAction) return d;
     d.writeStatus = true;
     if (kind == MessageKind::Other) return d;
 
-    const int i = FindKey(event.vkCode, event.scanCode, event.flags);
-    const bool found = i < keymap::kKeyNotFound;
+    // A shift the keyboard made up is nobody's key: no press, no release.
+    const int i = fakeShift ? keymap::kKeyNotFound : FindKey(event.vkCode, event.scanCode, event.flags);
+    const bool found = keymap::IsKey(i);
     d.keyIndex = i;
     d.paint = found;
 
     if (kind == MessageKind::KeyDown) {
         d.pressed = true;
         // An event that is in no record plays nothing: there is no sound to take.
-        if (options.soundOn && found) d.soundId = keymap::KeyTable[i].soundId;
+        if (options.soundOn && found) d.soundId = SoundOfKey(i);
+        // A key that only one kind of keyboard has selects its picture. Ro's
+        // place is JP's and ABNT2's (shown on the UK picture): it selects UK
+        // only away from US, so that a JP keyboard ends on JP whatever order
+        // its keys come in.
         if (options.autoLayout) {
-            if (i == keymap::kKeyIsoExtra && layoutIndex != keymap::kLayoutUk) {
+            if ((IsIsoOnlyKey(i) && layoutIndex != keymap::kLayoutUk) ||
+                (i == keymap::kKeyRo && layoutIndex == keymap::kLayoutUs)) {
                 d.switchTo = keymap::kLayoutUk;
             } else if (IsKrKey(i)) {
                 // Reloaded on every such key-down, also when KR is already shown.
                 d.switchTo = keymap::kLayoutKr;
-            } else if (i >= keymap::kKeyFirstJp && i <= keymap::kKeyLastJp &&
-                       layoutIndex != keymap::kLayoutJp) {
+            } else if (keymap::IsJpOnlyKey(i) && layoutIndex != keymap::kLayoutJp) {
                 d.switchTo = keymap::kLayoutJp;
             }
         }

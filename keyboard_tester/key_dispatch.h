@@ -80,7 +80,8 @@ std::size_t ReportedCodes(uint32_t recordVk, uint32_t (&codes)[kMaxReportedCodes
 // 135 when none.
 int FindKeyIndex(uint32_t vk, uint32_t scanCode);
 
-// The key of an event as reported: found by where it is on the keyboard (its
+// The key of an event as reported (a record 0..130, or a key beyond the
+// table): found by where it is on the keyboard (its
 // scan code with the extended flag), whatever the input layout made of its
 // virtual-key code; the keys whose scan code is missing or shared (the media
 // row, Print Screen, Pause, and any event of scan code 0) are found by
@@ -123,7 +124,7 @@ inline constexpr int kNoSound = 0;
 // paint (key-up); the lamp refresh; the verdict.
 struct HookDecision {
     bool writeStatus = false;
-    int keyIndex = 135;              // 135 also when the call is no key event
+    int keyIndex = 135;              // 135 also when the call is no key event; may be beyond the table
     int soundId = kNoSound;          // kNoSound: nothing is played
     int32_t switchTo = kNoLayoutSwitch;
     bool switchBeforePaint = false;  // key-down: switch, then paint
@@ -137,8 +138,24 @@ struct HookDecision {
 };
 
 // The decision for one hook call. Reads the key table (key search, sound id);
-// changes nothing.
+// changes nothing. `fakeShift`: the event is a shift the keyboard made up
+// (FakeShiftFilter), which is no key.
 HookDecision DecideHookCall(int32_t nCode, MessageKind kind, const KeyEvent& event,
-                            const HookOptions& options, int32_t layoutIndex);
+                            const HookOptions& options, int32_t layoutIndex, bool fakeShift = false);
+
+// Tells the shifts that a keyboard makes up around Print Screen, keypad
+// slash and the navigation keys (extended scan codes 0x2A and 0x36) from a
+// real Right Shift that a driver reports with the extended flag. Fed every
+// key event in order; a few flags, no allocation.
+class FakeShiftFilter {
+public:
+    // True when this key-down or key-up is a made-up shift.
+    bool IsFake(MessageKind kind, const KeyEvent& event);
+
+private:
+    bool rightShiftDownPlain_ = false;     // Right Shift held, pressed without the flag
+    bool rightShiftDownExtended_ = false;  // Right Shift held, pressed with it
+    bool afterWrappedKeyUp_ = false;       // the last key event: a wrapped key's release
+};
 
 }  // namespace keyboard_tester

@@ -94,6 +94,7 @@ void KeyboardTester::DrawLamp(int lamp, bool on) {
 
 void KeyboardTester::ClearTestedFlags() {
     for (keymap::KeyRecord& r : KeyTable) r.tested = 0;
+    beyondTableTested_ = false;
 }
 
 void KeyboardTester::ShowCount() {
@@ -141,7 +142,7 @@ bool KeyboardTester::ReleasesHeldKey(int32_t nCode, uintptr_t wParam, uint32_t v
                                      uint32_t flags) const {
     if (timing_ == nullptr || nCode != kHcAction || ClassifyMessage(wParam) != MessageKind::KeyUp) return false;
     const int i = FindKey(vkCode, scanCode, flags);
-    return IsKeyIndex(i) && timing_->heldKeys().Has(keymap::KeyOf(i));
+    return (IsKeyIndex(i) || keymap::IsBeyondTable(i)) && timing_->heldKeys().Has(keymap::KeyOf(i));
 }
 
 void KeyboardTester::SetOtherOwnWindowInFront(bool inFront) {
@@ -161,7 +162,7 @@ void KeyboardTester::Initialize(uint32_t seed) {
     fields_.layoutIndex = keymap::kLayoutUs;
     host_.ExchangeToControls();
     // A unit layout set on the command line is shown from the start.
-    if (profile_ != nullptr && profile_->LayoutSet()) SwitchLayout(profile_->unitLayout);
+    if (profile_ != nullptr && profile_->LayoutSet()) SwitchLayout(keymap::PictureOf(profile_->unitLayout));
     SaveLockStates();
     const int offset = CaptionStringOffset(host_.SystemDefaultLcid());
     int stringId = kFirstCaptionString + offset;
@@ -237,9 +238,10 @@ Verdict KeyboardTester::OnKeyboardHook(int32_t nCode, uintptr_t wParam, uint32_t
 Verdict KeyboardTester::OnTestKeyEvent(int32_t nCode, uintptr_t wParam, uint32_t vkCode, uint32_t scanCode,
                                        uint32_t flags, int64_t ticks, uint32_t systemMs) {
     const KeyEvent event{vkCode, scanCode, flags};
+    const bool fakeShift = nCode == kHcAction && fakeShifts_.IsFake(ClassifyMessage(wParam), event);
     const HookDecision d = DecideHookCall(nCode, ClassifyMessage(wParam), event,
                                           HookOptions{fields_.soundOn, fields_.autoLayout},
-                                          fields_.layoutIndex);
+                                          fields_.layoutIndex, fakeShift);
     // Key timing sees the event before it is drawn, so that a restart inside
     // PaintKey clears the statistics after this event, not before it.
     if (timing_ != nullptr && nCode == kHcAction) {
@@ -287,6 +289,10 @@ void KeyboardTester::ApplySelectedLayout() {
 }
 
 void KeyboardTester::PaintKey(int i, bool pressed) {
+    if (keymap::IsBeyondTable(i)) {
+        CountKeyBeyondTable(pressed);
+        return;
+    }
     if (!IsKeyIndex(i)) return;
     {
         DrawingFrame frame(host_, DrawingFrame::WindowDC);
@@ -322,6 +328,16 @@ void KeyboardTester::PaintKey(int i, bool pressed) {
         fields_.restartArmed = false;
         StartTest();
     }
+}
+
+void KeyboardTester::CountKeyBeyondTable(bool pressed) {
+    // No picture draws it; it is counted as a key of the picture would be.
+    if (pressed) fields_.restartArmed = false;
+    if (!beyondTableTested_) {
+        beyondTableTested_ = true;
+        ++testedCount_;
+    }
+    ShowCount();
 }
 
 void KeyboardTester::RefreshLockLamps() {

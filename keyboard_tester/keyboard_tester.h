@@ -98,6 +98,8 @@ public:
     KeyboardTestFields& fields() { return fields_; }
     const KeyboardTestFields& fields() const { return fields_; }
     int32_t testedCount() const { return testedCount_; }
+    // The tested flag of the key beyond the table, which has no record.
+    bool beyondTableTested() const { return beyondTableTested_; }
 
 private:
     // Copies key i's rectangle from `band` of the picture sheet to the window.
@@ -108,6 +110,8 @@ private:
     void DimKeysOutsideProfile();
     void DrawLamp(int lamp, bool on);         // 0 Num, 1 Caps, 2 Scroll
     void ClearTestedFlags();
+    // PaintKey of the key beyond the table (the ABNT2 keypad's second period).
+    void CountKeyBeyondTable(bool pressed);
     void ShowCount();
     void ReadToggles(bool (&state)[3]);
     void StartOwnTimer(int id, int milliseconds);
@@ -131,6 +135,9 @@ private:
     KeyTiming* timing_ = nullptr;  // key timing, when attached
     const KeyProfile* profile_ = nullptr;  // key profile, when attached
     bool otherOwnWindowInFront_ = false;
+    // The tested flag of the key beyond the table, which has no record.
+    bool beyondTableTested_ = false;
+    FakeShiftFilter fakeShifts_;
 };
 
 }  // namespace keyboard_tester

@@ -1,5 +1,6 @@
 #include "key_names.h"
 
+#include "key_table.h"
 #include "keyboard_layout.h"
 
 namespace keymap {
@@ -34,18 +35,23 @@ constexpr const char* kKeyNames[kNamedKeyCount] = {
     "Hanja", "Han/Yeong", "Yen", "Henkan", "Muhenkan", "Ro", "Katakana/Hiragana",      // 124..130
 };
 
+constexpr const char* kAbnt2KeypadPeriodName = "ABNT2 Numpad Period";
+
 }  // namespace
 
 // UK: `#` sits left of Enter on the key of scan code 43, `\` left of Z.
 // JP: the keys of scan codes 13, 26, 27, 43 and 40 carry `^`, `@`, `[`, `]`
 // and `:`, and the key left of 1 is Hankaku/Zenkaku.
+// BR: the UK picture's names, and `/?` on the key that is Ro on JP.
 const LayoutKeyName kLayoutKeyNames[kLayoutKeyNameCount] = {
     {kLayoutUk, 40, "Hash"},  {kLayoutUk, 55, "Backslash"},       {kLayoutJp, 13, "Hankaku/Zenkaku"},
     {kLayoutJp, 25, "Caret"}, {kLayoutJp, 38, "At"},              {kLayoutJp, 39, "Left Bracket"},
     {kLayoutJp, 40, "Right Bracket"}, {kLayoutJp, 52, "Colon"},
+    {kLayoutBr, 40, "Hash"},  {kLayoutBr, 55, "Backslash"},       {kLayoutBr, kKeyRo, "ABNT2 Slash"},
 };
 
 const char* KeyName(int keyIndex) {
+    if (keyIndex == kKeyAbnt2KeypadPeriod) return kAbnt2KeypadPeriodName;
     return keyIndex >= 0 && keyIndex < kNamedKeyCount ? kKeyNames[keyIndex] : "";
 }
 

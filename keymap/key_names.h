@@ -1,4 +1,5 @@
-// English names of the key records 0..130, the same on every machine and in
+// English names of the key records 0..130 and of the keys beyond the table,
+// the same on every machine and in
 // every locale, so that reports can be compared and parsed. No name holds a
 // comma.
 //
@@ -14,11 +15,12 @@ namespace keymap {
 
 inline constexpr int kNamedKeyCount = 131;  // key records 0..130
 
-// The name of key record `keyIndex`; "" for any other index.
+// The name of key `keyIndex` (a record 0..130, or a key beyond the table);
+// "" for any other index.
 const char* KeyName(int keyIndex);
 
 // The name of key record `keyIndex` by the legends of layout L's keyboard;
-// the table's name where they agree, and for a layout outside 0..3.
+// the table's name where they agree, and for a layout outside 0..4.
 const char* KeyName(int keyIndex, int32_t layout);
 
 // The names that differ from the table's, by layout.
@@ -27,7 +29,7 @@ struct LayoutKeyName {
     int keyIndex;
     const char* name;
 };
-inline constexpr int kLayoutKeyNameCount = 8;
+inline constexpr int kLayoutKeyNameCount = 11;
 extern const LayoutKeyName kLayoutKeyNames[kLayoutKeyNameCount];
 
 }  // namespace keymap

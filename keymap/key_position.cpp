@@ -25,12 +25,14 @@ constexpr bool IsExtendedKey(int keyIndex) {
     return false;
 }
 
+constexpr uint32_t kScanAbnt2KeypadPeriod = 0x7E;
+
 // Scan codes in the table lie below 0x80.
 constexpr uint32_t kScanCodes = 0x80;
 constexpr uint32_t kPositions = 2 * kScanCodes;
 
 struct PositionTable {
-    std::array<uint16_t, kKeyLastKey + 1> positionOfKey{};
+    std::array<uint16_t, kLastKeyIndex + 1> positionOfKey{};
     std::array<int16_t, kPositions> keyAt{};
 };
 
@@ -48,6 +50,10 @@ PositionTable BuildPositions() {
         table.positionOfKey[static_cast<std::size_t>(key)] = static_cast<uint16_t>(position);
         table.keyAt[Slot(position)] = static_cast<int16_t>(key);
     }
+    // The ABNT2 keypad's second period has no record: its position is its own.
+    const uint32_t abnt2Period = Position(kScanAbnt2KeypadPeriod, false);
+    table.positionOfKey[kKeyAbnt2KeypadPeriod] = static_cast<uint16_t>(abnt2Period);
+    table.keyAt[Slot(abnt2Period)] = static_cast<int16_t>(kKeyAbnt2KeypadPeriod);
     return table;
 }
 
@@ -65,7 +71,7 @@ int KeyAtPosition(uint32_t scanCode, bool extended) {
 }
 
 uint32_t PositionOfKey(int keyIndex) {
-    if (keyIndex < 0 || keyIndex > kKeyLastKey) return 0;
+    if (!IsKey(keyIndex)) return 0;
     return Positions().positionOfKey[static_cast<std::size_t>(keyIndex)];
 }
 

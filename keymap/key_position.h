@@ -20,7 +20,8 @@ inline constexpr uint32_t Position(uint32_t scanCode, bool extended) {
     return scanCode | (extended ? kExtendedPosition : 0u);
 }
 
-// The key record 0..130 at this position, or kKeyNotFound for a position
+// The key at this position (a record 0..130, or the ABNT2 keypad's second
+// period, which no record holds), or kKeyNotFound for a position
 // that belongs to no key found by position (scan code 0, the media row,
 // Print Screen, Pause, codes of no key in the table).
 int KeyAtPosition(uint32_t scanCode, bool extended);

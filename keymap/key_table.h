@@ -33,11 +33,24 @@ inline constexpr int kKeyHanja = 124;
 inline constexpr int kKeyHanYeong = 125;
 inline constexpr int kKeyFirstJp = 126;
 inline constexpr int kKeyLastJp = 130;
+// Ro on a JP keyboard; on a Brazilian ABNT2 keyboard the same position (scan
+// 0x73, right of the slash key) carries `/?`.
+inline constexpr int kKeyRo = 129;
+// The keys that only a JP keyboard has: Yen, Henkan, Muhenkan, Katakana/Hiragana.
+inline constexpr bool IsJpOnlyKey(int key) { return key >= kKeyFirstJp && key <= kKeyLastJp && key != kKeyRo; }
 inline constexpr int kKeyLastKey = 130;  // the paint handler visits 0..130
 inline constexpr int kLampNum = 131;
 inline constexpr int kLampCaps = 132;
 inline constexpr int kLampScroll = 133;
 inline constexpr int kKeyEnterSecond = 134;
+// A key that no record of the table holds: the second period of the ABNT2
+// keypad (scan 0x7E). It has no rectangle on any picture and no record; it is
+// found by its position, counted, named and judged like the table's keys.
+inline constexpr int kKeyAbnt2KeypadPeriod = 136;
+// Every key index: records 0..130, then the keys beyond the table.
+inline constexpr int kLastKeyIndex = kKeyAbnt2KeypadPeriod;
+inline constexpr bool IsBeyondTable(int key) { return key == kKeyAbnt2KeypadPeriod; }
+inline constexpr bool IsKey(int key) { return (key >= 0 && key <= kKeyLastKey) || IsBeyondTable(key); }
 
 // The key a record belongs to: keypad 5 under its second code is keypad 5,
 // Enter's second rectangle is Enter; every other record is a key of its own.

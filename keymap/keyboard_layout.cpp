@@ -41,12 +41,18 @@ void ApplyLayoutGeometry(int32_t L) {
 }
 
 bool LayoutShowsKey(int32_t L, int keyIndex) {
-    if (L < 0 || L >= kLayoutCount) return false;
+    // No picture draws the keys beyond the table.
+    if (L < 0 || L >= kLayoutCount || keyIndex < 0 || keyIndex >= kKeyCount) return false;
     for (const LayoutDependentKey& key : kLayoutDependentKeys) {
         if (key.keyIndex == keyIndex) return key.rect[L].width != 0 && key.rect[L].height != 0;
     }
     const KeyRecord& initial = InitialKeyRecord(keyIndex);
     return initial.width != 0 && initial.height != 0;
+}
+
+bool LayoutHasKey(int32_t L, int key) {
+    if (L == kLayoutBr) return key == kKeyRo || key == kKeyAbnt2KeypadPeriod || LayoutShowsKey(kLayoutUk, key);
+    return key >= 0 && key <= kKeyLastKey && LayoutShowsKey(L, key);
 }
 
 }  // namespace keymap

@@ -6,9 +6,14 @@
 
 namespace keymap {
 
-enum KeyboardLayout : int32_t { kLayoutUs = 0, kLayoutUk = 1, kLayoutKr = 2, kLayoutJp = 3 };
+enum KeyboardLayout : int32_t { kLayoutUs = 0, kLayoutUk = 1, kLayoutKr = 2, kLayoutJp = 3, kLayoutBr = 4 };
 
+// The pictures: US, UK, KR, JP.
 inline constexpr int kLayoutCount = 4;
+// The layouts a unit is judged on: the four pictures, and the Brazilian ABNT2
+// keyboard, shown on the UK picture: the UK keys and two of its own, `/?` at
+// scan 0x73 and the keypad's second period at 0x7E.
+inline constexpr int kJudgedLayoutCount = 5;
 
 struct LayoutInfo {
     const char* comboText;     // text of the item in the layout combo box
@@ -39,12 +44,23 @@ extern const LayoutDependentKey kLayoutDependentKeys[kLayoutDependentCount];
 // geometry. Any L outside 0..3 changes nothing.
 void ApplyLayoutGeometry(int32_t L);
 
-// "US", "UK", "KR", "JP"; "?" for any other value.
+// The BR layout's item in the unit's Layout box.
+inline constexpr const char* kBrLayoutBoxText = "BR (ABNT2)";
+
+// "US", "UK", "KR", "JP", "BR"; "?" for any other value.
 inline constexpr const char* LayoutName(int32_t L) {
+    if (L == kLayoutBr) return "BR";
     return L >= 0 && L < kLayoutCount ? kLayouts[L].comboText : "?";
 }
 
+// The picture that shows a judged layout's keyboard.
+inline constexpr int32_t PictureOf(int32_t L) { return L == kLayoutBr ? kLayoutUk : L; }
+
 // True when the record has a rectangle in layout L (only meaningful for 0..3).
 bool LayoutShowsKey(int32_t L, int keyIndex);
+
+// True when a keyboard of judged layout L (0..4) has the key: the keys its
+// picture shows; BR adds its two keys to the UK picture's.
+bool LayoutHasKey(int32_t L, int key);
 
 }  // namespace keymap

@@ -147,6 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host.installHookSucceeds = (in.Byte() % 8) != 0;
 
     KeyboardTester tester(host);
+    keyboard_tester::FakeShiftFilter fakeShifts;  // the oracle's own, fed the same events
     host.Bind(&tester.fields());
     tester.Initialize(in.Word());
     int step = 0;
@@ -164,7 +165,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         const auto& f = tester.fields();
         if (f.layoutIndex < 0 || f.layoutIndex > 3) Violation("layoutIndex out of range", step);
         CheckGeometry(f.layoutIndex, step);
-        const int flags = TestedFlags();
+        // The key beyond the table (the ABNT2 keypad's second period) has no record.
+        const int flags = TestedFlags() + (tester.beyondTableTested() ? 1 : 0);
         if (f.testRunning && tester.testedCount() != flags)
             Violation("testedCount differs from the tested flags", step);
         if (!f.testRunning && flags != 0) Violation("tested flags set while no test runs", step);
@@ -201,8 +203,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             if (found != i) Violation("FindKeyIndex differs from the table search", step);
             // The tester finds a key by its position first (scan code and the
             // extended flag), by its codes where the position is missing or shared.
-            const int key = keyboard_tester::FindKey(vk, scan, flags);
-            if (key < 0 || key > keymap::kKeyNotFound) Violation("key found beyond 135", step);
+            // A shift the keyboard made up (extended scan 0x2A or 0x36) is no key.
+            const keyboard_tester::MessageKind kind = keyboard_tester::ClassifyMessage(wParam);
+            const bool fakeShift = nCode == 0 && fakeShifts.IsFake(kind, {vk, scan, flags});
+            const int key = fakeShift ? keymap::kKeyNotFound : keyboard_tester::FindKey(vk, scan, flags);
+            if (key < 0 || (key > keymap::kKeyNotFound && !keymap::IsBeyondTable(key)))
+                Violation("key found beyond 135", step);
             if (i < keymap::kKeyNotFound &&
                 (keymap::KeyTable[i].vk != normalized ||
                  (keymap::KeyTable[i].scan != scan && keymap::KeyTable[i].altScan != scan)))

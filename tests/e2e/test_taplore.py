@@ -24,7 +24,7 @@ KEY_B = (0x42, 0x30)
 KEY_ENTER = (0x0D, 0x1C, (496, 145, 53, 69))
 KEY_ENTER_SECOND = (469, 180, 34, 34)        # the US Enter's lower rectangle
 KEY_ISO = (0xE2, 0x56, (67, 215, 34, 34))    # UK only, left of Z
-KEY_RO = (0xC1, 0x73, (452, 215, 34, 34))    # JP only
+KEY_MUHENKAN = (0xEB, 0x7B, (160, 250, 46, 34))  # JP only (Ro's place is ABNT2's too)
 KEY_HANJA = (0xE9, 0x71, (142, 250, 34, 34))  # KR only
 LEFT_CTRL = (0xA2, 0x1D)
 SPACE = (0x20, 0x39)
@@ -131,7 +131,7 @@ def test_layout_follows_the_keys_and_the_combo(t):
     app = t.start(EXE, TITLE)
     press(t, KEY_A)
     app.expect_text(COUNT, "1")
-    cases = [("UK", KEY_ISO), ("JP", KEY_RO), ("KR", KEY_HANJA)]
+    cases = [("UK", KEY_ISO), ("JP", KEY_MUHENKAN), ("KR", KEY_HANJA)]
     for layout, key in cases:
         with t.step(f"a key only {layout} has"):
             press(t, key)
@@ -143,7 +143,7 @@ def test_layout_follows_the_keys_and_the_combo(t):
     with t.step("choosing JP in the combo box repaints with the JP sheet"):
         app.choose(LAYOUT, "JP")
         app.expect(LAYOUT, selection_text="JP")
-        app.expect_key_look(SHEETS["JP"], KEY_RO[2], "tested")
+        app.expect_key_look(SHEETS["JP"], KEY_MUHENKAN[2], "tested")
         app.expect_key_look(SHEETS["JP"], KEY_A[2], "tested")
     with t.step("US from the combo box: the keys only other layouts have are gone"):
         app.choose(LAYOUT, "US")

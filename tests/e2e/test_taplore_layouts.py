@@ -80,11 +80,11 @@ class PhysicalKeys:
         app.idle()
 
 
-def setxkbmap(t, layout, variant=""):
+def setxkbmap(t, layout, variant="", model="pc105"):
     """The X keyboard layout, for the programs started after it. Right Alt is
     kept Alt (`lv3:ralt_alt`): as AltGr (ISO_Level3_Shift) Wine gives it a
     code of its own making (vk 0xE4, scan 0x69)."""
-    args = ["-layout", layout, "-variant", variant, "-option", ""]
+    args = ["-model", model, "-layout", layout, "-variant", variant, "-option", ""]
     if layout != "us":
         args += ["-option", "lv3:ralt_alt"]
     t.log(f"setxkbmap {' '.join(args)}")
@@ -92,11 +92,11 @@ def setxkbmap(t, layout, variant=""):
 
 
 @contextlib.contextmanager
-def taplore_under(t, layout, variant, report):
+def taplore_under(t, layout, variant, report, model="pc105"):
     """Taplore started under that X layout with `/report`, the Key timing
     window open and the keyboard window in front; closed at the end, and the
     X layout put back to US whatever happens."""
-    setxkbmap(t, layout, variant)
+    setxkbmap(t, layout, variant, model)
     keys = PhysicalKeys(t)
     try:
         app = t.start(EXE, TITLE, args=("/report", wine(report)))
@@ -125,6 +125,39 @@ def test_physical_keys_under_the_uk_layout_pass_a_uk_keyboard(t):
     assert fields["Keys tested"] == "105 of 105" and fields["Verdict"] == "PASS", fields
     assert fields["Judged layout"] == "UK (followed)", fields
     assert "Hash" in table and "Backslash" in table and "ISO Extra Key" not in table, "the UK legends"
+
+
+# An ABNT2 keyboard has two keys more than the UK one: `/?` right of the
+# slash key and the keypad's second period. Under Wine's ABNT2 layout
+# (`setxkbmap -model abnt2 -layout br`) they do not reach the hook with their
+# own scan codes (tests/e2e/README.md), so a BR unit is judged here on the
+# keys of an ISO keyboard, which lacks them.
+def test_a_unit_set_to_br_needs_the_two_abnt2_keys(t):
+    report = os.path.join(t.dir, "br report.txt")
+    fresh(report)
+    keys = PhysicalKeys(t)
+    try:
+        app = t.start(EXE, TITLE, args=("/layout", "br", "/report", wine(report)))
+        with t.step("BR is shown on the UK picture, and the Layout box says so"):
+            assert app.selection(LAYOUT)[1] == "UK", app.selection(LAYOUT)
+            window = open_timing_window(t, app)
+            assert window.selection(TIMING_LAYOUT) == (5, "BR (ABNT2)"), window.selection(TIMING_LAYOUT)
+        focus_keyboard_window(t, app)
+        keys.press_keyboard(app, ISO_ROWS)
+        with t.step("105 of 107: the two ABNT2 keys are untested"):
+            window.expect_text(TESTED, "105 / 107")
+            window.expect_text(VERDICT, "FAIL")
+            assert window.text(REASONS) == "2 keys untested\r\nNot on the picture: ABNT2 Slash, ABNT2 Numpad Period", \
+                window.text(REASONS)
+        t.screenshot("br_set")
+        app.close()
+    finally:
+        keys.close()
+    fields, table = read_report(report)
+    t.log(f"report: {fields}")
+    assert fields["Untested keys"] == "ABNT2 Slash, ABNT2 Numpad Period", fields
+    assert fields["Judged layout"] == "BR (set)" and fields["Layout"] == "UK", fields
+    assert "Hash" in table and "Backslash" in table, "the UK legends"
 
 
 # Under the French layout Wine gives the keys whose first symbol is not ASCII

@@ -41,7 +41,7 @@ TEST(KeyBench, NoPassWithoutKeysToJudge) {
     } cases[] = {
         {"empty custom profile", empty, keymap::kLayoutUs},
         {"no layout", KeyProfile{KeyProfileKind::kFull}, -1},
-        {"layout past JP", KeyProfile{KeyProfileKind::kTenkeyless}, keymap::kLayoutCount},
+        {"layout past BR", KeyProfile{KeyProfileKind::kTenkeyless}, keymap::kJudgedLayoutCount},
     };
     for (const auto& c : cases) {
         const ProfileOutcome outcome = JudgeUnit(TallyUnit(timing), c.profile.Keys(c.layout));

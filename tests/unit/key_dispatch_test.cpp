@@ -195,6 +195,17 @@ const DecisionCase kDecisions[] = {
     {"Katakana down, KR",             0, kDown, 0xFF, 0x70, 0x00, 0, 1, 2, true,  130, false, 3, true,  false, S},
     {"Ro down, auto off",             0, kDown, 0xC1, 0x73, 0x00, 1, 0, 1, true,  129, true,  N, true,  false, S},
     {"Muhenkan up, US",               0, kUp,   0xEB, 0x7B, 0x80, 1, 1, 0, true,  128, false, N, true,  false, S},
+    // Ro's place is also ABNT2's `/?`: it selects the UK picture, only away
+    // from US; the ISO key and the keypad's second period, which no JP or KR
+    // keyboard has, select it from any other.
+    {"Ro down, US",                   0, kDown, 0xC1, 0x73, 0x00, 1, 1, 0, true,  129, true,  1, true,  false, S},
+    {"Ro down, KR",                   0, kDown, 0xC1, 0x73, 0x00, 1, 1, 2, true,  129, true,  N, true,  false, S},
+    {"Ro down, JP",                   0, kDown, 0xC1, 0x73, 0x00, 1, 1, 3, true,  129, true,  N, true,  false, S},
+    {"ISO key, JP",                   0, kDown, 0xE2, 0x56, 0x00, 1, 1, 3, true,  55,  true,  1, true,  false, S},
+    {"ABNT2 keypad period, US",       0, kDown, 0xC2, 0x7E, 0x00, 1, 1, 0, true,  136, true,  1, true,  false, S},
+    {"ABNT2 keypad period, KR",       0, kDown, 0xC2, 0x7E, 0x00, 1, 1, 2, true,  136, true,  1, true,  false, S},
+    {"ABNT2 keypad period up, UK",    0, kUp,   0xC2, 0x7E, 0x80, 1, 1, 1, true,  136, false, N, true,  false, S},
+    {"Muhenkan down, UK",             0, kDown, 0xEB, 0x7B, 0x00, 1, 1, 1, true,  128, true,  3, true,  false, S},
 };
 
 TEST_F(KeyDispatchTest, DecisionTable) {
@@ -204,7 +215,9 @@ TEST_F(KeyDispatchTest, DecisionTable) {
                                               {c.soundOn, c.autoLayout}, c.layout);
         EXPECT_EQ(d.writeStatus, c.status);
         EXPECT_EQ(d.keyIndex, c.index);
-        EXPECT_EQ(d.soundId, c.sound ? keymap::KeyTable[c.index].soundId : kNoSound);
+        // The keypad's second period has no record: it sounds like keypad period (99).
+        const int soundOf = keymap::IsBeyondTable(c.index) ? 99 : c.index;
+        EXPECT_EQ(d.soundId, c.sound ? keymap::KeyTable[soundOf].soundId : kNoSound);
         EXPECT_EQ(d.switchTo, c.switchTo);
         EXPECT_EQ(d.paint, c.paint);
         if (c.paint) {

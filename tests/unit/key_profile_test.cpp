@@ -37,7 +37,18 @@ TEST(KeyProfile, KeyCountsOfEachLayout) {
         const KeySet media = ProfileKeys(KeyProfileKind::kMedia, c.layout);
         for (int key = 0; key < kTimedKeyCount; ++key) EXPECT_EQ(media.Has(key), shown.Has(key)) << key;
     }
-    EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kFull, 4)), 0);  // no such layout
+    // BR: the UK keys, the ABNT2 key at scan 0x73 (Ro's place) and the keypad's
+    // second period (a keypad key, so no member of Tenkeyless).
+    const KeySet br = ProfileKeys(KeyProfileKind::kFull, keymap::kLayoutBr);
+    EXPECT_EQ(KeyCount(br), 107);
+    EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kMedia, keymap::kLayoutBr)), 125);
+    EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kTenkeyless, keymap::kLayoutBr)), 89);
+    EXPECT_FALSE(ProfileKeys(KeyProfileKind::kTenkeyless, keymap::kLayoutBr).Has(keymap::kKeyAbnt2KeypadPeriod));
+    KeySet uk = ProfileKeys(KeyProfileKind::kFull, keymap::kLayoutUk);
+    uk.Set(keymap::kKeyRo);
+    uk.Set(keymap::kKeyAbnt2KeypadPeriod);
+    for (int word = 0; word < 3; ++word) EXPECT_EQ(br.bits[word], uk.bits[word]) << word;
+    EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kFull, keymap::kJudgedLayoutCount)), 0);  // no such layout
     EXPECT_EQ(KeyCount(ProfileKeys(KeyProfileKind::kCustom, keymap::kLayoutUs)), 0);
 }
 
@@ -114,6 +125,70 @@ TEST(CustomProfile, EveryKeyNameReadsBackAndALearnedProfileIsTheSameSet) {
     EXPECT_EQ(learned.count, 92 + 2);
     for (int key = 0; key < kTimedKeyCount; ++key) {
         EXPECT_EQ(learned.keys.Has(key), key == kKeypad5 || (key != kKeypad5Clear && tested.Has(key))) << key;
+    }
+}
+
+// "Save tested keys as profile..." on any layout, then loading the file on
+// any layout, gives the same keys: every key of each layout's keyboard, and
+// each key alone.
+TEST(CustomProfile, ASavedProfileReadsBackAsTheSameKeysOnEveryLayout) {
+    for (int32_t saved = 0; saved < keymap::kJudgedLayoutCount; ++saved) {
+        const KeySet keys = ProfileKeys(KeyProfileKind::kMedia, saved);
+        const std::string text = LearnedProfileText(keys);
+        for (int32_t loaded = 0; loaded < keymap::kJudgedLayoutCount; ++loaded) {
+            SCOPED_TRACE(std::string(keymap::LayoutName(saved)) + " loaded on " + keymap::LayoutName(loaded));
+            const CustomProfile profile = ParseCustomProfile(text, loaded);
+            ASSERT_TRUE(profile.ok()) << profile.error;
+            EXPECT_EQ(profile.count, KeyCount(keys));
+            for (int word = 0; word < 3; ++word) EXPECT_EQ(profile.keys.bits[word], keys.bits[word]);
+            for (int key = 0; key <= keymap::kLastKeyIndex; ++key) {
+                if (!keys.Has(key)) continue;
+                // The name the window and the report show on the layout, made unique there.
+                const CustomProfile one = ParseCustomProfile(UniqueKeyName(key, loaded), loaded);
+                ASSERT_TRUE(one.ok()) << key << ": " << one.error;
+                EXPECT_EQ(one.count, 1) << key;
+                EXPECT_TRUE(one.keys.Has(key)) << UniqueKeyName(key, loaded);
+            }
+        }
+    }
+}
+
+// A name that means two keys on the layout is refused, naming both by names
+// that mean one; "(key table)" picks the table's key.
+TEST(CustomProfile, ANameOfTwoKeysIsRefusedNamingBoth) {
+    const struct {
+        int32_t layout;
+        std::string text;
+        const char* error;
+        std::vector<int> keys;
+    } cases[] = {
+        {keymap::kLayoutUk, "Hash\nBackslash\n",
+         "line 2: \"Backslash\" means two keys on the UK layout, \"Hash\" and \"ISO Extra Key\"; write one of those",
+         {}},
+        {keymap::kLayoutBr, "backslash\n",
+         "line 1: \"backslash\" means two keys on the BR layout, \"Hash\" and \"ISO Extra Key\"; write one of those",
+         {}},
+        {keymap::kLayoutJp, "At\nLeft Bracket\nRight Bracket\n",
+         "line 2: \"Left Bracket\" means two keys on the JP layout, \"At\" and \"Right Bracket (key table)\"; "
+         "write one of those",
+         {}},
+        {keymap::kLayoutJp, "Right Bracket\n",
+         "line 1: \"Right Bracket\" means two keys on the JP layout, \"Right Bracket (key table)\" and "
+         "\"Backslash\"; write one of those",
+         {}},
+        {keymap::kLayoutJp, "At\nright bracket (KEY TABLE)\nBackslash\n", "", {38, 39, 40}},
+        {keymap::kLayoutUk, "Hash\nISO Extra Key\nBackslash (key table)\n", "", {40, 55}},
+        {keymap::kLayoutUs, "Backslash\nLeft Bracket\nHash\n", "", {40, 38}},
+        {keymap::kLayoutBr, "ABNT2 Slash\nABNT2 Numpad Period\nRo\n", "", {129, keymap::kKeyAbnt2KeypadPeriod}},
+        {keymap::kLayoutUk, "Fn (key table)\n", "line 1: unknown key name \"Fn (key table)\"", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const CustomProfile profile = ParseCustomProfile(c.text, c.layout);
+        EXPECT_EQ(profile.error, c.error);
+        if (!profile.ok()) continue;
+        EXPECT_EQ(profile.count, static_cast<int>(c.keys.size()));
+        for (int key : c.keys) EXPECT_TRUE(profile.keys.Has(key)) << key;
     }
 }
 

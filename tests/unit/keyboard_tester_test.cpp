@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "key_profile.h"
 #include "key_table.h"
+#include "key_timing.h"
 #include "keyboard_layout.h"
 #include "keyboard_tester.h"
 #include "recording_keyboard_host.h"
@@ -475,6 +477,54 @@ TEST_F(KeyboardTesterTest, AKeyHeldAtTheStartIsCountedAtItsRelease) {
     Init();
     Up(kB);
     EXPECT_EQ(host.countText, "1");
+}
+
+// The main window's count takes a key at its press or its release; the
+// unit's "Keys tested" and the verdict take presses only (the KR keys, which
+// send only a release, excepted). Keys no picture draws count the same way.
+TEST_F(KeyboardTesterTest, TheCountTakesPressesAndReleasesTheUnitPressesOnly) {
+    constexpr Key kHanja{0xE9, 0x71, 0x00}, kAbnt2Period{0xC2, 0x7E, 0x00}, kFakeShift{0xA0, 0x2A, 0x01};
+    enum Stroke { kDown, kUp, kTap };
+    const struct {
+        const char* what;
+        std::vector<std::pair<Key, Stroke>> strokes;
+        int count, unitTested;
+    } cases[] = {
+        {"pressed and released", {{kA, kTap}}, 1, 1},
+        {"pressed, still held", {{kA, kDown}}, 1, 1},
+        {"released only (held at the start)", {{kA, kUp}}, 1, 0},
+        {"pressed twice", {{kA, kTap}, {kA, kTap}}, 1, 1},
+        {"one of two keys released only", {{kA, kTap}, {kB, kUp}}, 2, 1},
+        {"Hanja sends only its release", {{kHanja, kUp}}, 1, 1},
+        {"the ABNT2 keypad period, pressed", {{kAbnt2Period, kTap}}, 1, 1},
+        {"the ABNT2 keypad period, released only", {{kAbnt2Period, kUp}}, 1, 0},
+        {"a made-up shift", {{kFakeShift, kTap}}, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(KeyTable, 0, sizeof KeyTable);
+        RecordingKeyboardHost bench;
+        KeyboardTester t{bench};
+        KeyTiming timing;
+        KeyProfile profile;
+        bench.Bind(&t.fields());
+        t.AttachTiming(&timing);
+        t.AttachProfile(&profile);
+        t.Initialize(0);
+        int64_t at = 0;
+        for (const auto& [key, stroke] : c.strokes) {
+            if (stroke != kUp) t.OnKeyboardHook(0, 256, key.vk, key.scan, key.flags, at += 100);
+            if (stroke != kDown) t.OnKeyboardHook(0, 257, key.vk, key.scan, key.flags | 0x80, at += 50);
+        }
+        EXPECT_EQ(t.testedCount(), c.count);
+        EXPECT_EQ(bench.countText, std::to_string(c.count));
+        const KeyUnitTally tally = TallyUnit(timing);
+        EXPECT_EQ(KeyCount(tally.tested), c.unitTested);
+        // The judged keys include the key beyond the table once it shows a BR board.
+        const ProfileOutcome outcome = JudgeUnit(tally, profile.Keys(t.fields().layoutIndex, tally.tested));
+        EXPECT_EQ(outcome.tested, c.unitTested);
+        EXPECT_TRUE(bench.FramesBalanced()) << bench.FrameReport();
+    }
 }
 
 TEST_F(KeyboardTesterTest, CodeZeroIsNoKey) {

@@ -63,10 +63,11 @@ TEST(TaploreOptions, TheUnitsLayout) {
         {{L"-LAYOUT", L"Jp"}, keymap::kLayoutJp, L"", false},
         {{L"/keys", L"tkl", L"/layout", L"KR", L"/unit", L"7"}, keymap::kLayoutKr, L"", false},
         {{L"/layout", L"us"}, keymap::kLayoutUs, L"", false},
-        {{L"/layout"}, kLayoutFollowKeys, L"/layout needs us, uk, kr or jp.", true},
-        {{L"/layout", L"/unit", L"7"}, kLayoutFollowKeys, L"/layout needs us, uk, kr or jp.", true},
+        {{L"/layout", L"BR"}, keymap::kLayoutBr, L"", false},
+        {{L"/layout"}, kLayoutFollowKeys, L"/layout needs us, uk, kr, jp or br.", true},
+        {{L"/layout", L"/unit", L"7"}, kLayoutFollowKeys, L"/layout needs us, uk, kr, jp or br.", true},
         {{L"/layout", L"fr"}, kLayoutFollowKeys,
-         L"/layout needs us, uk, kr or jp, not \"fr\". The layout follows the keys.", false},
+         L"/layout needs us, uk, kr, jp or br, not \"fr\". The layout follows the keys.", false},
     };
     for (const auto& c : cases) {
         const TaploreOptions o = ParseTaploreOptions(c.args);
