@@ -345,3 +345,47 @@ def test_a_held_ledger_holds_up_neither_the_reports_nor_the_window_and_takes_the
         if one_unit_while_the_ledger_is_held(t, attempt):
             return
     raise Failure("in three units the writer's retries ended before the reports were counted and the hold let go")
+
+
+def test_a_ledger_held_past_the_close_is_said_and_gives_exit_code_2(t):
+    """The close waits a bounded time for a row that another program keeps
+    out of the ledger, whether the writer has given up on it already or still
+    retries: it ends while the file is still held, says the row is not in the
+    ledger, and gives exit code 2."""
+    from test_ledger import Holder
+    cases = [
+        # (what, the status line to close on)
+        ("closed once the writer has given up", "in use by another program"),
+        ("closed while the writer still retries", "waiting to be written"),
+    ]
+    box = lambda: t.wintest("state", MESSAGE, 0xFFFF, check=False).get("text") or ""
+    for number, (what, closed_on) in enumerate(cases, start=1):
+        with t.step(what):
+            ledger = os.path.join(t.dir, f"held past close {number}.csv")
+            holder = Holder(t, ledger, f"let go {number}")
+            try:
+                app = t.start("Trackmere.exe", TITLE, args=("/unit", f"C-{number}", "/ledger", win_path(ledger),
+                                                            "/nowheel"))
+                rate = rate_window(t, app)
+                t.mouse_move_to(*CORNER)
+                rate.click(1108)  # Reset: count from the corner
+                stroke(t, rate)
+                rate.click(NEXT_UNIT)
+                t.wait_until(lambda: closed_on in rate.text(STATUS), "the status line", timeout=15,
+                             detail=lambda: rate.text(STATUS))
+                t.wintest("close", TITLE, check=False)
+                t.wait_until(lambda: "not in the ledger" in box(), "the message at close", timeout=20, detail=box)
+                text = box()
+                t.log(f"message at close: {text!r}")
+                t.wintest("click", MESSAGE, 1)
+                app.expect_exit()
+                if not holder.holding():
+                    raise Failure("the close waited for the other program to let go")
+            finally:
+                holder.end()
+            if not text.startswith("Ledger not written: ") or "1 row is not in the ledger." not in text:
+                raise Failure(f"the message {text!r}")
+            if os.path.getsize(ledger) != 0:
+                raise Failure("something was written into the held ledger")
+            if app.proc.returncode != 2:
+                raise Failure(f"exit code {app.proc.returncode}, not 2")
