@@ -209,16 +209,21 @@ def test_captions_by_the_locale(t):
 
 def test_a_row_the_held_ledger_refuses_is_shown_and_written_later_or_said_at_close(t):
     """The ledger held past the writer's retries: the status and a message box
-    say so, and the row waits. Let go before the close, the close writes it;
-    held past the close, the close gives up within its bound, says so and
-    gives exit code 2 while the other program still holds the file."""
+    say so, and the row waits. Let go before the close, the close writes it.
+    Held past the close, whether the writer has given up already or still
+    retries, the close gives up within its bound, says that the file is in use
+    and gives exit code 2 while the other program still holds the file."""
     from test_ledger import Holder
     cases = [
-        # (what, let go before the close, units in the ledger, exit code)
-        ("let go before the close", True, ["H-1"], 1),  # written in the end; the last unit failed
-        ("held past the close", False, [], 2),
+        # (what, the writer gives up before the close, let go before the close, units in the ledger, exit code)
+        ("let go before the close", True, True, ["H-1"], 1),  # written in the end; the last unit failed
+        ("held past the close", True, False, [], 2),
+        ("closed while the writer still retries, held past the close", False, False, [], 2),
     ]
-    for number, (what, let_go, units, code) in enumerate(cases, start=1):
+    # The box's title is the program's name, which the keyboard window's
+    # title holds too: the box is found by its text, in front once it opens.
+    box = lambda: t.wintest("state", "Taplore", 0xFFFF, check=False).get("text") or ""
+    for number, (what, given_up, let_go, units, code) in enumerate(cases, start=1):
         with t.step(what):
             ledger = os.path.join(t.dir, f"held ledger {number}.csv")
             fresh(ledger)
@@ -231,15 +236,14 @@ def test_a_row_the_held_ledger_refuses_is_shown_and_written_later_or_said_at_clo
                 app.expect_text(COUNT, "1")
                 t.wintest("activate", TIMING_TITLE)
                 window.click(NEXT_UNIT)
-                t.wait_until(lambda: "in use by another program" in window.text(BENCH_STATUS), "the status line",
-                             detail=lambda: window.text(BENCH_STATUS))
-                assert "1 row waits" in window.text(BENCH_STATUS), window.text(BENCH_STATUS)
-                # The box's title is the program's name, which the keyboard
-                # window's title holds too: the box is found by its text, in
-                # front once it opens.
-                box = lambda: t.wintest("state", "Taplore", 0xFFFF, check=False).get("text") or ""
-                t.wait_until(lambda: "Ledger not written" in box(), "the message box", timeout=15)
-                t.wintest("click", "Taplore", IDOK)
+                if given_up:
+                    t.wait_until(lambda: "in use by another program" in window.text(BENCH_STATUS), "the status line",
+                                 detail=lambda: window.text(BENCH_STATUS))
+                    assert "1 row waits" in window.text(BENCH_STATUS), window.text(BENCH_STATUS)
+                    t.wait_until(lambda: "Ledger not written" in box(), "the message box", timeout=15)
+                    t.wintest("click", "Taplore", IDOK)
+                else:
+                    window.expect_text(BENCH_STATUS, "Ledger: 1 row waiting to be written.")
                 if let_go:
                     holder.let_go()
                     app.close()
@@ -252,10 +256,8 @@ def test_a_row_the_held_ledger_refuses_is_shown_and_written_later_or_said_at_clo
                     t.wintest("click", "Taplore", IDOK)
                     app.expect_exit()
                     assert holder.holding(), "the close waited for the other program to let go"
-                    # Within the bound the last try meets the sharing
-                    # violation again; a write still retrying at the bound
-                    # is said as one that did not answer.
-                    assert text.startswith("Ledger not written: ") and "1 row is not in the ledger." in text, text
+                    assert text.startswith("Ledger not written: the file is in use by another program (error 32). "
+                                           "1 row is not in the ledger."), text
             finally:
                 holder.end()
             rows = ledger_rows(ledger)

@@ -350,8 +350,8 @@ def test_a_held_ledger_holds_up_neither_the_reports_nor_the_window_and_takes_the
 def test_a_ledger_held_past_the_close_is_said_and_gives_exit_code_2(t):
     """The close waits a bounded time for a row that another program keeps
     out of the ledger, whether the writer has given up on it already or still
-    retries: it ends while the file is still held, says the row is not in the
-    ledger, and gives exit code 2."""
+    retries: it ends while the file is still held, says that the file is in
+    use and the row is not in the ledger, and gives exit code 2."""
     from test_ledger import Holder
     cases = [
         # (what, the status line to close on)
@@ -383,7 +383,8 @@ def test_a_ledger_held_past_the_close_is_said_and_gives_exit_code_2(t):
                     raise Failure("the close waited for the other program to let go")
             finally:
                 holder.end()
-            if not text.startswith("Ledger not written: ") or "1 row is not in the ledger." not in text:
+            if text.split("\n")[0] != ("Ledger not written: the file is in use by another program (error 32). "
+                                       "1 row is not in the ledger."):
                 raise Failure(f"the message {text!r}")
             if os.path.getsize(ledger) != 0:
                 raise Failure("something was written into the held ledger")
