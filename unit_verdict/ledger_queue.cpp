@@ -19,6 +19,33 @@ private:
 
 }  // namespace
 
+// The worker's file, passed through: whether its last answer to an open or a
+// lock was a sharing or lock violation (which the writer retries) is noted
+// for the window, so that a close that gives up on such a write names the
+// program that holds the file rather than a file that does not answer.
+class LedgerQueue::Watched final : public LedgerHost {
+public:
+    Watched(LedgerQueue& queue, LedgerHost& host) : queue_(queue), host_(host) {}
+    LedgerIo Open() override { return Noted(host_.Open()); }
+    LedgerIo Lock() override { return Noted(host_.Lock()); }
+    LedgerIo IsEmpty(bool& empty) override { return host_.IsEmpty(empty); }
+    LedgerIo Write(std::string_view bytes) override { return host_.Write(bytes); }
+    void Close() override { host_.Close(); }
+    int64_t NowMs() override { return host_.NowMs(); }
+    void SleepMs(int ms) override { host_.SleepMs(ms); }
+    uint32_t LastError() const override { return host_.LastError(); }
+
+private:
+    LedgerIo Noted(LedgerIo io) {
+        Held held(queue_.sync_);
+        queue_.retryingBusy_ = io == LedgerIo::kBusy ? host_.LastError() : 0;
+        return io;
+    }
+
+    LedgerQueue& queue_;
+    LedgerHost& host_;
+};
+
 std::string LedgerStatusText(const LedgerQueueStatus& status, const std::string& written) {
     const bool failed = status.last.status == AppendStatus::kBusy || status.last.status == AppendStatus::kFailed;
     if (status.writing || (status.waiting > 0 && !failed)) {
@@ -33,7 +60,9 @@ std::string LedgerCloseText(const LedgerQueueStatus& status, int notWritten) {
     if (notWritten <= 0) return {};
     std::string text = "Ledger not written: ";
     const bool busy = status.last.status == AppendStatus::kBusy, failed = status.last.status == AppendStatus::kFailed;
-    if (status.writing || (!busy && !failed)) {
+    if (status.writing && status.retryingBusy != 0) {
+        text += "the file is in use by another program (error " + std::to_string(status.retryingBusy) + ")";
+    } else if (status.writing || (!busy && !failed)) {
         text += "the file did not answer within " + std::to_string(kLedgerCloseWaitMs / 1000) + " s";
     } else {
         text += busy ? "the file is in use by another program" : "the file cannot be opened or written";
@@ -57,6 +86,7 @@ LedgerQueueStatus LedgerQueue::Status() const {
     status.waiting = WaitingLocked();
     status.queued = static_cast<int>(posted_.size());
     status.writing = writing_;
+    status.retryingBusy = writing_ ? retryingBusy_ : 0;
     status.writes = writes_;
     status.failures = failures_;
     status.last = last_;
@@ -85,7 +115,8 @@ void LedgerQueue::Stop() {
     sync_.Notify();
 }
 
-void LedgerQueue::Run(LedgerHost& host) {
+void LedgerQueue::Run(LedgerHost& file) {
+    Watched host(*this, file);
     std::vector<UnitRecord> batch;
     Held held(sync_);
     for (;;) {

@@ -44,6 +44,9 @@ struct LedgerQueueStatus {
     int queued = 0;
     // A write is under way now; it may hang (a share that does not answer).
     bool writing = false;
+    // The write under way retries a file that its last answer said was in
+    // use by another program (the system's error); 0 otherwise.
+    uint32_t retryingBusy = 0;
     // Writes done so far, and how many of them failed; the outcome of the last.
     uint64_t writes = 0, failures = 0;
     AppendResult last;
@@ -56,7 +59,9 @@ std::string LedgerStatusText(const LedgerQueueStatus& status, const std::string&
 
 // The message at close for rows not in the file, e.g. "Ledger not written:
 // the file did not answer within 3 s. 1 row is not in the ledger." for a
-// write that hangs; "" when every row was written.
+// write that hangs, or "...: the file is in use by another program (error
+// 32). ..." for one still retrying a file that another program holds; ""
+// when every row was written.
 std::string LedgerCloseText(const LedgerQueueStatus& status, int notWritten);
 
 class LedgerQueue {
@@ -78,6 +83,7 @@ public:
     void Run(LedgerHost& host);
 
 private:
+    class Watched;
     int WaitingLocked() const;
 
     LedgerSync& sync_;
@@ -86,6 +92,7 @@ private:
     std::vector<UnitRecord> posted_;
     int inWriter_ = 0;  // rows the writer holds: being written, or kept after a failure
     bool writing_ = false;
+    uint32_t retryingBusy_ = 0;
     bool flushAsked_ = false;
     bool stop_ = false;
     uint64_t writes_ = 0, failures_ = 0;

@@ -84,6 +84,32 @@ def end(proc):
         proc.wait(timeout=5)
 
 
+class Holder:
+    """Another program with the ledger open as a spreadsheet has it (others
+    may read, not write), from "holding" until let_go(), at most 30 s: the
+    programs' writer meets a sharing violation and retries it for about 2 s."""
+
+    def __init__(self, t, ledger, name="let go"):
+        self.t = t
+        self.gate = os.path.join(t.dir, name)
+        fresh(self.gate)
+        self.proc, self.lines = start_appender(t, ledger, "hold", self.gate)
+        first_line(self.proc, self.lines, "holding")
+
+    def holding(self):
+        return self.proc.poll() is None
+
+    def let_go(self):
+        """Returns once the file is closed (the holder has ended)."""
+        open(self.gate, "w").close()
+        code, _, _ = finish(self.t, self.proc, self.lines)
+        if code != 0:
+            raise Failure(f"the holder ended with exit code {code}, not 0: it held the ledger past its 30 s")
+
+    def end(self):
+        end(self.proc)
+
+
 def test_two_stations_append_1000_rows_each(t):
     ledger = os.path.join(t.dir, "shared ledger.csv")
     gate = os.path.join(t.dir, "go")

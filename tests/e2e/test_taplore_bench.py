@@ -10,8 +10,9 @@ comes back as the wine64 process's exit status."""
 import csv
 import io
 import os
+import time
 
-from harness import App
+from harness import App, Failure
 from test_taplore_timing import (COPY, EXE, IDOK, SAVE, TIMING_TITLE, TITLE, focus_keyboard_window,
                                  open_timing_window, parse_report, save_dialog)
 
@@ -208,41 +209,147 @@ def test_captions_by_the_locale(t):
             app.close()
 
 
-def test_a_row_the_held_ledger_refuses_is_shown_and_written_later(t):
-    from test_ledger import end, finish, first_line, start_appender
-    ledger = os.path.join(t.dir, "held ledger.csv")
-    gate = os.path.join(t.dir, "let go")
-    fresh(ledger, gate)
-    holder = start_appender(t, ledger, "hold", gate)
+def test_a_row_the_held_ledger_refuses_is_shown_and_written_later_or_said_at_close(t):
+    """The ledger held past the writer's retries: the status and a message box
+    say so, and the row waits. Let go before the close, the close writes it.
+    Held past the close, whether the writer has given up already or still
+    retries, the close gives up within its bound, says that the file is in use
+    and gives exit code 2 while the other program still holds the file."""
+    from test_ledger import Holder
+    cases = [
+        # (what, the writer gives up before the close, let go before the close, units in the ledger, exit code)
+        ("let go before the close", True, True, ["H-1"], 1),  # written in the end; the last unit failed
+        ("held past the close", True, False, [], 2),
+        ("closed while the writer still retries, held past the close", False, False, [], 2),
+    ]
+    # The box's title is the program's name, which the keyboard window's
+    # title holds too: the box is found by its text, in front once it opens.
+    box = lambda: t.wintest("state", "Taplore", 0xFFFF, check=False).get("text") or ""
+    for number, (what, given_up, let_go, units, code) in enumerate(cases, start=1):
+        with t.step(what):
+            ledger = os.path.join(t.dir, f"held ledger {number}.csv")
+            fresh(ledger)
+            holder = Holder(t, ledger, f"let go {number}")
+            try:
+                app = t.start(EXE, TITLE, args=("/unit", "H-1", "/ledger", wine(ledger)))
+                window = open_timing_window(t, app)
+                focus_keyboard_window(t, app)
+                app.x_key("a")
+                app.expect_text(COUNT, "1")
+                t.wintest("activate", TIMING_TITLE)
+                window.click(NEXT_UNIT)
+                if given_up:
+                    t.wait_until(lambda: "in use by another program" in window.text(BENCH_STATUS), "the status line",
+                                 detail=lambda: window.text(BENCH_STATUS))
+                    assert "1 row waits" in window.text(BENCH_STATUS), window.text(BENCH_STATUS)
+                    t.wait_until(lambda: "Ledger not written" in box(), "the message box", timeout=15)
+                    t.wintest("click", "Taplore", IDOK)
+                else:
+                    window.expect_text(BENCH_STATUS, "Ledger: 1 row waiting to be written.")
+                if let_go:
+                    holder.let_go()
+                    app.close()
+                else:
+                    t.wintest("close", TITLE, check=False)
+                    t.wait_until(lambda: "not in the ledger" in box(), "the message at close", timeout=20,
+                                 detail=box)
+                    text = box()
+                    t.log(f"message at close: {text!r}")
+                    t.wintest("click", "Taplore", IDOK)
+                    app.expect_exit()
+                    assert holder.holding(), "the close waited for the other program to let go"
+                    assert text.startswith("Ledger not written: the file is in use by another program (error 32). "
+                                           "1 row is not in the ledger."), text
+            finally:
+                holder.end()
+            rows = ledger_rows(ledger)
+            assert [r[3] for r in rows[1:]] == units, rows
+            assert app.proc.returncode == code, app.proc.returncode
+
+
+WAITING = "Ledger: 1 row waiting to be written."
+WRITTEN = "Ledger: row written."
+SINK = "wintest key sink"
+KEYS_WHILE_WAITING = [(0x42, 0x30), (0x43, 0x2E), (0x44, 0x20)]  # B, C, D
+KEY_AFTER = (0x45, 0x12)  # E
+
+
+def sink_keys(sink):
+    return [(e["event"], e["vk"]) for e in sink.events if e["event"] in ("down", "up")]
+
+
+def one_unit_while_the_ledger_is_held(t, attempt):
+    """Unit H-<attempt> ends with the ledger held by another program, which
+    lets go while the writer still retries. Asserts what holds however the
+    steps fall within the writer's retries (about 2 s); returns whether they
+    all fell inside them: the keys counted, the status read and the hold let
+    go while that one write was under way."""
+    from test_ledger import Holder
+    unit = f"H-{attempt}"
+    ledger = os.path.join(t.dir, f"held ledger {attempt}.csv")
+    fresh(ledger)
+    holder = Holder(t, ledger, f"let go {attempt}")
     try:
-        first_line(*holder, "holding")
-        app = t.start(EXE, TITLE, args=("/unit", "H-1", "/ledger", wine(ledger)))
+        app = t.start(EXE, TITLE, args=("/unit", unit, "/ledger", wine(ledger)))
         window = open_timing_window(t, app)
         focus_keyboard_window(t, app)
         app.x_key("a")
         app.expect_text(COUNT, "1")
-        with t.step("Next unit: the row waits and the window says why"):
+        sink = t.key_sink(60000)
+        with t.step("Next unit: the window answers, its status says that the row waits"):
             t.wintest("activate", TIMING_TITLE)
             window.click(NEXT_UNIT)
-            t.wait_until(lambda: "in use by another program" in window.text(BENCH_STATUS), "the status line")
-            assert "1 row waits" in window.text(BENCH_STATUS), window.text(BENCH_STATUS)
-        with t.step("given up: a message box names the failure"):
-            # The box's title is the program's name, which the keyboard
-            # window's title holds too: the box is found by its text, in
-            # front once it opens.
-            box = lambda: t.wintest("state", "Taplore", 0xFFFF, check=False)
-            t.wait_until(lambda: "Ledger not written" in (box().get("text") or ""), "the message box", timeout=15)
-            t.wintest("click", "Taplore", IDOK)
-        with t.step("let go: the close writes the row that waited"):
-            open(gate, "w").close()
-            finish(t, *holder)
-            app.close()
+            window.expect_text(BENCH_STATUS, WAITING)
+        with t.step("keys sent at a hand's pace meanwhile are counted and reach no window"):
+            t.wintest("activate", SINK)  # Wine gives SendInput's keys to its foreground window
+            for count, (vk, scan) in enumerate(KEYS_WHILE_WAITING, start=1):  # the count is the new unit's
+                time.sleep(0.1)  # a hand types about ten keys a second
+                t.keys(f"{vk:#x}:{scan:#x}")
+                app.expect_text(COUNT, str(count))
+            # Still the one write, so every key above was handled while it was under way.
+            during = window.text(BENCH_STATUS) == WAITING
+        with t.step("let go: the row lands"):
+            holder.let_go()
+            t.wait_until(lambda: window.text(BENCH_STATUS) != WAITING, "the write's end", timeout=10)
+            status = window.text(BENCH_STATUS)
+            t.log(f"after the hold: {status!r}; keys counted during the write: {during}")
+            if status == WRITTEN:
+                assert [r[3] for r in ledger_rows(ledger)[1:]] == [unit], ledger_rows(ledger)
+            else:
+                # The retries ran out first (a slow machine): told, and the
+                # row goes with the close.
+                assert "in use by another program" in status, status
+                box = lambda: t.wintest("state", "Taplore", 0xFFFF, check=False).get("text") or ""
+                t.wait_until(lambda: "Ledger not written" in box(), "the message box", timeout=15)
+                t.wintest("click", "Taplore", IDOK)
+        app.close()
     finally:
-        end(holder[0])
-    with open(ledger, "rb") as f:
-        rows = list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
-    assert [r[3] for r in rows[1:]] == ["H-1"], rows
-    assert app.proc.returncode == 1, "written in the end, and the last unit failed"
+        holder.end()
+    with t.step("the keys went nowhere; with the program gone the next one reaches the sink"):
+        t.wintest("activate", SINK)
+        t.keys(f"{KEY_AFTER[0]:#x}:{KEY_AFTER[1]:#x}")
+        sink.wait_events(lambda ev: ("up", KEY_AFTER[0]) in sink_keys(sink), what="E at the sink")
+        # (The program's close releases left Shift and left Ctrl: those two reach it as well.)
+        sent = [vk for vk, _ in KEYS_WHILE_WAITING]
+        assert [key for key in sink_keys(sink) if key[1] in sent] == [], sink_keys(sink)
+        sink.close()
+    # The unit after Next unit had only injected keys: nothing tested, no row;
+    # the exit code is H-n's (FAIL, 1 of 104).
+    assert [r[3] for r in ledger_rows(ledger)[1:]] == [unit], ledger_rows(ledger)
+    assert app.proc.returncode == 1, app.proc.returncode
+    return during and status == WRITTEN
+
+
+def test_a_held_ledger_holds_up_neither_keys_nor_the_window_and_takes_the_row_once_let_go(t):
+    """The row's write retries a file that another program holds. Meanwhile
+    the window answers and says that the row waits, keys are counted and
+    swallowed; let go, the row lands with its unit's ID and the status says
+    so. The retries last about 2 s: a unit whose steps did not all fall
+    inside them (a slow machine) is tried again, up to three units."""
+    for attempt in (1, 2, 3):
+        if one_unit_while_the_ledger_is_held(t, attempt):
+            return
+    raise Failure("in three units the writer's retries ended before the keys were counted and the hold let go")
 
 
 def ledger_rows(path):

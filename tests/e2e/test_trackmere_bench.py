@@ -283,3 +283,110 @@ def test_a_named_pipe_as_ledger_is_said_and_gives_exit_code_2(t):
         raise Failure(f"the message {text!r}")
     if app.proc.returncode != 2:
         raise Failure(f"exit code {app.proc.returncode}, not 2")
+
+
+def one_unit_while_the_ledger_is_held(t, attempt):
+    """Unit M-<attempt> ends with the ledger held by another program, which
+    lets go while the writer still retries. Asserts what holds however the
+    steps fall within the writer's retries (about 2 s); returns whether they
+    all fell inside them: the reports counted, the status read and the hold
+    let go while that one write was under way."""
+    from test_ledger import Holder
+    waiting = "Ledger: 1 row waiting to be written."
+    unit = f"M-{attempt}"
+    ledger = os.path.join(t.dir, f"held ledger {attempt}.csv")
+    holder = Holder(t, ledger, f"let go {attempt}")
+    try:
+        app = t.start("Trackmere.exe", TITLE, args=("/unit", unit, "/ledger", win_path(ledger), "/nowheel"))
+        rate = rate_window(t, app)
+        t.mouse_move_to(*CORNER)
+        rate.click(1108)  # Reset: count from the corner
+        stroke(t, rate)
+        verdict = rate.text(VERDICT)
+        with t.step("Next unit: the window answers, its status says that the row waits"):
+            rate.click(NEXT_UNIT)
+            rate.expect_text(STATUS, waiting)
+        with t.step("reports sent meanwhile are counted"):
+            t.wintest("cursor", *CORNER)  # Wine's pointer in the corner too: it adds no motion of its own
+            before = int(rate.text(REPORTS) or 0)
+            mouse(t, "move", 20, 1000, 1, 1)
+            wait_reports(t, rate, before + 20)
+            # Still the one write, so the reports were read while it was under way.
+            during = rate.text(STATUS) == waiting
+        with t.step("let go: the row lands"):
+            holder.let_go()
+            t.wait_until(lambda: rate.text(STATUS) != waiting, "the write's end", timeout=10)
+            status = rate.text(STATUS)
+            t.log(f"after the hold: {status!r}; reports counted during the write: {during}")
+            written = f"Ledger: 1 row written ({verdict})."
+            if status == written:
+                assert ledger_units(ledger) == [(unit, verdict)], ledger_units(ledger)
+            else:
+                # The retries ran out first (a slow machine): told, and the
+                # row goes with the close.
+                assert "in use by another program" in status, status
+        app.close()  # the moves into the corner, one way, tested nothing: no row
+    finally:
+        holder.end()
+    if ledger_units(ledger) != [(unit, verdict)]:
+        raise Failure(f"rows {ledger_units(ledger)}, not {unit}'s {verdict}")
+    if app.proc.returncode != (0 if verdict == "PASS" else 1):
+        raise Failure(f"exit code {app.proc.returncode}, the unit's verdict {verdict}")
+    return during and status == written
+
+
+def test_a_held_ledger_holds_up_neither_the_reports_nor_the_window_and_takes_the_row_once_let_go(t):
+    """The row's write retries a file that another program holds. Meanwhile
+    the window answers and says that the row waits, and reports are counted;
+    let go, the row lands with its unit's ID and the status says so. The
+    retries last about 2 s: a unit whose steps did not all fall inside them
+    (a slow machine) is tried again, up to three units."""
+    for attempt in (1, 2, 3):
+        if one_unit_while_the_ledger_is_held(t, attempt):
+            return
+    raise Failure("in three units the writer's retries ended before the reports were counted and the hold let go")
+
+
+def test_a_ledger_held_past_the_close_is_said_and_gives_exit_code_2(t):
+    """The close waits a bounded time for a row that another program keeps
+    out of the ledger, whether the writer has given up on it already or still
+    retries: it ends while the file is still held, says that the file is in
+    use and the row is not in the ledger, and gives exit code 2."""
+    from test_ledger import Holder
+    cases = [
+        # (what, the status line to close on)
+        ("closed once the writer has given up", "in use by another program"),
+        ("closed while the writer still retries", "waiting to be written"),
+    ]
+    box = lambda: t.wintest("state", MESSAGE, 0xFFFF, check=False).get("text") or ""
+    for number, (what, closed_on) in enumerate(cases, start=1):
+        with t.step(what):
+            ledger = os.path.join(t.dir, f"held past close {number}.csv")
+            holder = Holder(t, ledger, f"let go {number}")
+            try:
+                app = t.start("Trackmere.exe", TITLE, args=("/unit", f"C-{number}", "/ledger", win_path(ledger),
+                                                            "/nowheel"))
+                rate = rate_window(t, app)
+                t.mouse_move_to(*CORNER)
+                rate.click(1108)  # Reset: count from the corner
+                stroke(t, rate)
+                rate.click(NEXT_UNIT)
+                t.wait_until(lambda: closed_on in rate.text(STATUS), "the status line", timeout=15,
+                             detail=lambda: rate.text(STATUS))
+                t.wintest("close", TITLE, check=False)
+                t.wait_until(lambda: "not in the ledger" in box(), "the message at close", timeout=20, detail=box)
+                text = box()
+                t.log(f"message at close: {text!r}")
+                t.wintest("click", MESSAGE, 1)
+                app.expect_exit()
+                if not holder.holding():
+                    raise Failure("the close waited for the other program to let go")
+            finally:
+                holder.end()
+            if text.split("\n")[0] != ("Ledger not written: the file is in use by another program (error 32). "
+                                       "1 row is not in the ledger."):
+                raise Failure(f"the message {text!r}")
+            if os.path.getsize(ledger) != 0:
+                raise Failure("something was written into the held ledger")
+            if app.proc.returncode != 2:
+                raise Failure(f"exit code {app.proc.returncode}, not 2")

@@ -45,6 +45,7 @@ public:
     std::string file;
     int opens = 0, writes = 0;
     int busyOpens = 0;  // the next Opens that come out busy
+    bool shutAfterBusy = false;  // a busy Open shuts the gate: the retry hangs
 
     void Open(bool open) {
         std::lock_guard<std::mutex> held(mutex_);
@@ -55,19 +56,21 @@ public:
         std::lock_guard<std::mutex> held(mutex_);
         return entered_;
     }
-    void WaitEntered() {
+    void WaitEntered(int entries = 1) {
         std::unique_lock<std::mutex> held(mutex_);
-        gate_.wait(held, [&] { return entered_; });
+        gate_.wait(held, [&] { return entries_ >= entries; });
     }
 
     LedgerIo Open() override {
         std::unique_lock<std::mutex> held(mutex_);
         entered_ = true;
+        ++entries_;
         gate_.notify_all();
         gate_.wait(held, [&] { return open_; });
         ++opens;
         if (busyOpens > 0) {
             --busyOpens;
+            if (shutAfterBusy) open_ = false;
             return LedgerIo::kBusy;
         }
         return LedgerIo::kDone;
@@ -91,6 +94,7 @@ private:
     std::mutex mutex_;
     std::condition_variable gate_;
     bool open_ = true, entered_ = false;
+    int entries_ = 0;
     int64_t clockMs_ = 0;
 };
 
@@ -181,6 +185,18 @@ TEST(LedgerQueue, ARowABusyFileKeptGoesInAtTheNextWriteOrAtClose) {
         EXPECT_EQ(s.queue.Finish(60000), 0);
         EXPECT_EQ(s.file.file, c.nextUnit ? s.Rows({"SN-1", "SN-2"}) : s.Rows({"SN-1"}));
     }
+}
+
+TEST(LedgerQueue, AWriteStillRetryingAFileInUseIsSaidAsInUseAtClose) {
+    Station s;
+    s.file.busyOpens = 1;
+    s.file.shutAfterBusy = true;
+    s.queue.Post(Row("SN-1"));
+    s.file.WaitEntered(2);  // the retry after the sharing violation
+    EXPECT_EQ(LedgerStatusText(s.queue.Status(), "written"), "Ledger: 1 row waiting to be written.");
+    EXPECT_EQ(s.queue.Finish(20), 1);
+    EXPECT_EQ(LedgerCloseText(s.queue.Status(), 1),
+              "Ledger not written: the file is in use by another program (error 32). 1 row is not in the ledger.");
 }
 
 TEST(LedgerQueue, NothingPostedMeansNothingToWaitFor) {
