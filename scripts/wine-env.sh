@@ -1,12 +1,26 @@
 # Sourced by the run and test scripts: one Wine prefix inside the build folder,
-# quiet, with no Mono or Gecko prompt.
+# quiet, with no Mono or Gecko prompt. WINE_BUILD (win32 or win64, default
+# win64) names the build whose folder holds the prefix: build/<build>/wineprefix.
 REPO_ROOT=${REPO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
-export WINEPREFIX=${WINEPREFIX:-$REPO_ROOT/build/win64/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-$REPO_ROOT/build/${WINE_BUILD:-win64}/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 export WINEARCH=win64
 WINE64=${WINE64:-/usr/lib/wine/wine64}
 [ -x "$WINE64" ] || WINE64=$(command -v wine64 || echo wine64)
+
+# True when 32-bit Windows programs can run: Debian's wine32 (i386) is
+# installed and its loader executes here (some machines cannot execute 32-bit
+# code at all: "Exec format error").
+wine32_present() {
+  [ -x /usr/lib/wine/wine ] && timeout 20 /usr/lib/wine/wine --version >/dev/null 2>&1
+}
+
+# The build that ./run.sh starts and the tests take first: the 32-bit release
+# where wine32 runs it, the 64-bit build of the same sources otherwise.
+wine_default_build() {
+  if wine32_present; then echo win32; else echo win64; fi
+}
 
 # Boots the prefix once; later calls return at once.
 # Windows are made unmanaged: there is no window manager on Xvfb, and Wine
@@ -14,6 +28,18 @@ WINE64=${WINE64:-/usr/lib/wine/wine64}
 # destroyed (fixme "wait_for_withdrawn_state ... wait timed out").
 wine_boot_once() {
   local face
+  # A prefix booted before wine32 was installed has no syswow64, and 32-bit
+  # programs do not start in it. One of ours (inside the build folder, holding
+  # nothing but what this function puts there) is made anew; anyone else's is
+  # left alone with a warning.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] && wine32_present; then
+    case "$WINEPREFIX" in
+      "$REPO_ROOT"/build/*)
+        timeout 20 wineserver -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX" ;;
+      *) echo "wine-env: $WINEPREFIX was made without wine32; 32-bit programs will not start in it" >&2 ;;
+    esac
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     timeout 180 "$WINE64" wineboot -i >/dev/null 2>&1 || true

@@ -1,5 +1,12 @@
 """End-to-end test harness: real Windows programs under wine64 on Xvfb.
 
+One build is under test: "win32", the release as it ships (Release, static,
+i686, from build/win32/bin; 32-bit processes under WOW64), or "win64", the same
+sources built for x86_64. E2E_BUILD chooses it (default win64), and so does
+use_build(), which the runner calls before it loads the tests. Each build
+has its own Wine prefix, build/<build>/wineprefix, and writes its logs under
+build/e2e/<build>/, so both suites can run at once.
+
 A test is a function `test_*(t)` in `tests/e2e/test_*.py`; `t` is a `Test`:
 
     def test_press_a(t):
@@ -29,8 +36,23 @@ sys.path.insert(0, HERE)
 import bmp  # noqa: E402
 
 REPO_ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-BIN_DIR = os.path.join(REPO_ROOT, "build", "win64", "bin")
-OUT_DIR = os.path.join(REPO_ROOT, "build", "e2e")
+BUILDS = ("win32", "win64")
+BUILD = BIN_DIR = OUT_DIR = PREFIX = None
+
+
+def use_build(build):
+    """Points the harness at one build: its programs, its prefix, its logs.
+    Call it before the test files are loaded (they import BIN_DIR)."""
+    global BUILD, BIN_DIR, OUT_DIR, PREFIX
+    if build not in BUILDS:
+        raise ValueError(f"the build is one of {', '.join(BUILDS)}, not {build!r}")
+    BUILD = build
+    BIN_DIR = os.path.join(REPO_ROOT, "build", build, "bin")
+    OUT_DIR = os.path.join(REPO_ROOT, "build", "e2e", build)
+    PREFIX = os.path.join(REPO_ROOT, "build", build, "wineprefix")
+
+
+use_build(os.environ.get("E2E_BUILD") or "win64")
 WINE64 = os.environ.get("WINE64") or (
     "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else "wine64")
 
@@ -58,7 +80,7 @@ class Failure(AssertionError):
 
 def wine_env(extra=None):
     env = dict(os.environ)
-    env.setdefault("WINEPREFIX", os.path.join(REPO_ROOT, "build", "win64", "wineprefix"))
+    env.setdefault("WINEPREFIX", PREFIX)
     env.setdefault("WINEDEBUG", "-all")
     env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
     env["WINEARCH"] = "win64"
@@ -618,7 +640,7 @@ class Test:
 
     # --- programs ------------------------------------------------------------
     def start(self, exe, title, env=None, args=()):
-        """Starts build/win64/bin/<exe> under wine64 with extra environment
+        """Starts build/<build>/bin/<exe> under wine64 with extra environment
         (e.g. {"LC_ALL": "zh_TW.UTF-8"}) and waits for its window by title."""
         app = App.__new__(App)
         self.apps.append(app)
