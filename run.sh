@@ -44,7 +44,7 @@ echo "run.sh: $program.exe of the $build build ($([ "$build" = win32 ] && echo "
 wine_boot_once
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec "$WINE64" "$exe"
+  exec "$(wine_loader "$build")" "$exe"
 fi
 
 display=$(free_display)
@@ -60,7 +60,7 @@ trap cleanup EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$WINE64" "$exe" >"$REPO_ROOT/build/$program.log" 2>&1 &
+"$(wine_loader "$build")" "$exe" >"$REPO_ROOT/build/$program.log" 2>&1 &
 prog_pid=$!
 title=$([ "$program" = Taplore ] && echo "Ostrel Taplore" || echo "Trackmere")
 for _ in $(seq 300); do

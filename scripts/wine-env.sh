@@ -8,6 +8,16 @@ export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 export WINEARCH=win64
 WINE64=${WINE64:-/usr/lib/wine/wine64}
 [ -x "$WINE64" ] || WINE64=$(command -v wine64 || echo wine64)
+WINE32=${WINE32:-/usr/lib/wine/wine}
+
+# The loader that starts a build's programs. wine64 starts a 32-bit program
+# through "start.exe /exec", which creates it as a process of its own and
+# waits: the PID it leaves is start.exe's, and ending that PID leaves the
+# program running. The 32-bit loader runs a 32-bit program in its own
+# process (under WOW64 in the 64-bit prefix), so the PID is the program's.
+wine_loader() {  # build
+  if [ "$1" = win32 ]; then echo "$WINE32"; else echo "$WINE64"; fi
+}
 
 # True when 32-bit Windows programs can run: Debian's wine32 (i386) is
 # installed and its loader executes here (some machines cannot execute 32-bit

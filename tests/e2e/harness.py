@@ -37,24 +37,32 @@ import bmp  # noqa: E402
 
 REPO_ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 BUILDS = ("win32", "win64")
-BUILD = BIN_DIR = OUT_DIR = PREFIX = None
+BUILD = BIN_DIR = OUT_DIR = PREFIX = WINE = WINE64 = None
 
 
 def use_build(build):
-    """Points the harness at one build: its programs, its prefix, its logs.
-    Call it before the test files are loaded (they import BIN_DIR)."""
-    global BUILD, BIN_DIR, OUT_DIR, PREFIX
+    """Points the harness at one build: its programs, its prefix, its logs
+    and the loader that starts them. Call it before the test files are
+    loaded (they import BIN_DIR and WINE64)."""
+    global BUILD, BIN_DIR, OUT_DIR, PREFIX, WINE, WINE64
     if build not in BUILDS:
         raise ValueError(f"the build is one of {', '.join(BUILDS)}, not {build!r}")
     BUILD = build
+    # wine64 starts a 32-bit program through "start.exe /exec", which makes
+    # it a process of its own: the PID a test holds would be start.exe's, and
+    # ending it would leave the program running. The 32-bit loader runs it in
+    # the process it starts (under WOW64, in the same 64-bit prefix).
+    WINE = WINE32_LOADER if build == "win32" else WINE64_LOADER
+    WINE64 = WINE  # the name the test files use: the loader of the build under test
     BIN_DIR = os.path.join(REPO_ROOT, "build", build, "bin")
     OUT_DIR = os.path.join(REPO_ROOT, "build", "e2e", build)
     PREFIX = os.path.join(REPO_ROOT, "build", build, "wineprefix")
 
 
 use_build(os.environ.get("E2E_BUILD") or "win64")
-WINE64 = os.environ.get("WINE64") or (
+WINE64_LOADER = os.environ.get("WINE64") or (
     "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else "wine64")
+WINE32_LOADER = os.environ.get("WINE32") or "/usr/lib/wine/wine"
 
 DEFAULT_TIMEOUT = 5.0   # seconds for an expectation to come true
 START_TIMEOUT = 20.0    # seconds for a program's window to appear
@@ -155,7 +163,7 @@ class WinTest:
 
     def _start(self):
         self.proc = subprocess.Popen(
-            [WINE64, exe_path("wintest.exe"), "serve"], stdin=subprocess.PIPE,
+            [WINE, exe_path("wintest.exe"), "serve"], stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=wine_env(),
             start_new_session=True)
         self.lines = queue.Queue()
@@ -214,7 +222,7 @@ class Stream:
         self.t = t
         self.args = args
         self.proc = subprocess.Popen(
-            [WINE64, exe_path("wintest.exe")] + [_fmt(a) for a in args],
+            [WINE, exe_path("wintest.exe")] + [_fmt(a) for a in args],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=wine_env(),
             start_new_session=True)
         self.lines = queue.Queue()
@@ -383,7 +391,7 @@ class App:
             raise Failure(f"a window titled {title!r} is already open before {exe} starts")
         t.log(f"start {exe} {' '.join(args)} env={env or {}}")
         self.proc = subprocess.Popen(
-            [WINE64, path, *args], stdout=self._out, stderr=subprocess.STDOUT,
+            [WINE, path, *args], stdout=self._out, stderr=subprocess.STDOUT,
             env=wine_env(env), start_new_session=True)
         self.pid = self.proc.pid
         self.closed = False

@@ -48,6 +48,8 @@
 //                                   PERIOD_US after the one before (a busy-wait
 //                                   on the performance counter), at least
 //                                   125 us: no mouse reports faster than 8 kHz
+//                                   (PERIOD_US "unpaced": as fast as SendInput
+//                                   goes, for the benchmarks, never a test)
 //   mouse wheel N PERIOD_US DELTA   N wheel events of DELTA (120 a notch)
 //   mouse press BUTTON HOLD_MS GAP_MS   BUTTON 1 left, 2 right, 3 middle,
 //                                   4 X1, 5 X2: down, HOLD_MS, up, GAP_MS,
@@ -904,7 +906,8 @@ std::string CmdMouse(const Args& a) {
   long long sent = 0, steadyGaps = 0;
   double startAt = 0, previousAt = 0, steadySeconds = 0;
   std::string error;
-  Pacer pacer(std::max(NumberOr(a, 3, 0), kShortestMousePeriodUs));
+  const bool unpaced = a.size() > 3 && a[3] == L"unpaced";
+  Pacer pacer(unpaced ? 0 : std::max(NumberOr(a, 3, 0), kShortestMousePeriodUs));
   if (what == L"move" || what == L"wheel") {
     const long long n = NumberOr(a, 2, 0);
     const LONG dx = static_cast<LONG>(NumberOr(a, 4, 0)), dy = static_cast<LONG>(NumberOr(a, 5, 0));
