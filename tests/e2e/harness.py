@@ -37,6 +37,9 @@ import bmp  # noqa: E402
 
 REPO_ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
 BUILDS = ("win32", "win64")
+WINE64_LOADER = os.environ.get("WINE64") or (
+    "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else "wine64")
+WINE32_LOADER = os.environ.get("WINE32") or "/usr/lib/wine/wine"
 BUILD = BIN_DIR = OUT_DIR = PREFIX = WINE = WINE64 = None
 
 
@@ -60,9 +63,6 @@ def use_build(build):
 
 
 use_build(os.environ.get("E2E_BUILD") or "win64")
-WINE64_LOADER = os.environ.get("WINE64") or (
-    "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else "wine64")
-WINE32_LOADER = os.environ.get("WINE32") or "/usr/lib/wine/wine"
 
 DEFAULT_TIMEOUT = 5.0   # seconds for an expectation to come true
 START_TIMEOUT = 20.0    # seconds for a program's window to appear
