@@ -465,12 +465,15 @@ def load(path):
         if len(parts) != 3:
             continue
         try:
-            values.setdefault((parts[0], parts[1]), []).append(float(parts[2]))
+            value = float(parts[2])
         except ValueError:
-            pass
+            continue
+        values.setdefault((parts[0], parts[1]), []).append(value)
     return values
 win64, win32 = load(sys.argv[1]), load(sys.argv[2])
-keys = sorted(k for k in set(win64) & set(win32) if not k[0].startswith(("size_", "imports")))
+# The figures of each part, not the per-step profile of the counters build.
+keys = sorted(k for k in set(win64) & set(win32)
+              if not k[0].startswith(("size_", "imports", "burst_step_", "burst_complete")))
 print("| figure | program | win32 (release) | win64 | win32 / win64 |")
 print("|---|---|---|---|---|")
 for metric, program in keys:
