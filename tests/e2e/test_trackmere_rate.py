@@ -165,12 +165,14 @@ def test_a_burst_of_8000_reports_a_second_loses_none(t):
     rate = open_rate(t, app)
     # Zero-length moves paced as an 8 kHz mouse polls (Wine delivers them
     # far faster than real moves). The rate reached is logged; what is
-    # checked is that none is lost.
+    # checked is that none is lost. What Wine adds of its own when the window
+    # opens (late on a loaded machine) comes first and is counted before.
+    before = settled_reports(t, rate)
     sent = mouse(t, "move", 40000, 125, 0, 0, timeout=120)
     seconds = float(sent["seconds"])
     t.log(f"40000 reports sent in {seconds:.2f} s: {40000 / seconds:.0f} a second")
-    wait_reports(t, rate, 40000, timeout=60)
-    rate.expect_text(REPORTS, "40000")
+    wait_reports(t, rate, before + 40000, timeout=60)
+    rate.expect_text(REPORTS, str(before + 40000))
     rate.expect_text(LOST, "0")
 
 
