@@ -23,7 +23,7 @@ wine_loader() {  # build
 # installed and its loader executes here (some machines cannot execute 32-bit
 # code at all: "Exec format error").
 wine32_present() {
-  [ -x /usr/lib/wine/wine ] && timeout 20 /usr/lib/wine/wine --version >/dev/null 2>&1
+  [ -x "$WINE32" ] && timeout 20 "$WINE32" --version >/dev/null 2>&1
 }
 
 # The build that ./run.sh starts and the tests take first: the 32-bit release
