@@ -1,5 +1,8 @@
 #!/usr/bin/env bash
 # Builds and starts one of the programs under Wine: ./run.sh Taplore | Trackmere
+# It runs the 32-bit release (build/win32/bin) where 32-bit Wine runs, the
+# 64-bit build of the same sources (build/win64/bin) otherwise; WINE_BUILD=win32
+# or WINE_BUILD=win64 chooses.
 # Without a display it starts a virtual one, lets the program come up, saves a
 # screenshot, prints its path and closes the program.
 set -euo pipefail
@@ -14,19 +17,34 @@ case "$program" in
 esac
 
 scripts/ensure-deps.sh build cross wine
-cmake --preset win64 >/dev/null
-cmake --build --preset win64
-exe="$REPO_ROOT/build/win64/bin/$program.exe"
+# 32-bit Wine is worth having but not needed: without it the 64-bit build runs.
+scripts/ensure-deps.sh wine32 || echo "run.sh: wine32 could not be installed; the 64-bit build runs" >&2
+user_prefix=${WINEPREFIX:-}
+source scripts/wine-env.sh
+build=${WINE_BUILD:-$(wine_default_build)}
+case "$build" in
+  win32|win64) ;;
+  *) echo "run.sh: WINE_BUILD is win32 or win64, not '$build'" >&2; exit 2 ;;
+esac
+if [ "$build" = win32 ] && ! wine32_present; then
+  echo "run.sh: the 32-bit release needs wine32 (scripts/ensure-deps.sh wine32)" >&2
+  exit 1
+fi
+# Each build has its prefix in its own folder, unless WINEPREFIX names one.
+export WINEPREFIX=${user_prefix:-$REPO_ROOT/build/$build/wineprefix}
+cmake --preset "$build" >/dev/null
+cmake --build --preset "$build"
+exe="$REPO_ROOT/build/$build/bin/$program.exe"
 if [ ! -f "$exe" ]; then
   echo "$program.exe is not built yet in this revision." >&2
   exit 1
 fi
+echo "run.sh: $program.exe of the $build build ($([ "$build" = win32 ] && echo "the 32-bit release" || echo "64-bit"))"
 
-source scripts/wine-env.sh
 wine_boot_once
 
 if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then
-  exec "$WINE64" "$exe"
+  exec "$(wine_loader "$build")" "$exe"
 fi
 
 display=$(free_display)
@@ -42,7 +60,7 @@ trap cleanup EXIT
 export DISPLAY=$display
 for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
-"$WINE64" "$exe" >"$REPO_ROOT/build/$program.log" 2>&1 &
+"$(wine_loader "$build")" "$exe" >"$REPO_ROOT/build/$program.log" 2>&1 &
 prog_pid=$!
 title=$([ "$program" = Taplore ] && echo "Ostrel Taplore" || echo "Trackmere")
 for _ in $(seq 300); do

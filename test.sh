@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Runs every test: unit tests (native, then once more under ASan+UBSan), both
-# Windows builds, the asset checks and the end-to-end suite under Wine.
+# Windows builds, the asset checks and the end-to-end suite under Wine, on the
+# 32-bit release and on the 64-bit build (one count each).
 # Ends with one line: "test.sh: N passed, N failed".
 set -uo pipefail
 REPO_ROOT=$(cd "$(dirname "$0")" && pwd)
 cd "$REPO_ROOT"
 
-scripts/ensure-deps.sh build cross wine assets fuzz || { echo "test.sh: installing packages failed"; exit 1; }
+scripts/ensure-deps.sh build cross wine wine32 assets fuzz || { echo "test.sh: installing packages failed"; exit 1; }
 
 export TEST_RESULTS_DIR="$REPO_ROOT/build/test-results"
 rm -rf "$TEST_RESULTS_DIR"; mkdir -p "$TEST_RESULTS_DIR"

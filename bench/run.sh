@@ -1,24 +1,38 @@
 #!/usr/bin/env bash
 # Runs every benchmark and prints one table of figures and ratios.
 #   bench/run.sh [--reps N] [--only core,keyboard,burst,mouse,rawinput,startup,size]
+#                [--builds win64,win32]
 # Figures are medians over N runs (default 3). Nothing here passes or fails on
 # a clock: the table reports, bench/README.md explains.
+# The Wine benchmarks run for each build: win64 first (build/bench/raw.tsv and
+# results.md, as always), then the 32-bit release where 32-bit Wine runs
+# (build/bench/win32/raw.tsv and results.md), and a table of both side by
+# side (build/bench/builds.md).
 set -uo pipefail
 REPO_ROOT=$(cd "$(dirname "$0")/.." && pwd)
 cd "$REPO_ROOT"
 
 reps=3
 only="core,keyboard,burst,mouse,rawinput,startup,size"
+builds=""
 while [ $# -gt 0 ]; do
   case "$1" in
     --reps) reps=$2; shift 2 ;;
     --only) only=$2; shift 2 ;;
-    *) echo "usage: bench/run.sh [--reps N] [--only core,keyboard,burst,mouse,rawinput,startup,size]" >&2; exit 2 ;;
+    --builds) builds=${2//,/ }; shift 2 ;;
+    *) echo "usage: bench/run.sh [--reps N] [--only core,keyboard,burst,mouse,rawinput,startup,size] [--builds win64,win32]" >&2; exit 2 ;;
   esac
 done
 wants() { [[ ",$only," == *",$1,"* ]]; }
+wants_wine() { wants keyboard || wants burst || wants mouse || wants rawinput || wants startup || wants size; }
 
 scripts/ensure-deps.sh build cross wine || exit 1
+scripts/ensure-deps.sh wine32 || echo "bench: wine32 could not be installed; the 32-bit release is not run"
+source scripts/wine-env.sh
+if [ -z "$builds" ]; then
+  builds="win64"
+  wine32_present && builds="win64 win32"
+fi
 OUT=$REPO_ROOT/build/bench
 mkdir -p "$OUT"
 export BENCH_RAW=$OUT/raw.tsv
@@ -30,14 +44,16 @@ if wants core; then
   cmake --preset native >/dev/null && cmake --build --preset native -j $jobs --target core_benchmarks ||
     echo "bench: core benchmarks not built (no Google Benchmark, or the cores are missing)"
 fi
-if wants keyboard || wants burst || wants mouse || wants rawinput || wants startup || wants size; then
-  cmake --preset win64 >/dev/null && cmake --build --preset win64 -j $jobs || exit 1
-fi
-if wants mouse || wants keyboard || wants burst; then
-  # The programs with the benchmark-only counters compiled in.
-  cmake --preset win64 -B build/win64-bench -DBUILD_BENCH_COUNTERS=ON >/dev/null &&
-    cmake --build build/win64-bench -j $jobs || exit 1
-fi
+for build in $builds; do
+  if wants_wine || { wants size && [ "$build" = win32 ]; }; then
+    cmake --preset "$build" >/dev/null && cmake --build --preset "$build" -j $jobs || exit 1
+  fi
+  if wants mouse || wants keyboard || wants burst; then
+    # The programs with the benchmark-only counters compiled in.
+    cmake --preset "$build" -B "build/$build-bench" -DBUILD_BENCH_COUNTERS=ON >/dev/null &&
+      cmake --build "build/$build-bench" -j $jobs || exit 1
+  fi
+done
 if wants size; then
   cmake --preset win32 >/dev/null && cmake --build --preset win32 -j $jobs || exit 1
 fi
@@ -49,18 +65,28 @@ if wants core && [ -x build/native/bin/core_benchmarks ]; then
     --benchmark_out="$OUT/core.json" --benchmark_out_format=json >/dev/null
 fi
 
-# --- Wine benchmarks
-if wants keyboard || wants burst || wants mouse || wants rawinput || wants startup || wants size; then
+# --- Wine benchmarks: one prefix (a 64-bit one, which runs both builds),
+# one display; the programs of the build being run.
+if wants_wine; then
   export WINEPREFIX=$REPO_ROOT/build/bench/wineprefix
-  source scripts/wine-env.sh
   source bench/wine_lib.sh
-  BENCH_BIN=$REPO_ROOT/build/win64/bin
   trap bench_cleanup EXIT
   bench_start_display || exit 1
   wine_boot_once
   HZ=$(bench_hz)
-  WIN_BIN=$(timeout 60 "$WINE64" winepath -w "$BENCH_BIN" 2>/dev/null | tr -d '\r')
 fi
+use_bench_build() {  # build
+  BENCH_BUILD=$1
+  BENCH_BIN=$REPO_ROOT/build/$1/bin
+  BENCH_WINE=$(wine_loader "$1")
+  RUN_OUT=$OUT
+  [ "$1" = win64 ] || RUN_OUT=$OUT/$1
+  mkdir -p "$RUN_OUT"
+  COUNTERS_BIN=$REPO_ROOT/build/$1-bench/bin
+  WIN_BIN=$(timeout 60 "$WINE64" winepath -w "$BENCH_BIN" 2>/dev/null | tr -d '\r')
+}
+
+run_wine_benchmarks() {
 
 # One keyboard run: injected events into a program, its CPU per 1,000 events,
 # the wineserver's, the events per second and the checks. KB_PRESS names a
@@ -76,7 +102,7 @@ keyboard_run() {  # name exe title events driver-args...
   c0=$(bench_cpu_ticks "$pid"); w0=$(bench_cpu_ticks "${ws:-0}")
   out=$(bench_driver inject --title "$title" --events "$n" "$@")
   c1=$(bench_cpu_ticks "$pid"); w1=$(bench_cpu_ticks "${ws:-0}")
-  echo "$out" >"$OUT/keyboard-$name.log"
+  echo "$out" >"$RUN_OUT/keyboard-$name.log"
   events=$(kv events "$out")
   record kb_events_per_s "$name" "$(kv events_per_s "$out")"
   record kb_cpu_s_per_1000 "$name" "$(awk -v c=$((c1 - c0)) -v hz="$HZ" -v n="$events" 'BEGIN{printf "%.4f", c / hz / n * 1000}')"
@@ -97,10 +123,10 @@ keyboard_run() {  # name exe title events driver-args...
 # Time of each hook call and sound start inside Taplore, from the build with
 # the benchmark counters (2,000 events; the file is written as the window goes).
 hook_timings() {  # name
-  local file="$OUT/hook-times-$1.txt" wfile
+  local file="$RUN_OUT/hook-times-$1.txt" wfile
   rm -f "$file"
   wfile=$(timeout 60 "$WINE64" winepath -w "$file" 2>/dev/null | tr -d '\r')
-  TAPLORE_HOOK_TIMES="$wfile" keyboard_run "$1-counters" "$REPO_ROOT/build/win64-bench/bin/Taplore.exe" \
+  TAPLORE_HOOK_TIMES="$wfile" keyboard_run "$1-counters" "$COUNTERS_BIN/Taplore.exe" \
     "Ostrel Taplore" 2000 --status-id 1002 --count-id 1006
   [ -f "$file" ] || return 0
   record hook_call_us "$1" "$(awk '$1 == "hook" {print $2}' "$file" | sort -n | awk '{a[NR] = $1} END {if (NR) print a[int((NR + 1) / 2)]}')"
@@ -117,7 +143,7 @@ if wants keyboard; then
         --status-id 1002 --count-id 1006
     fi
   done
-  if [ -f build/win64-bench/bin/Taplore.exe ]; then
+  if [ -f "$COUNTERS_BIN/Taplore.exe" ]; then
     hook_timings Taplore
     KB_PRESS=1009 hook_timings Taplore-silent
   fi
@@ -147,7 +173,7 @@ burst_run() {  # name title exe-and-args... -- driver-args...
   c0=$(bench_cpu_ticks "$pid"); w0=$(bench_cpu_ticks "${ws:-0}"); x0=$(bench_cpu_ticks "$BENCH_XVFB_PID")
   out=$(bench_driver inject --title "$title" --events "$BURST_EVENTS" --batch "$BURST_EVENTS" "$@")
   c1=$(bench_cpu_ticks "$pid"); w1=$(bench_cpu_ticks "${ws:-0}"); x1=$(bench_cpu_ticks "$BENCH_XVFB_PID")
-  echo "$out" >"$OUT/burst-$name.log"
+  echo "$out" >"$RUN_OUT/burst-$name.log"
   n=$(kv events "$out")
   BURST_LAST_MS=$(awk -v ms="$(kv elapsed_ms "$out")" -v n="$n" 'BEGIN{printf "%.4f", ms / n}')
   record burst_ms_per_event "$name" "$BURST_LAST_MS"
@@ -167,21 +193,21 @@ burst_run() {  # name title exe-and-args... -- driver-args...
 
 # Median microseconds and calls per hook call of each timed step.
 burst_profile() {  # name
-  local file="$OUT/burst-times-$1.txt" wfile step hooks
+  local file="$RUN_OUT/burst-times-$1.txt" wfile step hooks
   rm -f "$file"
   wfile=$(timeout 60 "$WINE64" winepath -w "$file" 2>/dev/null | tr -d '\r')
   TAPLORE_HOOK_TIMES="$wfile" ALSA_CONFIG_PATH="$ALSA_NULL" burst_run "$1-counters" "Ostrel Taplore" \
-    "$REPO_ROOT/build/win64-bench/bin/Taplore.exe" -- --status-id 1002 --count-id 1006
+    "$COUNTERS_BIN/Taplore.exe" -- --status-id 1002 --count-id 1006
   [ -f "$file" ] || return 0
   hooks=$(awk '$1 == "hook"' "$file" | wc -l)
   for step in hook sound status_text count_text get_dc create_dc select blit restore delete_dc release_dc sound_latency; do
-    awk -v s="$step" '$1 == s {print $2}' "$file" | sort -n >"$OUT/burst-step.tmp"
-    [ -s "$OUT/burst-step.tmp" ] || continue
-    record "burst_step_us:$step" "$1-counters" "$(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' "$OUT/burst-step.tmp")"
-    record "burst_step_calls:$step" "$1-counters" "$(awk -v h="$hooks" 'END {printf "%.2f", NR / h}' "$OUT/burst-step.tmp")"
-    record "burst_step_total_us:$step" "$1-counters" "$(awk -v h="$hooks" '{t += $1} END {printf "%.1f", t / h}' "$OUT/burst-step.tmp")"
+    awk -v s="$step" '$1 == s {print $2}' "$file" | sort -n >"$RUN_OUT/burst-step.tmp"
+    [ -s "$RUN_OUT/burst-step.tmp" ] || continue
+    record "burst_step_us:$step" "$1-counters" "$(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' "$RUN_OUT/burst-step.tmp")"
+    record "burst_step_calls:$step" "$1-counters" "$(awk -v h="$hooks" 'END {printf "%.2f", NR / h}' "$RUN_OUT/burst-step.tmp")"
+    record "burst_step_total_us:$step" "$1-counters" "$(awk -v h="$hooks" '{t += $1} END {printf "%.1f", t / h}' "$RUN_OUT/burst-step.tmp")"
   done
-  rm -f "$OUT/burst-step.tmp"
+  rm -f "$RUN_OUT/burst-step.tmp"
 }
 
 if wants burst; then
@@ -197,7 +223,7 @@ if wants burst; then
     burst_run Taplore-no-device "Ostrel Taplore" "$BENCH_BIN/Taplore.exe" -- --status-id 1002 --count-id 1006
     record burst_round_ratio Taplore-no-device "$(awk -v a="$BURST_LAST_MS" -v b="$ref" 'BEGIN{printf "%.3f", a / b}')"
   done
-  [ -f build/win64-bench/bin/Taplore.exe ] && burst_profile Taplore
+  [ -f "$COUNTERS_BIN/Taplore.exe" ] && burst_profile Taplore
 fi
 
 # The pointer stream: 2,000 relative moves (net +400, +667 from the middle of
@@ -244,7 +270,7 @@ mouse_run() {  # name exe title
     record mouse_lost_wheel "$name" $(( (30 - 20) * 120 - $(kv wheel "$out") ))
   else
     out=$(bench_driver texts --title "$title" --ids 1013,1014,1006,1007,1025)
-    echo "$out" >"$OUT/mouse-$name.log"
+    echo "$out" >"$RUN_OUT/mouse-$name.log"
     record mouse_lost_x "$name" $((MOUSE_DX - $(kv id1013 "$out")))
     record mouse_lost_y "$name" $((MOUSE_DY - $(kv id1014 "$out")))
     record mouse_lost_wheel_up "$name" $((30 - $(kv id1006 "$out")))
@@ -268,8 +294,8 @@ if wants mouse; then
   for rep in $(seq "$reps"); do
     echo "bench: mouse run $rep/$reps"
     mouse_run reference "$BENCH_BIN/BenchPollLoop.exe" "Bench Poll Loop"
-    if [ -f build/win64-bench/bin/Trackmere.exe ]; then
-      mouse_run Trackmere "$REPO_ROOT/build/win64-bench/bin/Trackmere.exe" "Trackmere"
+    if [ -f "$COUNTERS_BIN/Trackmere.exe" ]; then
+      mouse_run Trackmere "$COUNTERS_BIN/Trackmere.exe" "Trackmere"
     fi
   done
 fi
@@ -278,14 +304,15 @@ fi
 # BenchRawInputLoop.exe, both reading the same injected streams at once (raw
 # input is registered per process, so each gets every report). Zero-length
 # moves from wintest: 40,000 paced at 125 us (8 kHz), then 40,000 as fast as
-# the sender goes. Lost: sent minus counted. CPU: the reader processes' own.
-wintest_cmd() { timeout 120 "$WINE64" "$BENCH_BIN/wintest.exe" "$@" 2>/dev/null | tr -d '\r'; }
+# the sender goes (faster than any mouse, which only a benchmark asks for).
+# Lost: sent minus counted. CPU: the reader processes' own.
+wintest_cmd() { timeout 120 "$BENCH_WINE" "$BENCH_BIN/wintest.exe" "$@" 2>/dev/null | tr -d '\r'; }
 json_get() { python3 -c 'import json, sys; print(json.loads(sys.argv[1]).get(sys.argv[2], ""))' "$1" "$2" 2>/dev/null; }
 rate_text() { json_get "$(wintest_cmd state "Report rate" "$1")" text; }
 
 rawinput_run() {
-  local log=$OUT/rawinput-reference.log refpid tpid readerpid i
-  "$WINE64" "$BENCH_BIN/BenchRawInputLoop.exe" 90 >"$log" 2>/dev/null &
+  local log=$RUN_OUT/rawinput-reference.log refpid tpid readerpid i
+  "$BENCH_WINE" "$BENCH_BIN/BenchRawInputLoop.exe" 90 >"$log" 2>/dev/null &
   refpid=$!; BENCH_PIDS+=("$refpid")
   tpid=$(bench_launch "$BENCH_BIN/Trackmere.exe")
   wintest_cmd wait "Trackmere V0.1" 20000 >/dev/null
@@ -299,7 +326,7 @@ rawinput_run() {
   ref_count() { tail -1 "$log" | tr -d '\r' | sed -n 's/^reports=//p'; }
   local c0 r0 g0 c1 r1 g1 t0 t1 secs total=0
   c0=$(bench_cpu_ticks "${readerpid:-0}"); r0=$(bench_cpu_ticks "$refpid"); g0=$(bench_cpu_ticks "$tpid")
-  for step in "8k 125" "max 0"; do
+  for step in "8k 125" "max unpaced"; do
     set -- $step
     local n0 m0 n1 m1 out
     n0=$(ref_count); m0=$(rate_text 1110)
@@ -363,7 +390,7 @@ if wants startup; then
     record startup_hook_ready_ms swallow-reference "$(kv hook_ready_ms "$out")"
     if [ -f "$BENCH_BIN/Taplore.exe" ]; then
       out=$(bench_driver startup --exe "$WIN_BIN\\Taplore.exe" --title "Ostrel Taplore" --probe-status 1002)
-      echo "$out" >"$OUT/startup-Taplore.log"
+      echo "$out" >"$RUN_OUT/startup-Taplore.log"
       record startup_shown_ms Taplore "$(kv shown_ms "$out")"
       record startup_hook_ready_ms Taplore "$(kv hook_ready_ms "$out")"
     fi
@@ -372,6 +399,29 @@ if wants startup; then
       record startup_shown_ms Trackmere "$(kv shown_ms "$out")"
     fi
   done
+fi
+
+}  # run_wine_benchmarks
+
+# The 64-bit build's figures in raw.tsv, as before there were two builds; the
+# 32-bit release's in win32/raw.tsv.
+MAIN_RAW=$BENCH_RAW
+if wants_wine; then
+  for build in $builds; do
+    echo "bench: the Wine benchmarks on $build"
+    use_bench_build "$build"
+    if [ "$build" = win64 ]; then
+      BENCH_RAW=$MAIN_RAW
+    else
+      mkdir -p "$OUT/$build"
+      BENCH_RAW=$OUT/$build/raw.tsv
+      : >"$BENCH_RAW"
+    fi
+    export BENCH_RAW
+    run_wine_benchmarks
+  done
+  BENCH_RAW=$MAIN_RAW
+  use_bench_build win64
 fi
 
 if wants size; then
@@ -399,3 +449,36 @@ if wants size; then
 fi
 
 python3 bench/summarize.py "$BENCH_RAW" "$OUT/core.json" | tee "$OUT/results.md"
+for build in $builds; do
+  [ "$build" = win64 ] || [ ! -s "$OUT/$build/raw.tsv" ] && continue
+  echo "bench: the Wine benchmarks on $build"
+  python3 bench/summarize.py "$OUT/$build/raw.tsv" "$OUT/core.json" >"$OUT/$build/results.md"
+done
+if [ -s "$OUT/win32/raw.tsv" ]; then
+  python3 - "$MAIN_RAW" "$OUT/win32/raw.tsv" <<'PY' | tee "$OUT/builds.md"
+# The Wine figures of the two builds side by side: medians over the runs.
+import statistics, sys
+def load(path):
+    values = {}
+    for line in open(path, encoding="utf-8"):
+        parts = line.rstrip("\n").split("\t")
+        if len(parts) != 3:
+            continue
+        try:
+            value = float(parts[2])
+        except ValueError:
+            continue
+        values.setdefault((parts[0], parts[1]), []).append(value)
+    return values
+win64, win32 = load(sys.argv[1]), load(sys.argv[2])
+# The figures of each part, not the per-step profile of the counters build.
+keys = sorted(k for k in set(win64) & set(win32)
+              if not k[0].startswith(("size_", "imports", "burst_step_", "burst_complete")))
+print("| figure | program | win32 (release) | win64 | win32 / win64 |")
+print("|---|---|---|---|---|")
+for metric, program in keys:
+    a, b = statistics.median(win32[(metric, program)]), statistics.median(win64[(metric, program)])
+    ratio = f"{a / b:.2f}" if b else "–"
+    print(f"| {metric} | {program} | {a:g} | {b:g} | {ratio} |")
+PY
+fi

@@ -21,10 +21,12 @@ bench_cleanup() {
   [ -n "${BENCH_XVFB_PID:-}" ] && kill "$BENCH_XVFB_PID" 2>/dev/null || true
 }
 
-# Starts a Windows program in the background; prints its PID (the wine64
-# process becomes the program's own process).
+# Starts a Windows program in the background; prints its PID (the loader's
+# process becomes the program's own process). BENCH_WINE is the loader of the
+# build being run: wine64 would start a 32-bit program through start.exe, in
+# a process of its own, and the PID would be start.exe's.
 bench_launch() {  # exe [args...]
-  "$WINE64" "$@" >/dev/null 2>&1 &
+  "${BENCH_WINE:-$WINE64}" "$@" >/dev/null 2>&1 &
   local pid=$!
   BENCH_PIDS+=("$pid")
   echo "$pid"
@@ -43,7 +45,7 @@ bench_wait_end() {  # pid seconds
 }
 
 bench_driver() {  # command args...
-  timeout 180 "$WINE64" "$BENCH_BIN/BenchDriver.exe" "$@" 2>/dev/null | tr -d '\r'
+  timeout 180 "${BENCH_WINE:-$WINE64}" "$BENCH_BIN/BenchDriver.exe" "$@" 2>/dev/null | tr -d '\r'
 }
 
 # CPU seconds (user + system) of a process, from /proc/<pid>/stat.

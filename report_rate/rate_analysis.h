@@ -104,6 +104,9 @@ struct RateFigures {
     double batchedPercent = 0;   // of the reports
     bool estimated = false;      // batched share at least kEstimatedBatchedShare
     uint64_t lost = 0;           // reports the reader lost in the session, every device
+    // The reader's buffered blocks did not parse: it reads each report on its
+    // own (set by the window from its reader; the analysis never knows it).
+    bool readOneAtATime = false;
 };
 
 // The analysis of one stream of reports (one device, or all together).

@@ -78,9 +78,9 @@ std::string RateDialog::CurrentSummary() const {
     const DiagnosticFigures diagnostics = view_.Shown().Diagnostics(SelectedDevice());
     // A log cut to a range says so after the diagnostics' lines: its figures
     // are the range's, not the whole log's.
-    return FormatSummary(SelectedName(), view_.Shown().Figures(SelectedDevice(), Now()), !view_.showingLog(),
-                         &shownVerdict, &diagnostics,
-                         view_.RangeLine());
+    RateFigures shown = view_.Shown().Figures(SelectedDevice(), Now());
+    shown.readOneAtATime = !view_.showingLog() && watch.reader().blocksUnparsed();
+    return FormatSummary(SelectedName(), shown, !view_.showingLog(), &shownVerdict, &diagnostics, view_.RangeLine());
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {

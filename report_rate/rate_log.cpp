@@ -115,6 +115,7 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     s += "Capture: " + CountedReason(f.lost, "report", "reports") + " lost, " +
          Format("%.2f %% read in batches", f.batchedPercent);
     if (f.estimated) s += " (interval figures estimated)";
+    if (f.readOneAtATime) s += ", read one report at a time (the buffered blocks did not parse)";
     s += kEol;
     if (verdict != nullptr) s += verdict->Line() + kEol;
     // The sensor and switch diagnostics: six lines of their own.

@@ -16,6 +16,7 @@ public:
     enum class Death { None, Restarted, GivenUp };
 
     RawInputReader& reader() { return reader_; }
+    const RawInputReader& reader() const { return reader_; }
     // A new live session: a reader that died is started anew, a running one
     // goes on; the one restart is granted again.
     void StartLive();

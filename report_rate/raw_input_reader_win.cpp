@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstddef>
 #include <cwchar>
@@ -15,13 +16,17 @@
 
 namespace mouse_tester {
 
+constexpr size_t kOwnLayoutHeaderBytes = (sizeof(void*) == 8 ? kRawInput64 : kRawInput32).headerBytes;
+
 // The portable reader of the buffer must agree with the SDK's structures.
-static_assert(offsetof(RAWINPUT, data.mouse) == (sizeof(void*) == 8 ? kRawInput64 : kRawInput32).headerBytes);
+static_assert(offsetof(RAWINPUT, data.mouse) == kOwnLayoutHeaderBytes);
+static_assert(sizeof(RAWKEYBOARD) == kRawKeyboardBytes && offsetof(RAWHID, bRawData) == kRawHidHeadBytes);
 static_assert(sizeof(RAWMOUSE) == kRawMouseBytes);
 static_assert(offsetof(RAWMOUSE, usButtonFlags) == 4 && offsetof(RAWMOUSE, usButtonData) == 6);
 static_assert(offsetof(RAWMOUSE, lLastX) == 12 && offsetof(RAWMOUSE, lLastY) == 16);
 static_assert(offsetof(RAWINPUTHEADER, hDevice) == 8);
 static_assert(MOUSE_MOVE_ABSOLUTE == kMouseMoveAbsolute && RIM_TYPEMOUSE == kRimTypeMouse);
+static_assert(RIM_TYPEKEYBOARD == kRimTypeKeyboard && RIM_TYPEHID == kRimTypeHid);
 static_assert(RI_MOUSE_LEFT_BUTTON_DOWN == kRiLeftDown && RI_MOUSE_BUTTON_5_UP == kRiX2Up);
 static_assert(RI_MOUSE_WHEEL == kRiWheel);
 
@@ -33,6 +38,9 @@ struct SharedReports {
     std::atomic<uint64_t> read{0};
     std::atomic<uint64_t> lost{0};
     std::atomic<uint64_t> oneByOne{0};
+    // GetRawInputBuffer's blocks did not parse in any layout this program
+    // knows: every report since is read on its own with GetRawInputData.
+    std::atomic<bool> blocksUnparsed{false};
     ReportQueue<RawReport, size_t{1} << 17> queue;
 };
 
@@ -46,23 +54,38 @@ constexpr DWORD kStopTimeoutMs = 5000;
 // 64-bit Windows (and for a 32-bit program under WOW64).
 constexpr size_t kBufferWords = 8192;
 
-// The layout that GetRawInputBuffer writes for this program.
-RawInputLayout BufferLayout() {
-#ifdef _WIN64
-    return kRawInput64;
-#else
-    // A 32-bit program on 64-bit Windows gets the 64-bit header (WOW64):
-    // the data sits 8 bytes further on than RAWINPUT says.
+// The layout that GetRawInputData writes: this program's own structures.
+constexpr const RawInputLayout& kOwnLayout = sizeof(void*) == 8 ? kRawInput64 : kRawInput32;
+
+// The layouts that GetRawInputBuffer may write for this program, the likely
+// one first. The first blocks read decide among them.
+struct BufferLayouts {
+    const RawInputLayout* candidates[2] = {};
+    size_t count = 0;
+};
+
+BufferLayouts LikelyBufferLayouts() {
+    BufferLayouts layouts;
+    if (sizeof(void*) == 8) {
+        layouts.candidates[layouts.count++] = &kRawInput64;
+        return layouts;
+    }
+    // A 32-bit program on 64-bit Windows gets the 64-bit header (WOW64): the
+    // data sits 8 bytes further on than RAWINPUT says. Wine's WOW64 does the
+    // same in 32-bit Wine (dwSize 48, 8-byte hDevice and wParam, the mouse at
+    // +24), but its conversion has had faults of its own, so IsWow64Process
+    // only says which layout to try first.
     BOOL wow64 = FALSE;
-    if (IsWow64Process(GetCurrentProcess(), &wow64) && wow64) return kRawInputWow64;
-    return kRawInput32;
-#endif
+    const bool likelyWow64 = IsWow64Process(GetCurrentProcess(), &wow64) && wow64;
+    layouts.candidates[layouts.count++] = likelyWow64 ? &kRawInputWow64 : &kRawInput32;
+    layouts.candidates[layouts.count++] = likelyWow64 ? &kRawInput32 : &kRawInputWow64;
+    return layouts;
 }
 
 // The reader process's loop.
 class Sink {
 public:
-    explicit Sink(SharedReports& shared) : shared_(shared), buffer_(kBufferWords), layout_(BufferLayout()) {}
+    explicit Sink(SharedReports& shared) : shared_(shared), buffer_(kBufferWords), likely_(LikelyBufferLayouts()) {}
 
     // Reads until `stop` or `parent` is signalled.
     int Run(HANDLE stop, HANDLE parent) {
@@ -117,17 +140,36 @@ private:
     }
 
     void ReadBuffer() {
+        // Blocks that did not parse once are not trusted again: the WM_INPUT
+        // messages are read one at a time in ReadAll.
+        if (shared_.blocksUnparsed.load(std::memory_order_relaxed)) return;
+        const size_t capacity = buffer_.size() * sizeof(uint64_t);
+        const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.data());
         for (;;) {
-            UINT bytes = static_cast<UINT>(buffer_.size() * sizeof(uint64_t));
+            UINT size = static_cast<UINT>(capacity);
             const UINT count =
-                GetRawInputBuffer(reinterpret_cast<RAWINPUT*>(buffer_.data()), &bytes, sizeof(RAWINPUTHEADER));
+                GetRawInputBuffer(reinterpret_cast<RAWINPUT*>(buffer_.data()), &size, sizeof(RAWINPUTHEADER));
             if (count == 0 || count == static_cast<UINT>(-1)) return;
             // One stamp for the batch: reports read together arrived together
             // as far as this process can tell.
             LARGE_INTEGER now;
             QueryPerformanceCounter(&now);
-            ParseRawInputBuffer(reinterpret_cast<const uint8_t*>(buffer_.data()), buffer_.size() * sizeof(uint64_t),
-                                count, layout_, now.QuadPart, [this](const RawReport& r) { Hand(r); });
+            if (layout_ == nullptr) {
+                layout_ = MatchRawInputLayout(bytes, capacity, count, {likely_.candidates, likely_.count});
+            }
+            const size_t parsed = layout_ == nullptr ? 0
+                                                     : ParseRawInputBuffer(bytes, capacity, count, *layout_,
+                                                                           now.QuadPart,
+                                                                           [this](const RawReport& r) { Hand(r); });
+            if (parsed < count) {
+                // What the buffer took from the queue and no layout reads is
+                // lost; what comes next is read one report at a time.
+                const uint64_t unread = count - parsed;
+                shared_.lost.fetch_add(unread, std::memory_order_relaxed);
+                lostSinceQueued_ = static_cast<uint32_t>(std::min<uint64_t>(lostSinceQueued_ + unread, UINT32_MAX));
+                shared_.blocksUnparsed.store(true, std::memory_order_relaxed);
+                return;
+            }
         }
     }
 
@@ -138,10 +180,14 @@ private:
         LARGE_INTEGER now;
         QueryPerformanceCounter(&now);
         // One block in this program's own layout: GetRawInputData has no
-        // WOW64 shift.
-        ParseRawInputBuffer(reinterpret_cast<const uint8_t*>(buffer_.data()), got, 1,
-                            sizeof(void*) == 8 ? kRawInput64 : kRawInput32, now.QuadPart,
-                            [this](const RawReport& r) { Hand(r); });
+        // WOW64 shift (Wine's 32-bit one gives dwSize 40, the mouse at +16).
+        const size_t parsed = ParseRawInputBuffer(reinterpret_cast<const uint8_t*>(buffer_.data()), got, 1,
+                                                  kOwnLayout, now.QuadPart, [this](const RawReport& r) { Hand(r); });
+        if (parsed == 0) {
+            shared_.lost.fetch_add(1, std::memory_order_relaxed);
+            if (lostSinceQueued_ != UINT32_MAX) ++lostSinceQueued_;
+            return;
+        }
         shared_.oneByOne.fetch_add(1, std::memory_order_relaxed);
     }
 
@@ -160,7 +206,8 @@ private:
 
     SharedReports& shared_;
     std::vector<uint64_t> buffer_;  // for GetRawInputBuffer, allocated once
-    const RawInputLayout layout_;   // the buffer's block layout, asked of the system once
+    const BufferLayouts likely_;                // the layouts the buffer may have, the likely one first
+    const RawInputLayout* layout_ = nullptr;    // the one the first blocks read parsed in
     uint32_t lostSinceQueued_ = 0;  // reports lost since the last one queued
 };
 
@@ -256,6 +303,7 @@ void RawInputReader::Stop() {
     EndProcess();
     // The queue and the counters go with the mapping.
     readBefore_ = lostBefore_ = oneByOneBefore_ = 0;
+    blocksUnparsedBefore_ = false;
     Unmap();
 }
 
@@ -274,6 +322,7 @@ bool RawInputReader::Restart() {
     readBefore_ = read();
     lostBefore_ = lost();
     oneByOneBefore_ = readOneByOne();
+    blocksUnparsedBefore_ = blocksUnparsed();
     EndProcess();
     Unmap();
     return Start();
@@ -298,6 +347,9 @@ size_t RawInputReader::Drain(RawReport* out, size_t max) { return shared_ ? shar
 uint64_t RawInputReader::read() const { return readBefore_ + (shared_ ? shared_->read.load() : 0); }
 uint64_t RawInputReader::lost() const { return lostBefore_ + (shared_ ? shared_->lost.load() : 0); }
 uint64_t RawInputReader::readOneByOne() const { return oneByOneBefore_ + (shared_ ? shared_->oneByOne.load() : 0); }
+bool RawInputReader::blocksUnparsed() const {
+    return blocksUnparsedBefore_ || (shared_ != nullptr && shared_->blocksUnparsed.load());
+}
 
 uint64_t RawInputReader::CpuTime() const {
     FILETIME created, exited, kernel, user;

@@ -54,6 +54,9 @@ public:
     uint64_t read() const;
     uint64_t lost() const;
     uint64_t readOneByOne() const;  // read from single WM_INPUT messages, not batches
+    // GetRawInputBuffer's blocks did not parse: the reader reads every report
+    // on its own since (and counted those it could not read as lost).
+    bool blocksUnparsed() const;
     // CPU time (kernel + user) of the reader process, in 100 ns units.
     uint64_t CpuTime() const;
     static int64_t Frequency();
@@ -71,6 +74,7 @@ private:
     HANDLE process_ = nullptr;
     // The counters of readers before a Restart.
     uint64_t readBefore_ = 0, lostBefore_ = 0, oneByOneBefore_ = 0;
+    bool blocksUnparsedBefore_ = false;
 };
 
 // The reader process: true when the command line asks for it; then

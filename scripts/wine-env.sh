@@ -1,12 +1,36 @@
 # Sourced by the run and test scripts: one Wine prefix inside the build folder,
-# quiet, with no Mono or Gecko prompt.
+# quiet, with no Mono or Gecko prompt. WINE_BUILD (win32 or win64, default
+# win64) names the build whose folder holds the prefix: build/<build>/wineprefix.
 REPO_ROOT=${REPO_ROOT:-$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)}
-export WINEPREFIX=${WINEPREFIX:-$REPO_ROOT/build/win64/wineprefix}
+export WINEPREFIX=${WINEPREFIX:-$REPO_ROOT/build/${WINE_BUILD:-win64}/wineprefix}
 export WINEDEBUG=${WINEDEBUG:--all}
 export WINEDLLOVERRIDES=${WINEDLLOVERRIDES:-"mscoree,mshtml="}
 export WINEARCH=win64
 WINE64=${WINE64:-/usr/lib/wine/wine64}
 [ -x "$WINE64" ] || WINE64=$(command -v wine64 || echo wine64)
+WINE32=${WINE32:-/usr/lib/wine/wine}
+
+# The loader that starts a build's programs. wine64 starts a 32-bit program
+# through "start.exe /exec", which creates it as a process of its own and
+# waits: the PID it leaves is start.exe's, and ending that PID leaves the
+# program running. The 32-bit loader runs a 32-bit program in its own
+# process (under WOW64 in the 64-bit prefix), so the PID is the program's.
+wine_loader() {  # build
+  if [ "$1" = win32 ]; then echo "$WINE32"; else echo "$WINE64"; fi
+}
+
+# True when 32-bit Windows programs can run: Debian's wine32 (i386) is
+# installed and its loader executes here (some machines cannot execute 32-bit
+# code at all: "Exec format error").
+wine32_present() {
+  [ -x "$WINE32" ] && timeout 20 "$WINE32" --version >/dev/null 2>&1
+}
+
+# The build that ./run.sh starts and the tests take first: the 32-bit release
+# where wine32 runs it, the 64-bit build of the same sources otherwise.
+wine_default_build() {
+  if wine32_present; then echo win32; else echo win64; fi
+}
 
 # Boots the prefix once; later calls return at once.
 # Windows are made unmanaged: there is no window manager on Xvfb, and Wine
@@ -14,6 +38,18 @@ WINE64=${WINE64:-/usr/lib/wine/wine64}
 # destroyed (fixme "wait_for_withdrawn_state ... wait timed out").
 wine_boot_once() {
   local face
+  # A prefix booted before wine32 was installed has no syswow64, and 32-bit
+  # programs do not start in it. One of ours (inside the build folder, holding
+  # nothing but what this function puts there) is made anew; anyone else's is
+  # left alone with a warning.
+  if [ -f "$WINEPREFIX/system.reg" ] && [ ! -d "$WINEPREFIX/drive_c/windows/syswow64" ] && wine32_present; then
+    case "$WINEPREFIX" in
+      "$REPO_ROOT"/build/*)
+        timeout 20 wineserver -k 2>/dev/null || true
+        rm -rf "$WINEPREFIX" ;;
+      *) echo "wine-env: $WINEPREFIX was made without wine32; 32-bit programs will not start in it" >&2 ;;
+    esac
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     mkdir -p "$WINEPREFIX"
     timeout 180 "$WINE64" wineboot -i >/dev/null 2>&1 || true

@@ -1,5 +1,12 @@
 """End-to-end test harness: real Windows programs under wine64 on Xvfb.
 
+One build is under test: "win32", the release as it ships (Release, static,
+i686, from build/win32/bin; 32-bit processes under WOW64), or "win64", the same
+sources built for x86_64. E2E_BUILD chooses it (default win64), and so does
+use_build(), which the runner calls before it loads the tests. Each build
+has its own Wine prefix, build/<build>/wineprefix, and writes its logs under
+build/e2e/<build>/, so both suites can run at once.
+
 A test is a function `test_*(t)` in `tests/e2e/test_*.py`; `t` is a `Test`:
 
     def test_press_a(t):
@@ -29,10 +36,33 @@ sys.path.insert(0, HERE)
 import bmp  # noqa: E402
 
 REPO_ROOT = os.path.abspath(os.path.join(HERE, "..", ".."))
-BIN_DIR = os.path.join(REPO_ROOT, "build", "win64", "bin")
-OUT_DIR = os.path.join(REPO_ROOT, "build", "e2e")
-WINE64 = os.environ.get("WINE64") or (
+BUILDS = ("win32", "win64")
+WINE64_LOADER = os.environ.get("WINE64") or (
     "/usr/lib/wine/wine64" if os.access("/usr/lib/wine/wine64", os.X_OK) else "wine64")
+WINE32_LOADER = os.environ.get("WINE32") or "/usr/lib/wine/wine"
+BUILD = BIN_DIR = OUT_DIR = PREFIX = WINE = WINE64 = None
+
+
+def use_build(build):
+    """Points the harness at one build: its programs, its prefix, its logs
+    and the loader that starts them. Call it before the test files are
+    loaded (they import BIN_DIR and WINE64)."""
+    global BUILD, BIN_DIR, OUT_DIR, PREFIX, WINE, WINE64
+    if build not in BUILDS:
+        raise ValueError(f"the build is one of {', '.join(BUILDS)}, not {build!r}")
+    BUILD = build
+    # wine64 starts a 32-bit program through "start.exe /exec", which makes
+    # it a process of its own: the PID a test holds would be start.exe's, and
+    # ending it would leave the program running. The 32-bit loader runs it in
+    # the process it starts (under WOW64, in the same 64-bit prefix).
+    WINE = WINE32_LOADER if build == "win32" else WINE64_LOADER
+    WINE64 = WINE  # the name the test files use: the loader of the build under test
+    BIN_DIR = os.path.join(REPO_ROOT, "build", build, "bin")
+    OUT_DIR = os.path.join(REPO_ROOT, "build", "e2e", build)
+    PREFIX = os.path.join(REPO_ROOT, "build", build, "wineprefix")
+
+
+use_build(os.environ.get("E2E_BUILD") or "win64")
 
 DEFAULT_TIMEOUT = 5.0   # seconds for an expectation to come true
 START_TIMEOUT = 20.0    # seconds for a program's window to appear
@@ -58,7 +88,7 @@ class Failure(AssertionError):
 
 def wine_env(extra=None):
     env = dict(os.environ)
-    env.setdefault("WINEPREFIX", os.path.join(REPO_ROOT, "build", "win64", "wineprefix"))
+    env.setdefault("WINEPREFIX", PREFIX)
     env.setdefault("WINEDEBUG", "-all")
     env.setdefault("WINEDLLOVERRIDES", "mscoree,mshtml=")
     env["WINEARCH"] = "win64"
@@ -133,7 +163,7 @@ class WinTest:
 
     def _start(self):
         self.proc = subprocess.Popen(
-            [WINE64, exe_path("wintest.exe"), "serve"], stdin=subprocess.PIPE,
+            [WINE, exe_path("wintest.exe"), "serve"], stdin=subprocess.PIPE,
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=wine_env(),
             start_new_session=True)
         self.lines = queue.Queue()
@@ -192,7 +222,7 @@ class Stream:
         self.t = t
         self.args = args
         self.proc = subprocess.Popen(
-            [WINE64, exe_path("wintest.exe")] + [_fmt(a) for a in args],
+            [WINE, exe_path("wintest.exe")] + [_fmt(a) for a in args],
             stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, env=wine_env(),
             start_new_session=True)
         self.lines = queue.Queue()
@@ -361,7 +391,7 @@ class App:
             raise Failure(f"a window titled {title!r} is already open before {exe} starts")
         t.log(f"start {exe} {' '.join(args)} env={env or {}}")
         self.proc = subprocess.Popen(
-            [WINE64, path, *args], stdout=self._out, stderr=subprocess.STDOUT,
+            [WINE, path, *args], stdout=self._out, stderr=subprocess.STDOUT,
             env=wine_env(env), start_new_session=True)
         self.pid = self.proc.pid
         self.closed = False
@@ -618,7 +648,7 @@ class Test:
 
     # --- programs ------------------------------------------------------------
     def start(self, exe, title, env=None, args=()):
-        """Starts build/win64/bin/<exe> under wine64 with extra environment
+        """Starts build/<build>/bin/<exe> under wine64 with extra environment
         (e.g. {"LC_ALL": "zh_TW.UTF-8"}) and waits for its window by title."""
         app = App.__new__(App)
         self.apps.append(app)

@@ -1,13 +1,16 @@
 #!/usr/bin/env python3
 """Runs the end-to-end suite: every test_* function of tests/e2e/test_*.py,
-one after another, against the win64 build under wine64 on a private Xvfb.
+one after another, against one build under wine64 on a private Xvfb.
 
-    tests/e2e/run_e2e.py [FILTER...] [--list] [--timeout S]
+    tests/e2e/run_e2e.py [FILTER...] [--build win32|win64] [--list] [--timeout S]
 
 A FILTER selects the tests whose name ("smoke.click_changes_label": file
-without "test_", function without "test_") contains it. The prefix must be
-booted and the win64 preset built (tests/stages/e2e.sh does both).
-Ends with "e2e: N passed, N failed"; the exit code is 1 when a test failed.
+without "test_", function without "test_") contains it. --build (default:
+$E2E_BUILD, else win64) names the build: win32 is the 32-bit release, win64
+the same sources built for x86_64. The build's preset must be built and its
+prefix booted (tests/stages/e2e.sh does both).
+Ends with "e2e (BUILD): N passed, N failed"; the exit code is 1 when a test
+failed.
 """
 
 import argparse
@@ -107,7 +110,12 @@ def main():
     parser.add_argument("filters", nargs="*")
     parser.add_argument("--list", action="store_true")
     parser.add_argument("--timeout", type=int, default=TEST_TIMEOUT)
+    parser.add_argument("--build", choices=harness.BUILDS, default=os.environ.get("E2E_BUILD") or "win64")
     options = parser.parse_args()
+    harness.use_build(options.build)
+    # Programs a test starts by hand (subprocess, not t.start) read it too.
+    os.environ["E2E_BUILD"] = options.build
+    result = f"e2e ({options.build}):"
 
     tests = discover(options.filters)
     if options.list:
@@ -115,8 +123,8 @@ def main():
             print(name)
         return 0
     if not tests:
-        print("e2e: no test matches" if options.filters else "e2e: no tests")
-        print("e2e: 0 passed, 0 failed")
+        print(f"{result} no test matches" if options.filters else f"{result} no tests")
+        print(f"{result} 0 passed, 0 failed")
         return 1 if options.filters else 0
 
     started = time.monotonic()
@@ -136,8 +144,8 @@ def main():
         if not harness.wineserver("-w", timeout=15):
             harness.wineserver("-k")
         display.stop()
-    print(f"e2e: suite took {time.monotonic() - started:.1f} s")
-    print(f"e2e: {passed} passed, {failed} failed")
+    print(f"{result} suite took {time.monotonic() - started:.1f} s")
+    print(f"{result} {passed} passed, {failed} failed")
     return 1 if failed else 0
 
 

@@ -29,7 +29,7 @@ def start_appender(t, *args):
     """ledger_append.exe ARGS (paths as Windows paths); returns the process and
     a queue of its output lines."""
     if not os.path.isfile(APPENDER):
-        raise Failure(f"{APPENDER} is not built (win64 preset)")
+        raise Failure(f"{APPENDER} is not built")
     args = [windows_path(a) if a.startswith("/") else a for a in args]
     t.log(f"start ledger_append {' '.join(args)}")
     proc = subprocess.Popen([WINE64, APPENDER, *args], stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=wine_env(),

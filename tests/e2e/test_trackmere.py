@@ -472,13 +472,23 @@ def test_about_item_on_the_system_menu(t):
     app = start(t)
     x0, y0, _, _ = app.window()["rect"]
     area = (max(x0, 0), max(y0, 0), 400, 400)
+    def drawn(before):
+        """The area once the menu, a window of its own drawn in its own
+        time, has changed it from `before` and then stayed the same."""
+        shot = [None]
+
+        def settled():
+            previous, shot[0] = shot[0], t.x_screen(*area)
+            return shot[0] != before and shot[0] == previous
+        t.wait_until(settled, "the menu drawn")
+        return shot[0]
+
+    plain = t.x_screen(*area)
     app.x_key("alt+space")
-    time.sleep(0.3)  # the menu is a window of its own, drawn in its own time
-    shots = [t.x_screen(*area)]  # the first item lit, then the last, and so on up
+    shots = [drawn(plain)]  # the first item lit, then the last, and so on up
     for _ in range(3):
         app.x_key("Up")
-        time.sleep(0.3)
-        shots.append(t.x_screen(*area))
+        shots.append(drawn(shots[-1]))
     t.screenshot("system_menu")
     items, seen = [], set()  # rows of the last item, the one above it, the one above that
     for before, after in zip(shots, shots[1:]):
@@ -550,6 +560,11 @@ def test_a_burst_shows_every_count(t):
     burst = []
     for i in range(300):
         burst += ["mousemove_relative", "--", "2", "1"]
+        if i == 180:
+            # A hand takes far longer than a poll to turn the wheel back: the
+            # last notch up and the first down never share a read (they would
+            # cancel in its lZ on a machine fast enough to send both in 1 ms).
+            burst += ["sleep", "0.05"]
         if i % 6 == 0:
             burst += ["click", "4" if i < 180 else "5"]  # 30 up, then 20 down
     t.xdotool(*burst)

@@ -165,14 +165,16 @@ def test_paced_moves_give_the_rate_and_the_sums(t):
 def test_a_burst_of_8000_reports_a_second_loses_none(t):
     app = t.start("Trackmere.exe", TITLE)
     rate = open_rate(t, app)
-    # Zero-length moves, as fast as the helper goes: Wine delivers them far
-    # faster than real moves (about 13,000 a second on a quiet machine). The
-    # rate reached is logged; what is checked is that none is lost.
-    sent = mouse(t, "move", 40000, 0, 0, 0, timeout=120)
+    # Zero-length moves paced as an 8 kHz mouse polls (Wine delivers them
+    # far faster than real moves). The rate reached is logged; what is
+    # checked is that none is lost. What Wine adds of its own when the window
+    # opens (late on a loaded machine) comes first and is counted before.
+    before = settled_reports(t, rate)
+    sent = mouse(t, "move", 40000, 125, 0, 0, timeout=120)
     seconds = float(sent["seconds"])
     t.log(f"40000 reports sent in {seconds:.2f} s: {40000 / seconds:.0f} a second")
-    wait_reports(t, rate, 40000, timeout=60)
-    rate.expect_text(REPORTS, "40000")
+    wait_reports(t, rate, before + 40000, timeout=60)
+    rate.expect_text(REPORTS, str(before + 40000))
     rate.expect_text(LOST, "0")
 
 
@@ -280,15 +282,15 @@ def test_saved_log_opens_to_the_same_figures(t):
 
 
 def test_a_log_saved_from_batched_reads_opens_to_its_figures(t):
-    """Moves sent as fast as the sender goes reach the reader faster than it
-    reads them one at a time: it reads them in batches, and the window spreads
-    each batch. The log keeps each report's read stamp; opened again, rows of
+    """Moves sent as an 8 kHz mouse sends them reach the reader faster than
+    it reads them one at a time under Wine: it reads them in batches, and the
+    window spreads each batch. The log keeps each report's read stamp; opened again, rows of
     one stamp are one read, spread the same way: the same figures, the
     diagnostics' and how they were judged included."""
     app = t.start("Trackmere.exe", TITLE)
     rate = open_rate(t, app)
     for _ in range(3):  # strokes with pauses between them
-        mouse(t, "move", 3000, 0, 3, 1)
+        mouse(t, "move", 3000, 125, 3, 1)
         time.sleep(0.3)
     wait_reports(t, rate, 9000)
     before = summary(t, rate)
@@ -458,7 +460,7 @@ def test_close_counts_a_burst_sent_just_before(t):
     # before the burst, and is counted first.
     before = settled_reports(t, rate)
     n = 6000
-    mouse(t, "move", n, 0, 0, 0)  # zero-length moves, at once, then WM_CLOSE straight away
+    mouse(t, "move", n, 125, 0, 0)  # zero-length moves at 8 kHz, then WM_CLOSE straight away
     app.close()
     with open(out, newline="") as f:
         match = SUMMARY.match(f.read())

@@ -1,9 +1,11 @@
 // The raw-input side of the report-rate window that runs without Windows: the
-// GetRawInputBuffer block layouts of 64-bit, 32-bit and WOW64 programs, and
-// the queue that hands reports from the reader thread to the window.
+// GetRawInputBuffer block layouts of 64-bit, 32-bit and WOW64 programs, the
+// check of which one a buffer has, and the queue that hands reports from the
+// reader thread to the window.
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -22,8 +24,10 @@ struct BufferBuilder {
     void Put(size_t at, T value) {
         std::memcpy(bytes.data() + at, &value, sizeof value);
     }
-    void Block(uint32_t type, uint64_t device, uint16_t flags, uint16_t buttonFlags, int16_t data, int32_t x,
-               int32_t y, size_t payload = kRawMouseBytes) {
+    // Returns where the block starts. wParam is RIM_INPUTSINK; `payload` a
+    // keyboard's 16 bytes writes a keyboard's size with junk for its data.
+    size_t Block(uint32_t type, uint64_t device, uint16_t flags, uint16_t buttonFlags, int16_t data, int32_t x,
+                 int32_t y, size_t payload = kRawMouseBytes) {
         bytes.resize((bytes.size() + layout.align - 1) / layout.align * layout.align, 0xCD);
         const size_t at = bytes.size();
         const size_t size = layout.headerBytes + payload;
@@ -32,8 +36,10 @@ struct BufferBuilder {
         Put<uint32_t>(at + 4, static_cast<uint32_t>(size));
         if (layout.handleBytes == 8) {
             Put<uint64_t>(at + 8, device);
+            Put<uint64_t>(at + 16, 1);
         } else {
             Put<uint32_t>(at + 8, static_cast<uint32_t>(device));
+            Put<uint32_t>(at + 12, 1);
         }
         const size_t m = at + layout.headerBytes;
         if (payload >= kRawMouseBytes) {
@@ -43,8 +49,20 @@ struct BufferBuilder {
             Put<int32_t>(m + 12, x);
             Put<int32_t>(m + 16, y);
         }
+        return at;
+    }
+    // Three mice moving, a keyboard and a wheel turn, as the reader sees them.
+    static BufferBuilder Typical(const RawInputLayout& layout) {
+        BufferBuilder b{layout, {}};
+        b.Block(kRimTypeMouse, 0x10041, 0, 0, 0, 3, 1);
+        b.Block(kRimTypeMouse, 0x10041, 0, kRiLeftDown, 0, 0, 0);
+        b.Block(kRimTypeKeyboard, 0x20003, 0, 0, 0, 0, 0, kRawKeyboardBytes);
+        b.Block(kRimTypeMouse, 0x10041, 0, kRiWheel, 120, 0, 0);
+        return b;
     }
 };
+
+constexpr size_t kTypicalBlocks = 4;
 
 TEST(RateInput, BlocksOfEveryLayoutReadAlike) {
     const struct {
@@ -88,6 +106,89 @@ TEST(RateInput, ABlockThatRunsPastTheBufferEndsTheRead) {
     b.Put<uint32_t>(4, 8);
     EXPECT_EQ(ParseRawInputBuffer(b.bytes.data(), b.bytes.size(), 2, kRawInput64, 0, count), 0u);
     EXPECT_EQ(seen, 3);
+}
+
+// The reader tries the layout that IsWow64Process suggests first and keeps
+// the one the first blocks parse in: the header's size and type agree, the
+// data lies where that layout puts it.
+TEST(RateInput, TheFirstBlocksTellTheLayout) {
+    const RawInputLayout* const native32First[] = {&kRawInput32, &kRawInputWow64};
+    const RawInputLayout* const wow64First[] = {&kRawInputWow64, &kRawInput32};
+    const RawInputLayout* const only64[] = {&kRawInput64};
+    const struct {
+        const char* name;
+        RawInputLayout written;
+        std::span<const RawInputLayout* const> candidates;
+        const RawInputLayout* expected;
+    } cases[] = {
+        {"64-bit program", kRawInput64, only64, &kRawInput64},
+        {"32-bit program under WOW64", kRawInputWow64, wow64First, &kRawInputWow64},
+        {"WOW64 although IsWow64Process said no", kRawInputWow64, native32First, &kRawInputWow64},
+        {"32-bit Windows", kRawInput32, native32First, &kRawInput32},
+        {"32-bit layout although IsWow64Process said WOW64", kRawInput32, wow64First, &kRawInput32},
+        {"32-bit blocks for a 64-bit program", kRawInput32, only64, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BufferBuilder b = BufferBuilder::Typical(c.written);
+        EXPECT_EQ(MatchRawInputLayout(b.bytes.data(), b.bytes.size(), kTypicalBlocks, c.candidates), c.expected);
+    }
+}
+
+// Blocks that no layout reads: the reader falls back to one report at a
+// time. Each fault is made in the second block of a WOW64 buffer, so the
+// first one still parses and the parse stops at the fault.
+TEST(RateInput, BrokenBlocksParseInNoLayout) {
+    const RawInputLayout* const candidates[] = {&kRawInputWow64, &kRawInput32};
+    const struct {
+        const char* name;
+        void (*spoil)(BufferBuilder& b, size_t at);
+    } cases[] = {
+        // Wine's conversion once wrote the 32-bit size over 64-bit offsets.
+        {"32-bit size over the 64-bit header", [](BufferBuilder& b, size_t at) { b.Put<uint32_t>(at + 4, 40); }},
+        {"a size past the buffer", [](BufferBuilder& b, size_t at) { b.Put<uint32_t>(at + 4, 4096); }},
+        {"a size below a header", [](BufferBuilder& b, size_t at) { b.Put<uint32_t>(at + 4, 8); }},
+        {"an unknown type", [](BufferBuilder& b, size_t at) { b.Put<uint32_t>(at, 7); }},
+        {"a keyboard's type on a mouse's size", [](BufferBuilder& b, size_t at) { b.Put<uint32_t>(at, 1); }},
+        {"junk for wParam", [](BufferBuilder& b, size_t at) { b.Put<uint64_t>(at + 16, 0xCDCDCDCDCDCDCDCDu); }},
+        {"mouse flags no mouse sends", [](BufferBuilder& b, size_t at) { b.Put<uint16_t>(at + 24, 0xCDCD); }},
+        {"button flags no mouse sends", [](BufferBuilder& b, size_t at) { b.Put<uint16_t>(at + 28, 0xF000); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BufferBuilder b{kRawInputWow64, {}};
+        b.Block(kRimTypeMouse, 1, 0, 0, 0, 3, 1);
+        const size_t second = b.Block(kRimTypeMouse, 1, 0, 0, 0, 4, 1);
+        b.Block(kRimTypeMouse, 1, 0, 0, 0, 5, 1);
+        c.spoil(b, second);
+        EXPECT_EQ(MatchRawInputLayout(b.bytes.data(), b.bytes.size(), 3, candidates), nullptr);
+        std::vector<int32_t> xs;
+        EXPECT_EQ(ParseRawInputBuffer(b.bytes.data(), b.bytes.size(), 3, kRawInputWow64, 0,
+                                      [&](const RawReport& r) { xs.push_back(r.x); }),
+                  1u);
+        EXPECT_EQ(xs, std::vector<int32_t>{3});
+    }
+    // A HID block's size is its head and its reports exactly.
+    BufferBuilder hid{kRawInput64, {}};
+    const size_t at = hid.Block(kRimTypeHid, 5, 0, 0, 0, 0, 0, kRawHidHeadBytes + 2 * 7);
+    hid.Put<uint32_t>(at + 24, 7);  // dwSizeHid
+    hid.Put<uint32_t>(at + 28, 2);  // dwCount
+    const RawInputLayout* const only64[] = {&kRawInput64};
+    EXPECT_EQ(MatchRawInputLayout(hid.bytes.data(), hid.bytes.size(), 1, only64), &kRawInput64);
+    hid.Put<uint32_t>(at + 28, 3);
+    EXPECT_EQ(MatchRawInputLayout(hid.bytes.data(), hid.bytes.size(), 1, only64), nullptr);
+}
+
+// Under WOW64 the 64-bit header's handle is kept to its low 32 bits, as the
+// 32-bit GetRawInputData gives it: one device, however it was read.
+TEST(RateInput, AWow64HandleIsItsLow32Bits) {
+    BufferBuilder b{kRawInputWow64, {}};
+    b.Block(kRimTypeMouse, 0xFFFFFFFF00010041u, 0, 0, 0, 1, 0);
+    uint64_t device = 0;
+    EXPECT_EQ(ParseRawInputBuffer(b.bytes.data(), b.bytes.size(), 1, kRawInputWow64, 0,
+                                  [&](const RawReport& r) { device = r.device; }),
+              1u);
+    EXPECT_EQ(device, 0x10041u);
 }
 
 TEST(RateInput, QueueWrapsAndRefusesWhenFull) {

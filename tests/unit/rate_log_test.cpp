@@ -146,18 +146,28 @@ TEST(RateLog, SummaryEndsWithTheCapture) {
         uint64_t lost;
         double batchedPercent;
         bool estimated;
+        bool oneAtATime;
         const char* line;
     } cases[] = {
-        {0, 0, false, "Capture: 0 reports lost, 0.00 % read in batches\r\n"},
-        {1, 5.126, false, "Capture: 1 report lost, 5.13 % read in batches\r\n"},
-        {1200, 12.5, true, "Capture: 1200 reports lost, 12.50 % read in batches (interval figures estimated)\r\n"},
-        {2, 100, true, "Capture: 2 reports lost, 100.00 % read in batches (interval figures estimated)\r\n"},
+        {0, 0, false, false, "Capture: 0 reports lost, 0.00 % read in batches\r\n"},
+        {1, 5.126, false, false, "Capture: 1 report lost, 5.13 % read in batches\r\n"},
+        {1200, 12.5, true, false,
+         "Capture: 1200 reports lost, 12.50 % read in batches (interval figures estimated)\r\n"},
+        {2, 100, true, false, "Capture: 2 reports lost, 100.00 % read in batches (interval figures estimated)\r\n"},
+        // Blocks that did not parse: said last, after what scripts already read.
+        {3, 0, false, true,
+         "Capture: 3 reports lost, 0.00 % read in batches, read one report at a time (the buffered blocks did not "
+         "parse)\r\n"},
+        {3, 40, true, true,
+         "Capture: 3 reports lost, 40.00 % read in batches (interval figures estimated), read one report at a time "
+         "(the buffered blocks did not parse)\r\n"},
     };
     for (const auto& c : cases) {
         RateFigures f;
         f.lost = c.lost;
         f.batchedPercent = c.batchedPercent;
         f.estimated = c.estimated;
+        f.readOneAtATime = c.oneAtATime;
         const std::string summary = FormatSummary("x", f);
         // The ninth line, after the eight that scripts already read.
         size_t at = 0;

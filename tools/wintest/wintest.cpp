@@ -46,7 +46,10 @@
 //                                   (non-exclusive, foreground)
 //   mouse move N PERIOD_US DX DY    N relative moves by SendInput, each
 //                                   PERIOD_US after the one before (a busy-wait
-//                                   on the performance counter; 0: at once)
+//                                   on the performance counter), at least
+//                                   125 us: no mouse reports faster than 8 kHz
+//                                   (PERIOD_US "unpaced": as fast as SendInput
+//                                   goes, for the benchmarks, never a test)
 //   mouse wheel N PERIOD_US DELTA   N wheel events of DELTA (120 a notch)
 //   mouse press BUTTON HOLD_MS GAP_MS   BUTTON 1 left, 2 right, 3 middle,
 //                                   4 X1, 5 X2: down, HOLD_MS, up, GAP_MS,
@@ -90,6 +93,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -837,6 +841,12 @@ std::string CmdDiMouse(const Args& a) {
 // report-rate tests). Under Wine each non-zero move also warps the X pointer
 // (about 0.5 ms each); wheel events and zero-length moves go much faster.
 
+// The shortest gap between two reports that a mouse sends: 8,000 a second,
+// the fastest polling rate. A sender that went as fast as the machine lets
+// it outran every device on a fast machine (3,000 moves at 72,000 a second),
+// and no interval matched any polling rate.
+constexpr long long kShortestMousePeriodUs = 125;
+
 class Pacer {
  public:
   explicit Pacer(long long periodUs) {
@@ -896,7 +906,8 @@ std::string CmdMouse(const Args& a) {
   long long sent = 0, steadyGaps = 0;
   double startAt = 0, previousAt = 0, steadySeconds = 0;
   std::string error;
-  Pacer pacer(NumberOr(a, 3, 0));
+  const bool unpaced = a.size() > 3 && a[3] == L"unpaced";
+  Pacer pacer(unpaced ? 0 : std::max(NumberOr(a, 3, 0), kShortestMousePeriodUs));
   if (what == L"move" || what == L"wheel") {
     const long long n = NumberOr(a, 2, 0);
     const LONG dx = static_cast<LONG>(NumberOr(a, 4, 0)), dy = static_cast<LONG>(NumberOr(a, 5, 0));
