@@ -12,6 +12,7 @@ sent times do not support."""
 import csv
 import io
 import os
+import re
 import random
 import time
 
@@ -143,7 +144,14 @@ def test_a_125_hz_grid_reads_125_hz_and_tells_split_chords_from_whole_ones(t):
     kept = sender.kept_grid(0.002) >= 0.95
     if kept:
         assert texts["rate"] == "125 Hz", texts
-        assert texts["chords"] == "Chord split: yes (8 of 16 chords over two reports or more)", texts
+        # Every chord sent a poll apart reads split. Of the chords sent in one
+        # batch most read whole: Wine hands the hook a batch's second press
+        # only once the GUI thread has handled the first (0.8 to 1.3 ms on an
+        # idle machine), and a busy machine can stretch that past half a poll,
+        # which splits the chord as the hook saw it. The exact rule is the
+        # unit tests'.
+        split = re.fullmatch(r"Chord split: yes \((\d+) of 16 chords over two reports or more\)", texts["chords"])
+        assert split and 8 <= int(split.group(1)) <= 12, texts
     else:
         t.log("the sender could not keep the grid: only no wrong rate is asked for")
         assert texts["rate"] in ("125 Hz", "unclear"), texts
@@ -168,8 +176,9 @@ def test_a_125_hz_grid_reads_125_hz_and_tells_split_chords_from_whole_ones(t):
         assert fields["Expected rate"] == "1000 Hz (not judged: rate unclear)", fields
         assert "report rate" not in fields["Verdict"], fields
     if kept:
-        assert fields["Chord split"] == "yes (8 of 16 chords over two reports or more)", fields
-        assert rows[1][16:] == ["16", "8"], rows[1]
+        # The report and the ledger say what the window said.
+        assert "Chord split: " + fields["Chord split"] == texts["chords"], fields
+        assert rows[1][16:] == ["16", split.group(1)], rows[1]
 
 
 def test_a_1_khz_grid_reads_1000_hz_or_unclear(t):
