@@ -19,6 +19,25 @@ constexpr int kSpreadCount = static_cast<int>(sizeof kSpreadsUs / sizeof kSpread
 
 int PeriodUs(int rateHz) { return 1000000 / rateHz; }
 
+// A rate twice another fits every gap the slower one fits. Typed by a hand,
+// a keyboard at the faster rate puts about half its gaps on the polls the
+// slower one lacks (odd multiples of its period); one at the slower rate puts
+// there only the events its host handed over late (a busy thread, a loaded
+// machine), a few in a hundred. Below this share the slower rate is read.
+constexpr double kMinOddPollShare = 0.3;
+
+// The share of the gaps nearer an odd multiple of `periodUs` than an even one.
+double OddPollShare(const KeyGaps& gaps, int periodUs) {
+    const uint32_t* folded = gaps.folded();
+    uint64_t odd = 0, all = 0;
+    for (int x = 0; x < kGapFoldUs; ++x) {
+        const int within = x % (2 * periodUs);
+        all += folded[x];
+        if (within >= periodUs / 2 && within < periodUs + periodUs / 2) odd += folded[x];
+    }
+    return all == 0 ? 0.0 : static_cast<double>(odd) / static_cast<double>(all);
+}
+
 // For each rate and spread, the log of how much likelier a gap with each
 // remainder (1 us bins) is if the keyboard polled at that rate than if no
 // rate fitted: a normal spread around each multiple of the period, wrapped,
@@ -110,6 +129,16 @@ KeyRateReading ReadKeyRate(const KeyGaps& gaps) {
     for (int r = 0; r < kKeyRateCount; ++r) {
         reading.likelihood[r] = std::exp(logLikelihood[r] - top) / total;
         if (logLikelihood[r] > 0 && (best < 0 || logLikelihood[r] > logLikelihood[best])) best = r;
+    }
+    // The faster of two rates only where its own polls show: otherwise a few
+    // late events would make a 125 Hz keyboard read as 250 Hz. The slower
+    // rate takes the faster one's likelihood too: every gap fits its period's
+    // multiples either way.
+    while (best > 0 && logLikelihood[best - 1] > 0 &&
+           OddPollShare(gaps, PeriodUs(kKeyRatesHz[best])) < kMinOddPollShare) {
+        reading.likelihood[best - 1] += reading.likelihood[best];
+        reading.likelihood[best] = 0;
+        --best;
     }
     if (best >= 0) {
         reading.bestHz = kKeyRatesHz[best];

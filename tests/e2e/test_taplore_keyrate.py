@@ -132,53 +132,72 @@ def run_grid(t, sender, args=()):
         sender.close()
 
 
+def chord_counts(line):
+    """(split, chords) from the window's or the report's chord line."""
+    whole = re.fullmatch(r"(Chord split: )?no \((\d+) chords? in one report( each)?\)", line)
+    if whole:
+        return 0, int(whole.group(2))
+    split = re.fullmatch(r"(Chord split: )?yes \((\d+) of (\d+) chords? over two reports or more\)", line)
+    assert split, line
+    return int(split.group(2)), int(split.group(3))
+
+
+# One Taplore a row: 8 chords of one kind among singles 5 to 12 polls apart
+# (beyond the 3 polls that make a chord), and how many of the 8 may read
+# split. Wine hands the hook a batch's second press only once the GUI thread
+# has handled the first (0.8 to 1.3 ms on an idle machine), and a busy
+# machine can stretch that, or the first press's delivery, by a few ms: a
+# chord then reads as the hook saw it, a quarter of them at most. The exact
+# rule is the unit tests'.
+CHORD_CASES = (
+    # chords, keyword for typed_on_a_grid, fewest and most read split
+    ("in one batch (one report)", "batch_chords", 0, 2),
+    ("second key one poll later (split)", "split_chords", 6, 8),
+)
+
+
 def test_a_125_hz_grid_reads_125_hz_and_tells_split_chords_from_whole_ones(t):
-    report, ledger = os.path.join(t.dir, "rate report.txt"), os.path.join(t.dir, "rate ledger.csv")
-    fresh(report, ledger)
-    # Singles 5 to 12 polls apart (beyond the 3 polls that make a chord);
-    # 8 chords sent in one batch (one report), 8 with their second key one
-    # poll later (split).
-    sender = typed_on_a_grid(t, 0.008, strokes=240, spacing=(5, 12), hold=2, batch_chords=8, split_chords=8)
-    app, texts = run_grid(t, sender, args=("/expect-rate", "1000", "/report", wine(report), "/ledger", wine(ledger)))
-    # Late by a quarter of a poll is within what the reading allows for.
-    kept = sender.kept_grid(0.002) >= 0.95
-    if kept:
-        assert texts["rate"] == "125 Hz", texts
-        # Every chord sent a poll apart reads split. Of the chords sent in one
-        # batch most read whole: Wine hands the hook a batch's second press
-        # only once the GUI thread has handled the first (0.8 to 1.3 ms on an
-        # idle machine), and a busy machine can stretch that past half a poll,
-        # which splits the chord as the hook saw it. The exact rule is the
-        # unit tests'.
-        split = re.fullmatch(r"Chord split: yes \((\d+) of 16 chords over two reports or more\)", texts["chords"])
-        assert split and 8 <= int(split.group(1)) <= 12, texts
-    else:
-        t.log("the sender could not keep the grid: only no wrong rate is asked for")
-        assert texts["rate"] in ("125 Hz", "unclear"), texts
-    assert texts["gaps"].startswith("From "), texts
-    app.close()
-    assert app.proc.returncode == 1, "the unit failed"
-    fields, _ = read_report(report)
-    t.log(f"report: {fields}")
-    with open(ledger, "rb") as f:
-        rows = list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
-    t.log(f"ledger: {rows}")
-    assert rows[0][14:] == ["Report rate Hz", "Rate gaps", "Chords", "Split chords"], rows[0]
-    if fields["Report rate"].startswith("125 Hz"):
-        # /expect-rate 1000: the slower keyboard fails the unit.
-        assert fields["Verdict"].endswith(", report rate 125 Hz below 1000 Hz)"), fields
-        assert fields["Expected rate"] == "1000 Hz", fields
-        assert rows[1][14] == "125" and rows[1][7].endswith("report rate 125 Hz below 1000 Hz"), rows[1]
-        gaps = fields["Report rate"].split("from ")[1].split(" ")[0]
-        assert rows[1][15] == gaps, rows[1]
-    else:
-        assert not kept, fields
-        assert fields["Expected rate"] == "1000 Hz (not judged: rate unclear)", fields
-        assert "report rate" not in fields["Verdict"], fields
-    if kept:
-        # The report and the ledger say what the window said.
-        assert "Chord split: " + fields["Chord split"] == texts["chords"], fields
-        assert rows[1][16:] == ["16", split.group(1)], rows[1]
+    for what, chords, fewest, most in CHORD_CASES:
+        with t.step(f"chords {what}"):
+            report = os.path.join(t.dir, f"rate report {chords}.txt")
+            ledger = os.path.join(t.dir, f"rate ledger {chords}.csv")
+            fresh(report, ledger)
+            sender = typed_on_a_grid(t, 0.008, strokes=240, spacing=(5, 12), hold=2, **{chords: 8})
+            app, texts = run_grid(t, sender,
+                                  args=("/expect-rate", "1000", "/report", wine(report), "/ledger", wine(ledger)))
+            # Late by a quarter of a poll is within what the reading allows for.
+            kept = sender.kept_grid(0.002) >= 0.95
+            if kept:
+                assert texts["rate"] == "125 Hz", texts
+                split, total = chord_counts(texts["chords"])
+                assert total == 8 and fewest <= split <= most, texts
+            else:
+                t.log("the sender could not keep the grid: only no wrong rate is asked for")
+                assert texts["rate"] in ("125 Hz", "unclear"), texts
+            assert texts["gaps"].startswith("From "), texts
+            app.close()
+            assert app.proc.returncode == 1, "the unit failed"
+            fields, _ = read_report(report)
+            t.log(f"report: {fields}")
+            with open(ledger, "rb") as f:
+                rows = list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
+            t.log(f"ledger: {rows}")
+            assert rows[0][14:] == ["Report rate Hz", "Rate gaps", "Chords", "Split chords"], rows[0]
+            if fields["Report rate"].startswith("125 Hz"):
+                # /expect-rate 1000: the slower keyboard fails the unit.
+                assert fields["Verdict"].endswith(", report rate 125 Hz below 1000 Hz)"), fields
+                assert fields["Expected rate"] == "1000 Hz", fields
+                assert rows[1][14] == "125" and rows[1][7].endswith("report rate 125 Hz below 1000 Hz"), rows[1]
+                gaps = fields["Report rate"].split("from ")[1].split(" ")[0]
+                assert rows[1][15] == gaps, rows[1]
+            else:
+                assert not kept, fields
+                assert fields["Expected rate"] == "1000 Hz (not judged: rate unclear)", fields
+                assert "report rate" not in fields["Verdict"], fields
+            if kept:
+                # The report and the ledger say what the window said.
+                assert "Chord split: " + fields["Chord split"] == texts["chords"], fields
+                assert rows[1][16:] == [str(total), str(split)], rows[1]
 
 
 def test_a_1_khz_grid_reads_1000_hz_or_unclear(t):

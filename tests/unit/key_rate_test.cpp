@@ -57,6 +57,34 @@ TEST(KeyRate, EachPollingRateAtTheHostsJitter) {
     }
 }
 
+TEST(KeyRate, ABusyHostNeverMakesTheRateFaster) {
+    // A host whose thread is busy now and then hands a report over late, by
+    // about half a poll: those gaps land on the polls a keyboard twice as fast
+    // would have. The keyboard's own rate is read, or none; never a faster one.
+    struct Case {
+        int pollHz;
+        double busyShare;
+    };
+    const Case cases[] = {{125, 0.03}, {125, 0.08}, {1000, 0.08}, {4000, 0.08}};
+    for (const Case& c : cases) {
+        for (uint32_t seed = 1; seed <= 5; ++seed) {
+            TypingModel model;
+            model.pollHz = c.pollHz;
+            model.jitterUs = c.pollHz >= 4000 ? 10 : 60;
+            model.busyShare = c.busyShare;
+            model.busyUs = 0.5e6 / c.pollHz;
+            model.seed = seed;
+            const KeyRateReading r = ReadKeyRate(Typed(model)->gaps());
+            SCOPED_TRACE(std::to_string(c.pollHz) + " Hz, busy " + std::to_string(c.busyShare) + ", seed " +
+                         std::to_string(seed));
+            EXPECT_NE(r.kind, KeyRateKind::kNotEnough);
+            if (r.kind == KeyRateKind::kFound) {
+                EXPECT_EQ(r.rateHz, c.pollHz);
+            }
+        }
+    }
+}
+
 TEST(KeyRate, JitterLargerThanThePollIsUnclear) {
     struct Case {
         int pollHz;

@@ -74,7 +74,8 @@ std::vector<TypedEvent> Type(const TypingModel& model) {
     double previousReport = -1, stamp = 0;
     for (const auto& [report, c] : sent) {
         if (report != previousReport) {
-            stamp = std::max(stamp, report + std::fabs(jitter(rng)));
+            const double busy = unit(rng) < model.busyShare ? model.busyUs * (0.8 + 0.4 * unit(rng)) : 0;
+            stamp = std::max(stamp, report + std::fabs(jitter(rng)) + busy);
             previousReport = report;
         } else {
             stamp += 3;

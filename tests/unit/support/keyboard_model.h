@@ -22,6 +22,8 @@ struct TypingModel {
     bool splitsChords = false;    // the board sends one new key per report
     double scanUs = 125;          // the board's matrix scan
     double jitterUs = 20;         // the host's stamp is late by |N(0, jitter)|
+    double busyShare = 0;         // reports the host hands over late, its thread busy ...
+    double busyUs = 0;            // ... by this much, give or take a fifth
     double driftPpm = 20;         // the board's clock against the counter's
     uint32_t seed = 1;
 };
