@@ -105,6 +105,8 @@ void MouseTestDialog::OnOK() {
 }
 
 void MouseTestDialog::OnCancel() {
+    // Exit clicked: the Report rate window goes with this one.
+    if (RateDialog::IsClickOn(Item(IDCANCEL))) rateWindow.CloseClicked();
     run.EndRun();
     Dialog::OnCancel();
 }
@@ -121,6 +123,7 @@ dialogkit::Reply MouseTestDialog::OnOpenRateAtStart(const dialogkit::Message&) {
 }
 
 dialogkit::Reply MouseTestDialog::OnSysCommand(const dialogkit::Message& m) {
+    if (RateDialog::IsCloseBoxClick(hwnd(), m.wParam, m.lParam)) rateWindow.CloseClicked();
     if ((m.wParam & 0xFFF0) == IDM_RATE) {
         rateWindow.Open(hwnd());
         return dialogkit::kHandled;

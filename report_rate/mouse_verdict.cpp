@@ -97,11 +97,12 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
 
 void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in) { in.diagnostics = f.RuleFigures(); }
 
-bool MouseUnitTested(const MouseVerdictInputs& in) {
+bool MouseUnitTested(const MouseVerdictInputs& in, uint64_t closingClicks) {
     if (in.wheelUp != 0 || in.wheelDown != 0) return true;
     if (in.strokeX >= kMinTestedStroke || in.strokeY >= kMinTestedStroke) return true;
-    for (uint64_t presses : in.presses) {
-        if (presses != 0) return true;
+    if (in.presses[0] > closingClicks) return true;  // Left
+    for (std::size_t b = 1; b < in.presses.size(); ++b) {
+        if (in.presses[b] != 0) return true;
     }
     return false;
 }

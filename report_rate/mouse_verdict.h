@@ -86,8 +86,10 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
 // each way along one axis. A move across the screen to the window's Close
 // goes one way, and tests nothing. A unit that tested nothing writes no
 // ledger row and leaves the exit code to the last unit tested.
+// `closingClicks`: left presses that closed the window (its Close button or
+// the caption's), made with whichever mouse, the unit's too: they test nothing.
 inline constexpr uint64_t kMinTestedStroke = 100;
-bool MouseUnitTested(const MouseVerdictInputs& in);
+bool MouseUnitTested(const MouseVerdictInputs& in, uint64_t closingClicks = 0);
 
 // The ledger's "Profile or buttons" field, e.g. "5 buttons; wheel; 1000 Hz"
 // or "2 buttons; no wheel".

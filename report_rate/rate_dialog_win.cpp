@@ -304,7 +304,35 @@ dialogkit::Reply RateDialog::OnLoadCancel(const dialogkit::Message&) {
     return dialogkit::kHandled;
 }
 
+bool RateDialog::IsCloseBoxClick(HWND window, WPARAM command, LPARAM point) {
+    // SC_CLOSE carries the cursor's screen position only when it was chosen
+    // with the mouse; from Alt+F4 or the keyboard lParam is 0 or has -1 in its
+    // high word. The position on the caption's Close box tells the box's click
+    // from the window menu's Close item (which its opening click precedes).
+    if ((command & 0xFFF0) != SC_CLOSE || point == 0 || HIWORD(point) == 0xFFFF) return false;
+    return SendMessageW(window, WM_NCHITTEST, 0, point) == HTCLOSE;
+}
+
+bool RateDialog::IsClickOn(HWND button) {
+    // A button says BN_CLICKED for a click, Space, Enter and Esc alike. The
+    // position of the message being handled is on the button for a click
+    // (its WM_LBUTTONUP); Enter and Esc are still down while their
+    // WM_KEYDOWN is handled. Space over a hovered button is taken for a click.
+    if (button == nullptr) return false;
+    if (GetKeyState(VK_ESCAPE) < 0 || GetKeyState(VK_RETURN) < 0 || GetKeyState(VK_SPACE) < 0) return false;
+    const DWORD at = GetMessagePos();
+    const POINT point{static_cast<short>(LOWORD(at)), static_cast<short>(HIWORD(at))};
+    RECT rect{};
+    return GetWindowRect(button, &rect) && PtInRect(&rect, point);
+}
+
+void RateDialog::OnCancel() {
+    if (IsClickOn(Item(IDCANCEL))) verdict.CloseClicked();
+    Dialog::OnCancel();
+}
+
 dialogkit::Reply RateDialog::OnSysCommand(const dialogkit::Message& m) {
+    if (IsCloseBoxClick(hwnd(), m.wParam, m.lParam)) verdict.CloseClicked();
     if ((m.wParam & 0xFFF0) != IDM_DIAGNOSTICS) return dialogkit::kDefaultProcessing;
     diagnosticsWindow.Open(hwnd());
     return dialogkit::kHandled;

@@ -55,6 +55,13 @@ public:
     // when it never opened.
     std::string Summary() const;
     bool isOpen() const { return hwnd() != nullptr; }
+    // The window is closing by a left click, its own or its owner's: that
+    // press is no test of the unit.
+    void CloseClicked() { verdict.CloseClicked(); }
+    // Whether a WM_SYSCOMMAND is the caption's Close box clicked, and whether
+    // a button's BN_CLICKED came from a left click on it.
+    static bool IsCloseBoxClick(HWND window, WPARAM command, LPARAM point);
+    static bool IsClickOn(HWND button);
     // The last unit's outcome, for the exit code of /rate and /ledger.
     unit_verdict::ExitCode BenchExitCode() const { return verdict.ExitCode(); }
 
@@ -64,6 +71,7 @@ protected:
     bool OnInitDialog() override;
     // Enter completes the threshold's box; the window stays open.
     void OnOK() override;
+    void OnCancel() override;
 
 private:
     dialogkit::Reply OnTimer(const dialogkit::Message& m);

@@ -130,7 +130,8 @@ unit_verdict::Verdict RateVerdictPanel::Current() const {
 
 bool RateVerdictPanel::UnitTested() const {
     const RateView& view = host_.view();
-    return view.has() && MouseUnitTested(Inputs(view.Shown().Figures(host_.JudgedDevice(), host_.Now())));
+    return view.has() &&
+           MouseUnitTested(Inputs(view.Shown().Figures(host_.JudgedDevice(), host_.Now())), closingClicks_);
 }
 
 void RateVerdictPanel::UnitChanged() {
@@ -192,7 +193,7 @@ void RateVerdictPanel::EndUnit() {
     record.profileOrButtons = VerdictSettingsText(Settings());
     record.verdict = MouseVerdict(in, Settings(), diagnostics_.rules());
     record.counts = MouseLedgerCounts(in);
-    record.anythingTested = MouseUnitTested(in);
+    record.anythingTested = MouseUnitTested(in, closingClicks_);
     outcome_.UnitEnded(record.anythingTested, record.verdict.passed());
     if (!ledger_ || !record.anythingTested) return;
     lastWrittenVerdict_ = std::string(record.verdict.Word());

@@ -42,8 +42,11 @@ public:
     bool Owns(HWND control) const;
     void Colour(HDC dc) const;
 
-    // Whether the session tested anything of the unit judged.
+    // Whether the session tested anything of the unit judged; the click that
+    // closes the window, once said, is not counted.
     bool UnitTested() const;
+    // The window closes by a left click (a Close button, the caption's Close).
+    void CloseClicked() { closingClicks_ = 1; }
     // The Unit box's text as typed or scanned, and its completion (Enter,
     // Tab, the box losing the focus): the one rule of UnitIdFlow.
     void UnitChanged();
@@ -79,6 +82,7 @@ private:
     unit_verdict::BenchOutcome outcome_;
     HFONT font_ = nullptr;  // the window's font, large and bold
     bool passed_ = false;
+    uint64_t closingClicks_ = 0;
     std::string shownVerdict_, shownReasons_;
 };
 

@@ -10,11 +10,13 @@ import os
 import time
 
 from harness import Failure
-from test_trackmere_rate import (CORNER, MESSAGE, REPORTS, REVERSALS, STATUS, TITLE, WHEEL_DOWN, WHEEL_UP, mouse,
+from test_trackmere_rate import (CORNER, MESSAGE, RATE, REPORTS, REVERSALS, STATUS, TITLE, WHEEL_DOWN, WHEEL_UP, mouse,
                                  rate_window, summary, wait_reports, win_path)
 
 NEXT_UNIT, UNIT, VERDICT, REASONS = 1304, 1303, 1305, 1306
 EM_GETSEL = 0x00B0
+IDCANCEL = 2
+WM_NCHITTEST, HTCLOSE = 0x0084, 20
 VERDICT_GROUP, NO_WHEEL = 1310, 1301
 
 # usButtonFlags: Left, Right, Middle, X1, X2 down (up is the next bit).
@@ -228,6 +230,63 @@ def test_closing_after_next_unit_with_nothing_tested_keeps_the_last_unit(t):
         raise Failure(f"the summary at close says {verdict}, not the passed unit's PASS")
     if app.proc.returncode != 0:
         raise Failure(f"exit code {app.proc.returncode}, not 0 (the last unit tested passed)")
+
+
+def close_box(view):
+    """The screen point at the middle of `view`'s caption Close box, found by
+    asking the window itself what each point of its top right corner is."""
+    x0, y0, w, _ = view.window()["rect"]
+    hits = [(x, y) for y in range(y0, y0 + 40) for x in range(x0 + w - 1, x0 + w - 60, -1)
+            if view.send(0, WM_NCHITTEST, 0, (y << 16) | x) == HTCLOSE]
+    if not hits:
+        raise Failure(f"no Close box in the top right corner of {view.title}")
+    xs, ys = [x for x, _ in hits], [y for _, y in hits]
+    return (min(xs) + max(xs)) // 2, (min(ys) + max(ys)) // 2
+
+
+def middle(rect):
+    x, y, w, h = rect
+    return x + w // 2, y + h // 2
+
+
+def test_the_click_that_closes_after_next_unit_tests_nothing(t):
+    """The last unit passes; "Next unit", then one left click (SendInput, so that
+    the reader sees the press) that closes, each way: that click tests nothing,
+    so no second row, and the exit code is the passed unit's."""
+    ways = (
+        ("the Report rate window's Close button", True, lambda app, rate: middle(rate.state(IDCANCEL)["rect"])),
+        ("the Report rate window's Close box", True, lambda app, rate: close_box(rate)),
+        ("the main window's Exit", False, lambda app, rate: middle(app.state(IDCANCEL)["rect"])),
+        ("the main window's Close box", False, lambda app, rate: close_box(app)),
+    )
+    for n, (way, rate_only, where) in enumerate(ways):
+        ledger = os.path.join(t.dir, f"click ledger {n}.csv")
+        log = os.path.join(t.dir, "passing unit.csv")
+        write_log(log)
+        app = t.start("Trackmere.exe", TITLE, args=("/load", win_path(log), "/unit", "SN-1", "/ledger",
+                                                    win_path(ledger)))
+        rate = rate_window(t, app, live=False)
+        rate.expect_text(VERDICT, "PASS")
+        t.mouse_move_to(*CORNER)
+        rate.click(NEXT_UNIT)
+        rate.expect_text(STATUS, "Reading raw input from every mouse.", timeout=20)
+        if not rate_only:
+            # The owned window stays above the main one: out of the way of its Exit and Close box.
+            _, _, w, h = rate.window()["rect"]
+            t.wintest("place", RATE, 1600 - w, 1200 - h, w, h)
+            rate.idle()
+        with t.step(f"a left click on {way}"):
+            t.wintest("cursor", *where(app, rate))
+            mouse(t, "click", 1, 50)
+            t.wintest("gone", RATE, 10000, timeout=15)
+        if rate_only:
+            app.close()
+        else:
+            app.expect_exit()
+        if ledger_units(ledger) != [("SN-1", "PASS")]:
+            raise Failure(f"{way}: rows {ledger_units(ledger)}")
+        if app.proc.returncode != 0:
+            raise Failure(f"{way}: exit code {app.proc.returncode}, not 0 (the last unit tested passed)")
 
 
 def test_a_notch_up_then_one_down_is_no_reversal(t):

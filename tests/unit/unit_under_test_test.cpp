@@ -105,21 +105,32 @@ TEST(UnitUnderTest, TestedOnlyAfterAButtonANotchOrAStrokeThereAndBack) {
     const struct {
         const char* what;
         std::vector<Report> reports;
+        uint64_t closingClicks;
         bool tested;
     } cases[] = {
-        {"nothing", {}, false},
-        {"a move across the screen to Close", Join({Strokes(kUnit, 400, 3, -2), Strokes(kUnit, 5, -2, 1)}), false},
-        {"a stroke there and back", Join({Strokes(kUnit, 50, 2, 0), Strokes(kUnit, 50, -2, 0)}), true},
-        {"99 counts back", Join({Strokes(kUnit, 50, 0, 4), Strokes(kUnit, 33, 0, -3)}), false},
-        {"a press", {{kUnit, 0, 0, kRiLeftDown}}, true},
-        {"a notch", {{kUnit, 0, 0, kRiWheel, -120}}, true},
+        {"nothing", {}, 0, false},
+        {"a move across the screen to Close", Join({Strokes(kUnit, 400, 3, -2), Strokes(kUnit, 5, -2, 1)}), 0, false},
+        {"a stroke there and back", Join({Strokes(kUnit, 50, 2, 0), Strokes(kUnit, 50, -2, 0)}), 0, true},
+        {"99 counts back", Join({Strokes(kUnit, 50, 0, 4), Strokes(kUnit, 33, 0, -3)}), 0, false},
+        {"a press", {{kUnit, 0, 0, kRiLeftDown}}, 0, true},
+        {"a notch", {{kUnit, 0, 0, kRiWheel, -120}}, 0, true},
+        // The left press that closes the window, with the unit itself.
+        {"the move to Close and its click",
+         Join({Strokes(kUnit, 400, 3, -2), {{kUnit, 0, 0, kRiLeftDown}, {kUnit, 0, 0, kRiLeftUp}}}), 1, false},
+        {"a closing click with another mouse", {}, 1, false},
+        {"a left press and the closing click",
+         {{kUnit, 0, 0, kRiLeftDown}, {kUnit, 0, 0, kRiLeftUp}, {kUnit, 0, 0, kRiLeftDown}}, 1, true},
+        {"a right press and the closing click", {{kUnit, 0, 0, kRiRightDown}, {kUnit, 0, 0, kRiLeftDown}}, 1, true},
+        {"a notch and the closing click", {{kUnit, 0, 0, kRiWheel, 120}, {kUnit, 0, 0, kRiLeftDown}}, 1, true},
+        {"a stroke and the closing click",
+         Join({Strokes(kUnit, 50, 2, 0), Strokes(kUnit, 50, -2, 0), {{kUnit, 0, 0, kRiLeftDown}}}), 1, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         RateAnalysis analysis(kFrequency);
         Feed(analysis, c.reports);
         const RateFigures f = analysis.Figures(JudgedDevice(analysis, kUnitUnderTestChoice), 0);
-        EXPECT_EQ(MouseUnitTested(VerdictInputsFromFigures(f, true)), c.tested);
+        EXPECT_EQ(MouseUnitTested(VerdictInputsFromFigures(f, true), c.closingClicks), c.tested);
     }
 }
 

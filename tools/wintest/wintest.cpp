@@ -54,6 +54,8 @@
 //   mouse press BUTTON HOLD_MS GAP_MS   BUTTON 1 left, 2 right, 3 middle,
 //                                   4 X1, 5 X2: down, HOLD_MS, up, GAP_MS,
 //                                   down, HOLD_MS, up
+//   mouse click BUTTON HOLD_MS      one press: down, HOLD_MS, up, where the
+//                                   cursor is
 //                                   (each answers with the events sent, the
 //                                   seconds they took and, for move and wheel,
 //                                   the rate without the first 100 ms of
@@ -932,7 +934,7 @@ std::string CmdMouse(const Args& a) {
       }
       ++sent;
     }
-  } else if (what == L"press") {
+  } else if (what == L"press" || what == L"click") {
     static const DWORD kDown[] = {MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_RIGHTDOWN, MOUSEEVENTF_MIDDLEDOWN,
                                   MOUSEEVENTF_XDOWN, MOUSEEVENTF_XDOWN};
     static const DWORD kUp[] = {MOUSEEVENTF_LEFTUP, MOUSEEVENTF_RIGHTUP, MOUSEEVENTF_MIDDLEUP, MOUSEEVENTF_XUP,
@@ -947,13 +949,15 @@ std::string CmdMouse(const Args& a) {
       sent += SendMouse(kDown[b], 0, 0, x);
       pacer.WaitMs(hold);
       sent += SendMouse(kUp[b], 0, 0, x);
-      pacer.WaitMs(gap);
-      sent += SendMouse(kDown[b], 0, 0, x);
-      pacer.WaitMs(hold);
-      sent += SendMouse(kUp[b], 0, 0, x);
+      if (what == L"press") {
+        pacer.WaitMs(gap);
+        sent += SendMouse(kDown[b], 0, 0, x);
+        pacer.WaitMs(hold);
+        sent += SendMouse(kUp[b], 0, 0, x);
+      }
     }
   } else {
-    error = "mouse move|wheel|press ...";
+    error = "mouse move|wheel|press|click ...";
   }
   const double seconds = pacer.Seconds();
   SetThreadPriority(GetCurrentThread(), oldPriority);
