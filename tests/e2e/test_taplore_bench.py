@@ -17,6 +17,7 @@ from test_taplore_timing import (COPY, EXE, IDOK, SAVE, TIMING_TITLE, TITLE, foc
                                  open_timing_window, parse_report, save_dialog)
 
 PROFILE, PROFILE_FILE, LEARN, TESTED = 1114, 1115, 1116, 1118
+HELD_NOW = 1104
 VERDICT, REASONS, UNIT, NEXT_UNIT, BENCH_STATUS = 1119, 1120, 1122, 1123, 1124
 COUNT = 1006
 CB_GETCURSEL = 0x0147
@@ -164,6 +165,9 @@ def test_the_ledger_holds_one_row_per_unit(t):
             focus_keyboard_window(t, app)
             app.x_key(*keys)
             window.expect_text(TESTED, f"{len(keys)} / 104")
+            # Every release in too (the main count takes a release as well),
+            # before the unit ends: on a busy machine the last one comes later.
+            window.expect_text(HELD_NOW, "0")
             if number < len(units) - 1:
                 t.wintest("activate", TIMING_TITLE)
                 window.click(NEXT_UNIT)
