@@ -674,16 +674,8 @@ TEST(RateDiagnostics, MadeUpLogsGiveTheirExpectedLines) {
 
         // /load and /rate: the analysis of the loaded log gives them after
         // the summary's other lines.
-        size_t offset = 0;
         LogLoadProgress progress;
-        const LoadedLog loaded = LoadCsvLog(
-            [&](char* data, size_t size) -> int64_t {
-                const size_t n = std::min(size, csv.size() - offset);
-                std::copy_n(csv.data() + offset, n, data);
-                offset += n;
-                return static_cast<int64_t>(n);
-            },
-            kDefaultBounceMs, progress);
+        const LoadedLog loaded = LoadCsvLog(testing::TextSource(csv), kDefaultBounceMs, progress);
         ASSERT_EQ(loaded.end, LogLoadEnd::Loaded);
         const DiagnosticFigures figures = loaded.analysis->Diagnostics(0);
         const std::string summary = FormatSummary(

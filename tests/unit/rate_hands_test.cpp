@@ -303,16 +303,9 @@ TEST(RateHands, FiguresOfACompletedStreamDoNotDependOnTheOrder) {
 // ------------------------------------------------------------ the log
 
 std::unique_ptr<RateAnalysis> LoadText(const std::string& csv, double passInches = 0) {
-    size_t offset = 0;
     LogLoadProgress progress;
-    LoadedLog loaded = LoadCsvLog(
-        [&](char* data, size_t size) -> int64_t {
-            const size_t n = std::min(size, csv.size() - offset);
-            std::copy_n(csv.data() + offset, n, data);
-            offset += n;
-            return static_cast<int64_t>(n);
-        },
-        kDefaultBounceMs, progress, size_t{1} << 16, kDefaultRingCapacity, passInches);
+    LoadedLog loaded = LoadCsvLog(testing::TextSource(csv), kDefaultBounceMs, progress, size_t{1} << 16,
+                                  kDefaultRingCapacity, passInches);
     return std::move(loaded.analysis);
 }
 

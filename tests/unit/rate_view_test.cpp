@@ -9,6 +9,7 @@
 
 #include "rate_log.h"
 #include "rate_view.h"
+#include "test_files.h"
 #include "trackmere_resource.h"
 
 namespace mouse_tester {
@@ -74,16 +75,8 @@ TEST(RateView, ACutOfALongLogUsesAllItsRows) {
     std::string csv = "long log\r\n800\r\nxCount,yCount,Time (ms),buttonflags\r\n";
     for (int i = 0; i < kRows; ++i) csv += "1,0," + std::to_string(i) + ",0\r\n";
     auto load = [&](size_t ringCapacity) {
-        size_t offset = 0;
         LogLoadProgress progress;
-        LoadedLog loaded = LoadCsvLog(
-            [&](char* data, size_t size) -> int64_t {
-                const size_t n = std::min(size, csv.size() - offset);
-                std::copy_n(csv.data() + offset, n, data);
-                offset += n;
-                return static_cast<int64_t>(n);
-            },
-            30, progress, size_t{1} << 16, ringCapacity);
+        LoadedLog loaded = LoadCsvLog(testing::TextSource(csv), 30, progress, size_t{1} << 16, ringCapacity);
         return std::move(loaded.analysis);
     };
     const struct {

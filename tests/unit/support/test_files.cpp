@@ -1,5 +1,6 @@
 #include "test_files.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -10,6 +11,15 @@ std::string ReadFile(const std::string& path) {
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+LogSource TextSource(const std::string& text) {
+    return [&text, offset = size_t{0}](char* data, size_t size) mutable -> int64_t {
+        const size_t n = std::min(size, text.size() - offset);
+        std::copy_n(text.data() + offset, n, data);
+        offset += n;
+        return static_cast<int64_t>(n);
+    };
 }
 
 }  // namespace mouse_tester::testing
