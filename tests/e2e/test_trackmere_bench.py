@@ -254,13 +254,13 @@ def test_the_click_that_closes_after_next_unit_tests_nothing(t):
     the reader sees the press) that closes, each way: that click tests nothing,
     so no second row, and the exit code is the passed unit's."""
     ways = (
-        ("the Report rate window's Close button", True, lambda app, rate: middle(rate.state(IDCANCEL)["rect"])),
-        ("the Report rate window's Close box", True, lambda app, rate: close_box(rate)),
+        ("the Report rate window's Close button", lambda rate: middle(rate.state(IDCANCEL)["rect"])),
+        ("the Report rate window's Close box", close_box),
         # The main window's Exit and Close box take the same rule (the unit
         # tests'); clicked here they were not reliable under Wine on a loaded
         # two-core machine (tests/e2e/README.md), so they are not in the table.
     )
-    for n, (way, rate_only, where) in enumerate(ways):
+    for n, (way, where) in enumerate(ways):
         ledger = os.path.join(t.dir, f"click ledger {n}.csv")
         log = os.path.join(t.dir, "passing unit.csv")
         write_log(log)
@@ -271,19 +271,11 @@ def test_the_click_that_closes_after_next_unit_tests_nothing(t):
         t.mouse_move_to(*CORNER)
         rate.click(NEXT_UNIT)
         rate.expect_text(STATUS, "Reading raw input from every mouse.", timeout=20)
-        if not rate_only:
-            # The owned window stays above the main one: out of the way of its Exit and Close box.
-            _, _, w, h = rate.window()["rect"]
-            t.wintest("place", RATE, 1600 - w, 1200 - h, w, h)
-            rate.idle()
         with t.step(f"a left click on {way}"):
-            t.wintest("cursor", *where(app, rate))
+            t.wintest("cursor", *where(rate))
             mouse(t, "click", 1, 50)
             t.wintest("gone", RATE, 10000, timeout=15)
-        if rate_only:
-            app.close()
-        else:
-            app.expect_exit()
+        app.close()
         if ledger_units(ledger) != [("SN-1", "PASS")]:
             raise Failure(f"{way}: rows {ledger_units(ledger)}")
         if app.proc.returncode != 0:
