@@ -190,6 +190,7 @@ void RateVerdictPanel::EndUnit() {
     record.toolVersion = ToolVersion();
     record.unit = ids_.EndUnit();
     record.layoutOrDevice = host_.JudgedName();
+    record.device = record.layoutOrDevice;  // the device JudgedDevice(analysis, choice) gives
     record.profileOrButtons = VerdictSettingsText(Settings());
     record.verdict = MouseVerdict(in, Settings(), diagnostics_.rules());
     record.counts = MouseLedgerCounts(in);

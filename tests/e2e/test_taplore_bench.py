@@ -186,13 +186,16 @@ def test_the_ledger_holds_one_row_per_unit(t):
                            "Verdict", "Reasons"], rows[0]
     assert rows[0][8:14] == ["Keys tested", "Keys in profile", "Chattering keys", "Phantom releases",
                              "Judged layout", "Layout set or followed"], rows[0]
-    assert rows[0][14:] == ["Report rate Hz", "Rate gaps", "Chords", "Split chords"], rows[0]
+    assert rows[0][14:] == ["Report rate Hz", "Rate gaps", "Chords", "Split chords", "Device", "Reason codes",
+                            "Station"], rows[0]
     assert [r[3] for r in rows[1:]] == [u for u, _ in units], rows
     for row, (unit, keys) in zip(rows[1:], units):
         assert row[1] == "Taplore" and row[4] == "US" and row[5] == "Full size", row
         assert row[6] == "FAIL" and row[7] == f"{104 - len(keys)} keys untested", row
         assert row[8:14] == [str(len(keys)), "104", "0", "0", "US", "followed"], row
         assert row[14] == "not enough" and row[15].isdigit(), row
+        # No device named; the code of "keys untested"; the computer's name.
+        assert row[18] == "" and row[19] == "untested" and row[20] != "", row
     assert app.proc.returncode == 1, "the last unit failed"
 
 

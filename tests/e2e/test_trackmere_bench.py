@@ -112,9 +112,9 @@ def test_the_ledger_holds_a_row_per_unit(t):
     app.close()  # SN-3 ends with the program
     code = app.proc.returncode
     rows = list(csv.reader(io.StringIO(open(ledger, encoding="utf-8", newline="").read(), newline="")))
-    header = rows[0][:8] + rows[0][-3:]
+    header = rows[0][:8] + rows[0][-6:]
     if header != ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons", "Verdict",
-                  "Reasons", "Travel x", "Travel y", "Lost reports"]:
+                  "Reasons", "Travel x", "Travel y", "Lost reports", "Device", "Reason codes", "Station"]:
         raise Failure(f"header {rows[0]}")
     got = [(r[1], r[3], r[5], r[6]) for r in rows[1:]]
     want = [("Trackmere", "SN-1", "5 buttons; no wheel", "PASS"),
@@ -124,6 +124,12 @@ def test_the_ledger_holds_a_row_per_unit(t):
         raise Failure(f"rows {got}, not {want}")
     if "5 buttons untested" not in rows[3][7]:
         raise Failure(f"SN-3's reasons: {rows[3][7]!r}")
+    # The device judged, each reason's code and the station, in the last columns.
+    for row in rows[1:]:
+        if row[-3] != row[4] or not row[-1] or len(row[-2].split()) != len(row[7].split(", ") if row[7] else []):
+            raise Failure(f"last columns {row[-3:]} of {row}")
+    if not rows[3][-2].startswith("untested"):
+        raise Failure(f"SN-3's codes: {rows[3][-2]!r}")
     if code != 1:  # the last unit failed
         raise Failure(f"exit code {code}, not 1")
 

@@ -126,6 +126,47 @@ TEST(MouseVerdict, DiagnosticRulesReadTheDiagnosticsFigures) {
     }
 }
 
+// Each reason's code, in the reasons' order; and the words of each reason
+// read back to its code, as the station figures read rows written before
+// the codes were.
+TEST(MouseVerdict, EveryReasonCarriesItsCode) {
+    const struct {
+        const char* what;
+        void (*change)(MouseVerdictInputs&);
+        MouseVerdictSettings settings;
+        const char* codes;
+    } cases[] = {
+        {"clean", [](MouseVerdictInputs&) {}, {5, true, 1000}, ""},
+        {"everything at once",
+         [](MouseVerdictInputs& in) {
+             in = MouseVerdictInputs{};
+             in.bounces[1] = 1;
+             in.reversals = 2;
+             in.lostReports = 40;
+             in.diagnostics.holesPercent = 2.5;
+             in.diagnostics.skippedPolls = 4;
+             in.diagnostics.clicksWithMotion = 2;
+             in.diagnostics.missingPercent = 3;
+         },
+         {5, true, 1000},
+         "untested bounce wheel wheel wheel axis axis rate missing holes skipped missing click-motion"},
+        {"rate reasons", [](MouseVerdictInputs& in) { in.rateReached = false; }, {5, true, 1000}, "rate"},
+        {"no rate fits", [](MouseVerdictInputs& in) { in.rateFits = false; }, {5, true, 1000}, "rate"},
+        {"another nominal", [](MouseVerdictInputs& in) { in.nominalHz = 500; }, {5, true, 1000}, "rate"},
+    };
+    for (const auto& c : cases) {
+        MouseVerdictInputs in = Clean();
+        c.change(in);
+        const unit_verdict::Verdict verdict = MouseVerdict(in, c.settings, DiagnosticRules{true, true, true});
+        EXPECT_EQ(verdict.CodesText(), c.codes) << c.what;
+        ASSERT_EQ(verdict.codes().size(), verdict.reasons().size()) << c.what;
+        for (std::size_t i = 0; i < verdict.reasons().size(); ++i) {
+            EXPECT_EQ(unit_verdict::CodeOfReasonText(verdict.reasons()[i]), verdict.codes()[i].text())
+                << verdict.reasons()[i];
+        }
+    }
+}
+
 TEST(MouseVerdict, WhatTheLedgerGetsOfAUnit) {
     EXPECT_FALSE(MouseUnitTested(MouseVerdictInputs{}));
     MouseVerdictInputs pressedOnly;

@@ -34,14 +34,14 @@ TEST(Verdict, WordsTheReasonsThatApplyInOrder) {
     };
     for (const CountedCase& c : cases) {
         Verdict verdict;
-        verdict.Count(c.counts[0], "key untested", "keys untested")
-            .Count(c.counts[1], "key chatters", "keys chatter")
-            .Count(c.counts[2], "phantom release", "phantom releases");
+        verdict.Count(reason::kUntested, c.counts[0], "key untested", "keys untested")
+            .Count(reason::kChatter, c.counts[1], "key chatters", "keys chatter")
+            .Count(reason::kPhantom, c.counts[2], "phantom release", "phantom releases");
         EXPECT_EQ(verdict.Line(), c.line);
         EXPECT_EQ(verdict.Word(), verdict.passed() ? "PASS" : "FAIL") << c.line;
     }
     Verdict worded;
-    worded.Add("wheel up untested").Count(3, "report lost", "reports lost");
+    worded.Add(reason::kWheel, "wheel up untested").Count(reason::kMissing, 3, "report lost", "reports lost");
     EXPECT_EQ(worded.Text(), "FAIL (wheel up untested, 3 reports lost)");
     EXPECT_EQ(worded.ReasonsText(), "wheel up untested, 3 reports lost");
 }
@@ -162,8 +162,8 @@ UnitRecord Record(std::string unit, std::vector<uint64_t> untested = {}) {
     record.unit = std::move(unit);
     record.layoutOrDevice = "US";
     record.profileOrButtons = "Tenkeyless";
-    for (uint64_t count : untested) record.verdict.Count(count, "key untested", "keys untested");
-    record.verdict.Count(0, "key chatters", "keys chatter");
+    for (uint64_t count : untested) record.verdict.Count(reason::kUntested, count, "key untested", "keys untested");
+    record.verdict.Count(reason::kChatter, 0, "key chatters", "keys chatter");
     record.counts = {{"Keys tested", "87"}, {"Keys in profile", "87"}};
     record.anythingTested = true;
     return record;
@@ -172,24 +172,24 @@ UnitRecord Record(std::string unit, std::vector<uint64_t> untested = {}) {
 TEST(Ledger, HeaderAndRowsAreCsvWithCrLf) {
     EXPECT_EQ(LedgerHeader(Record("")),
               "Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,Keys tested,"
-              "Keys in profile\r\n");
+              "Keys in profile,Device,Reason codes,Station\r\n");
     const struct {
         std::string unit;
         std::vector<uint64_t> untested;
         const char* row;
     } cases[] = {
-        {"SN-1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN-1,US,Tenkeyless,PASS,,87,87\r\n"},
-        {"", {2}, "2026-12-16 09:05:07,Taplore,1.4.0.0,,US,Tenkeyless,FAIL,2 keys untested,87,87\r\n"},
+        {"SN-1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN-1,US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"", {2}, "2026-12-16 09:05:07,Taplore,1.4.0.0,,US,Tenkeyless,FAIL,2 keys untested,87,87,,untested,\r\n"},
         {"A,B", {1, 3},
-         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"A,B\",US,Tenkeyless,FAIL,\"1 key untested, 3 keys untested\",87,87\r\n"},
-        {"12\" panel", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,\"12\"\" panel\",US,Tenkeyless,PASS,,87,87\r\n"},
+         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"A,B\",US,Tenkeyless,FAIL,\"1 key untested, 3 keys untested\",87,87,,untested untested,\r\n"},
+        {"12\" panel", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,\"12\"\" panel\",US,Tenkeyless,PASS,,87,87,,,\r\n"},
         // A cell a spreadsheet would run as a formula is written as text.
         {"=HYPERLINK(\"http://x\",\"y\")", {},
-         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",US,Tenkeyless,PASS,,87,87\r\n"},
-        {"+1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'+1,US,Tenkeyless,PASS,,87,87\r\n"},
-        {"-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'-2,US,Tenkeyless,PASS,,87,87\r\n"},
-        {"@SUM(A1)", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'@SUM(A1),US,Tenkeyless,PASS,,87,87\r\n"},
-        {"SN=1-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN=1-2,US,Tenkeyless,PASS,,87,87\r\n"},
+         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"+1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'+1,US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'-2,US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"@SUM(A1)", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'@SUM(A1),US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"SN=1-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN=1-2,US,Tenkeyless,PASS,,87,87,,,\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(LedgerRow(Record(c.unit, c.untested)), c.row) << c.unit;
     const struct {
@@ -207,7 +207,15 @@ TEST(Ledger, HeaderAndRowsAreCsvWithCrLf) {
     // A device's name is a text cell too.
     UnitRecord record = Record("U1");
     record.layoutOrDevice = "=cmd|' /C calc'!A0";
-    EXPECT_EQ(LedgerRow(record), "2026-12-16 09:05:07,Taplore,1.4.0.0,U1,'=cmd|' /C calc'!A0,Tenkeyless,PASS,,87,87\r\n");
+    EXPECT_EQ(LedgerRow(record), "2026-12-16 09:05:07,Taplore,1.4.0.0,U1,'=cmd|' /C calc'!A0,Tenkeyless,PASS,,87,87,,,\r\n");
+    // The last columns: the device judged and the station are text cells; the
+    // codes, one a reason in the reasons' order.
+    record = Record("U2", {1});
+    record.verdict.Add(reason::kPhantom, "1 phantom release");
+    record.device = "-Mouse";
+    record.station = "BENCH-2";
+    EXPECT_EQ(LedgerRow(record), "2026-12-16 09:05:07,Taplore,1.4.0.0,U2,US,Tenkeyless,FAIL,"
+                                 "\"1 key untested, 1 phantom release\",87,87,'-Mouse,untested phantom,BENCH-2\r\n");
 }
 
 // A ledger file and the calls made on it. Each call may be scripted to come

@@ -85,7 +85,7 @@ int main() {
         record.unit = unit_verdict::CleanUnitId(tag + "-" + std::to_string(i));
         record.layoutOrDevice = "US";
         record.profileOrButtons = "Full size";
-        record.verdict.Count(static_cast<uint64_t>(i % 3), "key untested", "keys untested");
+        record.verdict.Count(unit_verdict::reason::kUntested, static_cast<uint64_t>(i % 3), "key untested", "keys untested");
         record.counts = {{"Keys tested", std::to_string(104 - i % 3)}, {"Keys in profile", "104"}};
         record.anythingTested = true;
         const unit_verdict::AppendResult result = unit_verdict::AppendToLedgerFile(writer, ledger, record);
