@@ -10,6 +10,7 @@
 #include "key_profile.h"
 #include "key_report.h"
 #include "keyboard_layout.h"
+#include "station_figures.h"
 
 namespace keyboard_tester {
 namespace {
@@ -380,6 +381,9 @@ TEST(KeyProfile, TheLedgerRowOfAUnit) {
               "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-7,UK,Tenkeyless,FAIL,\"87 keys untested, 1 key chatters\",1,88,1,0,"
               "UK,followed,not enough,0,0,,,untested chatter,\r\n");
     EXPECT_TRUE(record.anythingTested);
+    // The station figures find Device, Reason codes and Station after this many counts.
+    EXPECT_EQ(unit_verdict::kLedgerCountColumns[0].tool, "Taplore");
+    EXPECT_EQ(record.counts.size(), unit_verdict::kLedgerCountColumns[0].counts);
     // A layout set for the unit: the picture's layout stays in its column,
     // the keys are the set layout's.
     KeyProfile jp{KeyProfileKind::kTenkeyless};

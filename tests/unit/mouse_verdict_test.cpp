@@ -7,6 +7,7 @@
 
 #include "mouse_verdict.h"
 #include "rate_options.h"
+#include "station_figures.h"
 
 namespace mouse_tester {
 namespace {
@@ -168,6 +169,9 @@ TEST(MouseVerdict, EveryReasonCarriesItsCode) {
 }
 
 TEST(MouseVerdict, WhatTheLedgerGetsOfAUnit) {
+    // The station figures find Device, Reason codes and Station after this many counts.
+    EXPECT_EQ(unit_verdict::kLedgerCountColumns[1].tool, "Trackmere");
+    EXPECT_EQ(MouseLedgerCounts(Clean()).size(), unit_verdict::kLedgerCountColumns[1].counts);
     EXPECT_FALSE(MouseUnitTested(MouseVerdictInputs{}));
     MouseVerdictInputs pressedOnly;
     pressedOnly.presses[3] = 1;
