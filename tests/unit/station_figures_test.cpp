@@ -3,9 +3,12 @@
 // small ledgers whose figures are counted by hand.
 #include <gtest/gtest.h>
 
+#include <deque>
+#include <map>
 #include <string>
 #include <vector>
 
+#include "station_command.h"
 #include "station_figures.h"
 
 namespace unit_verdict {
@@ -189,6 +192,100 @@ TEST(StationFigures, FirstAndLastTestByTimeThenByTheFilesOrder) {
     }
     EXPECT_EQ(YieldText(0, 0), "none (no units)");
     EXPECT_EQ(YieldText(19, kFewUnits), "19 of 20 (95.00 %)");
+}
+
+}  // namespace
+}  // namespace unit_verdict
+
+namespace unit_verdict {
+namespace {
+
+// Files in memory, each read giving the next of its scripted outcomes; the
+// clock moves with the pauses.
+class FakeStationHost : public StationHost {
+public:
+    std::map<std::wstring, std::string> files;
+    std::deque<StationIo> reads;  // before the file's own outcome
+    bool writable = true;
+    std::vector<std::string> told;
+    int64_t now = 0;
+
+    StationIo Read(const std::wstring& path, std::string& bytes) override {
+        if (!reads.empty()) {
+            const StationIo io = reads.front();
+            reads.pop_front();
+            if (io != StationIo::kDone) return io;
+        }
+        const auto found = files.find(path);
+        if (found == files.end()) return StationIo::kFailed;
+        bytes = found->second;
+        return StationIo::kDone;
+    }
+    bool Write(const std::wstring& path, const std::string& text) override {
+        if (writable) files[path] = text;
+        return writable;
+    }
+    std::string LastErrorText() const override { return "the reason (error 5)"; }
+    void Tell(const std::string& line) override { told.push_back(line); }
+    int64_t NowMs() override { return now; }
+    void SleepMs(int ms) override { now += ms; }
+};
+
+TEST(StationCommand, WritesTheFiguresOrSaysWhyNotWithExitCodeTwo) {
+    const std::string ledger = KeyRow("2027-01-03 09:00:00", "SN-1", "PASS", "", "", "B1");
+    const int busyTries = kStationReadRetryMs / kStationReadStepMs + 1;
+    const struct {
+        const char* what;
+        std::vector<std::wstring> args;
+        std::deque<StationIo> reads;
+        bool writable;
+        int code;
+        const char* out;   // the start of OUT's text; "" for no OUT
+        const char* told;  // the start of the line told; "" for none
+    } cases[] = {
+        {"figures", {L"/station", L"L.csv", L"out.txt"}, {}, true, 0, "Station figures\r\nRows read: 1\r\n", ""},
+        {"any case, after other switches", {L"/unit", L"X", L"-STATION", L"L.csv", L"out.txt"}, {}, true, 0,
+         "Station figures\r\n", ""},
+        {"held for a moment by a station appending", {L"/station", L"L.csv", L"out.txt"},
+         {StationIo::kBusy, StationIo::kBusy}, true, 0, "Station figures\r\n", ""},
+        {"held longer than the retries", {L"/station", L"L.csv", L"out.txt"},
+         std::deque<StationIo>(static_cast<std::size_t>(busyTries), StationIo::kBusy), true, 2,
+         "Error: cannot read the ledger: another program holds it (the reason (error 5))\r\n",
+         "Error: cannot read the ledger: another program holds it"},
+        {"no such ledger", {L"/station", L"none.csv", L"out.txt"}, {}, true, 2,
+         "Error: cannot read the ledger: the reason (error 5)\r\n", "Error: cannot read the ledger: the reason"},
+        {"OUT cannot be written", {L"/station", L"L.csv", L"out.txt"}, {}, false, 2, "",
+         "Error: cannot write the figures: the reason"},
+        {"no OUT", {L"/station", L"L.csv"}, {}, true, 2, "", "Error: /station needs a ledger and a file to write."},
+        {"a switch for a path", {L"/station", L"/ledger", L"out.txt"}, {}, true, 2, "", "Error: /station needs"},
+        {"OUT is the ledger", {L"/station", L"L.csv", L"l.CSV"}, {}, true, 2, "", "Error: /station writes its figures"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeStationHost host;
+        host.files[L"L.csv"] = ledger;
+        host.reads = c.reads;
+        host.writable = c.writable;
+        const StationCommand command = ParseStationCommand(c.args);
+        ASSERT_TRUE(command.asked);
+        EXPECT_EQ(RunStationCommand(host, command), c.code);
+        const auto out = host.files.find(L"out.txt");
+        if (*c.out == '\0') {
+            EXPECT_TRUE(out == host.files.end());
+        } else {
+            ASSERT_TRUE(out != host.files.end());
+            EXPECT_EQ(out->second.substr(0, std::string(c.out).size()), c.out);
+        }
+        if (*c.told == '\0') {
+            EXPECT_TRUE(host.told.empty());
+        } else {
+            ASSERT_EQ(host.told.size(), 1u);
+            EXPECT_EQ(host.told[0].substr(0, std::string(c.told).size()), c.told);
+        }
+    }
+    EXPECT_FALSE(ParseStationCommand({L"/ledger", L"L.csv", L"station"}).asked);
+    // A path that starts with '/' or '-' is a path still.
+    EXPECT_EQ(ParseStationCommand({L"/station", L"/tmp/l.csv", L"-1.txt"}).out, L"-1.txt");
 }
 
 }  // namespace
