@@ -156,13 +156,32 @@ LedgerRead ReadLedger(std::string_view bytes) {
 std::vector<StationGroup> ComputeStationFigures(const LedgerRead& ledger) {
     // A group: tool, then whether all days, the day, whether all stations, the station.
     using Key = std::tuple<std::string, bool, std::string, bool, std::string>;
-    std::map<Key, StationGroup> groups;
-    std::map<Key, std::map<std::string, uint64_t>> codeCounts;
-    const auto keysOf = [](const LedgerEntry& row) {
+    std::map<Key, std::size_t> index;  // into `groups`
+    std::vector<StationGroup> groups;
+    std::vector<std::vector<std::pair<std::string, uint64_t>>> codeCounts;  // a group's codes: a few
+    const auto groupOf = [&](Key key) {
+        const auto [found, added] = index.try_emplace(std::move(key), groups.size());
+        if (added) {
+            StationGroup g;
+            std::tie(g.tool, g.allDays, g.day, g.allStations, g.station) = found->first;
+            groups.push_back(std::move(g));
+            codeCounts.emplace_back();
+        }
+        return found->second;
+    };
+    // The four groups of each tool, day and station, found once for all its rows.
+    std::unordered_map<std::string, std::array<std::size_t, 4>> cells;
+    const auto cellOf = [&](const LedgerEntry& row) -> const std::array<std::size_t, 4>& {
         const std::string day = row.time.substr(0, 10);
-        return std::array<Key, 4>{Key{row.tool, true, "", true, ""}, Key{row.tool, false, day, true, ""},
-                                  Key{row.tool, true, "", false, row.station},
-                                  Key{row.tool, false, day, false, row.station}};
+        // The tool's length first: a tool's or a station's name may hold any character.
+        std::string id = std::to_string(row.tool.size()) + ':' + row.tool + day + row.station;
+        auto found = cells.find(id);
+        if (found != cells.end()) return found->second;
+        const std::array<std::size_t, 4> four = {groupOf({row.tool, true, "", true, ""}),
+                                                 groupOf({row.tool, false, day, true, ""}),
+                                                 groupOf({row.tool, true, "", false, row.station}),
+                                                 groupOf({row.tool, false, day, false, row.station})};
+        return cells.emplace(std::move(id), four).first->second;
     };
     // Each unit's first and last test, by time and then by the file's order.
     struct Unit {
@@ -172,17 +191,20 @@ std::vector<StationGroup> ComputeStationFigures(const LedgerRead& ledger) {
     std::vector<Unit> unnamed;
     for (std::size_t i = 0; i < ledger.rows.size(); ++i) {
         const LedgerEntry& row = ledger.rows[i];
-        for (const Key& key : keysOf(row)) {
-            StationGroup& g = groups[key];
-            ++g.tests;
+        for (std::size_t g : cellOf(row)) {
+            ++groups[g].tests;
             if (row.passed) continue;
-            ++g.failedTests;
-            std::map<std::string, uint64_t>& counts = codeCounts[key];
+            ++groups[g].failedTests;
             for (std::size_t c = 0; c < row.codes.size(); ++c) {
                 // A code once a row: two wheel reasons are one wheel fault.
-                if (std::find(row.codes.begin(), row.codes.begin() + static_cast<std::ptrdiff_t>(c), row.codes[c]) ==
-                    row.codes.begin() + static_cast<std::ptrdiff_t>(c)) {
-                    ++counts[row.codes[c]];
+                const auto begin = row.codes.begin(), at = begin + static_cast<std::ptrdiff_t>(c);
+                if (std::find(begin, at, *at) != at) continue;
+                auto& counts = codeCounts[g];
+                const auto known = std::find_if(counts.begin(), counts.end(), [&](const auto& n) { return n.first == *at; });
+                if (known != counts.end()) {
+                    ++known->second;
+                } else {
+                    counts.emplace_back(*at, 1);
                 }
             }
         }
@@ -190,10 +212,7 @@ std::vector<StationGroup> ComputeStationFigures(const LedgerRead& ledger) {
             unnamed.push_back({i, i});
             continue;
         }
-        std::string id = row.tool;
-        id += '\n';  // no ID holds a control character
-        id += row.unit;
-        const auto [found, added] = units.try_emplace(std::move(id), Unit{i, i});
+        const auto [found, added] = units.try_emplace(std::to_string(row.tool.size()) + ':' + row.tool + row.unit, Unit{i, i});
         if (added) continue;
         Unit& u = found->second;
         if (row.time < ledger.rows[u.first].time) u.first = i;
@@ -201,43 +220,35 @@ std::vector<StationGroup> ComputeStationFigures(const LedgerRead& ledger) {
     }
     const auto count = [&](const Unit& u) {
         const LedgerEntry& first = ledger.rows[u.first];
-        for (const Key& key : keysOf(first)) {
-            StationGroup& g = groups[key];
-            ++g.units;
-            if (first.passed) ++g.firstPass;
-            if (ledger.rows[u.last].passed) ++g.finalPass;
+        for (std::size_t g : cellOf(first)) {
+            ++groups[g].units;
+            if (first.passed) ++groups[g].firstPass;
+            if (ledger.rows[u.last].passed) ++groups[g].finalPass;
         }
     };
     for (const auto& [id, u] : units) count(u);
     for (const Unit& u : unnamed) count(u);
 
-    std::vector<StationGroup> out;
-    out.reserve(groups.size());
-    for (auto& [key, g] : groups) {
-        g.tool = std::get<0>(key);
-        g.allDays = std::get<1>(key);
-        g.day = std::get<2>(key);
-        g.allStations = std::get<3>(key);
-        g.station = std::get<4>(key);
-        uint64_t total = 0;
-        for (const auto& [code, n] : codeCounts[key]) {
-            g.pareto.push_back({code, n, 0, 0});
-            total += n;
+    for (std::size_t g = 0; g < groups.size(); ++g) {
+        auto& counts = codeCounts[g];
+        // Highest first; equal counts by code, so that the order is the same every time.
+        std::sort(counts.begin(), counts.end(),
+                  [](const auto& a, const auto& b) { return a.second != b.second ? a.second > b.second : a.first < b.first; });
+        uint64_t total = 0, sum = 0;
+        for (const auto& n : counts) total += n.second;
+        for (auto& [code, n] : counts) {
+            sum += n;
+            groups[g].pareto.push_back({std::move(code), n, 100.0 * static_cast<double>(n) / static_cast<double>(total),
+                                        100.0 * static_cast<double>(sum) / static_cast<double>(total)});
         }
-        std::stable_sort(g.pareto.begin(), g.pareto.end(),
-                         [](const ParetoBar& a, const ParetoBar& b) { return a.count > b.count; });
-        uint64_t sum = 0;
-        for (ParetoBar& bar : g.pareto) {
-            sum += bar.count;
-            bar.percent = 100.0 * static_cast<double>(bar.count) / static_cast<double>(total);
-            bar.cumulative = 100.0 * static_cast<double>(sum) / static_cast<double>(total);
-        }
-        out.push_back(std::move(g));
     }
     // The tool's whole ledger first, then its days, its stations, and each
-    // day's stations: the map's order is by tool, then all days first.
-    std::stable_sort(out.begin(), out.end(), [](const StationGroup& a, const StationGroup& b) {
-        const auto rank = [](const StationGroup& g) { return g.allDays ? (g.allStations ? 0 : 2) : (g.allStations ? 1 : 3); };
+    // day's stations, each in order.
+    std::vector<StationGroup> out;
+    out.reserve(groups.size());
+    const auto rank = [](const StationGroup& g) { return g.allDays ? (g.allStations ? 0 : 2) : (g.allStations ? 1 : 3); };
+    for (const auto& [key, g] : index) out.push_back(std::move(groups[g]));
+    std::stable_sort(out.begin(), out.end(), [&](const StationGroup& a, const StationGroup& b) {
         if (a.tool != b.tool) return a.tool < b.tool;
         return rank(a) < rank(b);
     });
