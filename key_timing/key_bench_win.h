@@ -61,6 +61,8 @@ public:
     // At close, the hook gone: waits for the rows still waiting, at most
     // unit_verdict::kLedgerCloseWaitMs. The error text of rows not written.
     std::wstring FlushLedger();
+    // The ledger in use ("" without `/ledger`), for the Station figures window.
+    const std::wstring& ledgerPath() const { return ledgerPath_; }
     // The Key timing window's line for the ledger: the row waiting, written,
     // or why it was not.
     std::wstring ledgerStatus() const;

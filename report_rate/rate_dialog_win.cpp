@@ -156,6 +156,7 @@ bool RateDialog::OnInitDialog() {
     StartLive();
     SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
     DiagnosticsDialog::AddMenuItem(hwnd());
+    unit_verdict::StationWindow::AddMenuItem(hwnd());
     return true;
 }
 
@@ -333,6 +334,10 @@ void RateDialog::OnCancel() {
 
 dialogkit::Reply RateDialog::OnSysCommand(const dialogkit::Message& m) {
     if (IsCloseBoxClick(hwnd(), m.wParam, m.lParam)) verdict.CloseClicked();
+    if (unit_verdict::StationWindow::IsMenuCommand(m.wParam)) {
+        stationWindow.Open(hwnd());
+        return dialogkit::kHandled;
+    }
     if ((m.wParam & 0xFFF0) != IDM_DIAGNOSTICS) return dialogkit::kDefaultProcessing;
     diagnosticsWindow.Open(hwnd());
     return dialogkit::kHandled;

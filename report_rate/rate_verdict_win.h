@@ -63,6 +63,8 @@ public:
     // scanned before stays, the next unit's), the focus in it for the next scan.
     void NextUnit();
     unit_verdict::ExitCode ExitCode() const { return outcome_.Code(); }
+    // The ledger in use ("" without `/ledger`), for the Station figures window.
+    const std::wstring& ledgerPath() const { return ledgerPath_; }
 
     // Bound to the panel's controls by the window's data exchange.
     int buttonsChoice = 2;  // 2, 3, 5 buttons

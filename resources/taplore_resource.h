@@ -137,3 +137,6 @@
 #define IDC_KEYRATE_FIT_LARGE 1162
 // The large plot's one control
 #define IDC_KEYRATE_LARGE_PLOT 1170
+
+// The Station figures window (the same in both tools).
+#include "../unit_verdict/station_window_ids.h"

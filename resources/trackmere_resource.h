@@ -190,3 +190,6 @@
 #define IDC_DIAG_RULE_HOLES     1440
 #define IDC_DIAG_RULE_SKIPPED   1441
 #define IDC_DIAG_RULE_CLICK     1442
+
+// The Station figures window (the same in both tools).
+#include "../unit_verdict/station_window_ids.h"

@@ -274,16 +274,20 @@ std::string FormatStationFigures(const LedgerRead& ledger, const std::vector<Sta
         text += "Group: " + GroupKind(g) + "\r\n";
         if (!g.allDays) text += "Day: " + g.day + "\r\n";
         if (!g.allStations) text += "Station: " + OneLine(g.station) + "\r\n";
-        text += "Units tested: " + std::to_string(g.units) + "\r\n";
-        text += "First-pass yield: " + YieldText(g.firstPass, g.units) + "\r\n";
-        text += "Yield after retests: " + YieldText(g.finalPass, g.units) + "\r\n";
-        text += "Tests: " + std::to_string(g.tests) + ", " + std::to_string(g.failedTests) + " failed\r\n";
+        text += StationGroupLines(g);
         for (const ParetoBar& bar : g.pareto) {
             text += "Reason: " + OneLine(bar.code) + " " + std::to_string(bar.count) + " (" + Percent(bar.percent) +
                     " %, cumulative " + Percent(bar.cumulative) + " %)\r\n";
         }
     }
     return text;
+}
+
+std::string StationGroupLines(const StationGroup& g) {
+    return "Units tested: " + std::to_string(g.units) + "\r\n" +                 //
+           "First-pass yield: " + YieldText(g.firstPass, g.units) + "\r\n" +     //
+           "Yield after retests: " + YieldText(g.finalPass, g.units) + "\r\n" +  //
+           "Tests: " + std::to_string(g.tests) + ", " + std::to_string(g.failedTests) + " failed\r\n";
 }
 
 }  // namespace unit_verdict

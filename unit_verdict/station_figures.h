@@ -91,6 +91,9 @@ std::vector<StationGroup> ComputeStationFigures(const LedgerRead& ledger);
 // The figures as text, one "Name: value" line each, CR LF (the format is
 // in the README's "Station figures").
 std::string FormatStationFigures(const LedgerRead& ledger, const std::vector<StationGroup>& groups);
+// A group's Units tested, First-pass yield, Yield after retests and Tests
+// lines, as the text has them.
+std::string StationGroupLines(const StationGroup& g);
 // "all", "day", "station" or "day and station".
 std::string GroupKind(const StationGroup& g);
 // "90 of 100 (90.00 %)", "none (no units)", "3 of 4 (75.00 %) (few units)".

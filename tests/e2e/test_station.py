@@ -6,6 +6,7 @@ counted here a second time in Python, its own way; and the edges: an empty
 ledger, one row, another tool's file, a ledger held by another program, a
 ledger that is not there."""
 
+import copy
 import csv
 import io
 import os
@@ -335,3 +336,95 @@ def test_the_edges_of_a_ledger(t):
                     raise Failure(f"exit {code}, not {want_code}: {text[:200]!r}")
                 if want_code == 2 and "another program holds it" not in text:
                     raise Failure(f"the error does not say the ledger is held: {text!r}")
+
+
+# The Station figures window (the same IDs in both tools).
+STATION_TITLE = "Station figures"
+STATION_COMMAND = 0x0700
+LEDGER_LINE, TOOL, DAY, STATION, FIGURES, PARETO, WINDOW_STATUS = 1901, 1903, 1905, 1907, 1908, 1909, 1910
+
+
+def small_ledger():
+    """Two days, two stations, both tools: figures counted by hand below."""
+    d1, d2 = "2027-01-02 ", "2027-01-03 "
+
+    def key(stamp, unit, verdict, reasons, codes, station):
+        return (f"{stamp},Taplore,1.4.0.0,{cell(unit)},US,Full size,{verdict},{cell(reasons)},"
+                f"104,104,0,0,US,followed,1000,9,0,,,{codes},{station}\r\n")
+
+    def mouse(stamp, unit, verdict, reasons, codes, station):
+        return (f"{stamp},Trackmere,0.1.0.0,{cell(unit)},Mouse A,5 buttons; wheel,{verdict},{cell(reasons)},"
+                f"8000,1000,1000,9,0,3,1,0,1520,400,0,Mouse A,{codes},{station}\r\n")
+
+    rows = [key(d1 + "09:00:00", "K-1", "FAIL", "1 key chatters, 2 phantom releases", "chatter phantom", "BENCH-1"),
+            key(d1 + "09:05:00", "K-2", "FAIL", "1 key chatters", "chatter", "BENCH-1"),
+            key(d1 + "09:10:00", "K-3", "PASS", "", "", "BENCH-2"),
+            key(d2 + "10:00:00", "K-1", "PASS", "", "", "BENCH-2"),
+            key(d2 + "10:05:00", "K-4", "FAIL", "3 keys untested, 1 key chatters", "untested chatter", "BENCH-2"),
+            mouse(d2 + "11:00:00", "M-1", "FAIL", "2 buttons bounce", "bounce", "BENCH-1"),
+            mouse(d2 + "11:05:00", "M-2", "PASS", "", "", "BENCH-1")]
+    return HEADER + "".join(rows)
+
+
+def open_station_window(t, window):
+    window.syscommand(STATION_COMMAND)
+    answer = t.wintest("wait", STATION_TITLE, 10000, check=False, timeout=15)
+    if not answer.get("ok"):
+        raise Failure("the Station figures window did not open")
+    view = copy.copy(window)
+    view.title = STATION_TITLE
+    view.idle()
+    return view
+
+
+def check_station_window(t, station, shot):
+    station.expect_text(WINDOW_STATUS, "Rows read: 7, skipped: 0.", timeout=10)
+    station.expect(TOOL, selection_text="Taplore")
+    station.expect_text(FIGURES, "Units tested: 4\r\nFirst-pass yield: 1 of 4 (25.00 %) (few units)\r\n"
+                                 "Yield after retests: 2 of 4 (50.00 %) (few units)\r\nTests: 5, 3 failed\r\n")
+    t.screenshot(f"{shot}_taplore_all")
+    station.choose(STATION, "BENCH-2")
+    station.expect_text(FIGURES, "Units tested: 2\r\nFirst-pass yield: 1 of 2 (50.00 %) (few units)\r\n"
+                                 "Yield after retests: 1 of 2 (50.00 %) (few units)\r\nTests: 3, 1 failed\r\n")
+    station.choose(DAY, "2027-01-02")
+    station.expect_text(FIGURES, "Units tested: 1\r\nFirst-pass yield: 1 of 1 (100.00 %) (few units)\r\n"
+                                 "Yield after retests: 1 of 1 (100.00 %) (few units)\r\nTests: 1, 0 failed\r\n")
+    station.choose(TOOL, "Trackmere")
+    station.expect(DAY, selection_text="All days")
+    station.expect_text(FIGURES, "Units tested: 2\r\nFirst-pass yield: 1 of 2 (50.00 %) (few units)\r\n"
+                                 "Yield after retests: 1 of 2 (50.00 %) (few units)\r\nTests: 2, 1 failed\r\n")
+    station.choose(TOOL, "Taplore")
+    t.screenshot(f"{shot}_pareto")
+
+
+def test_the_station_figures_window_in_taplore(t):
+    from test_taplore_timing import EXE, TITLE
+    ledger = os.path.join(t.dir, "bench ledger.csv")
+    with open(ledger, "w", newline="", encoding="utf-8") as f:
+        f.write(small_ledger())
+    app = t.start(EXE, TITLE, args=("/ledger", windows_path(ledger)))
+    station = open_station_window(t, app)
+    station.expect_text(LEDGER_LINE, windows_path(ledger))
+    check_station_window(t, station, "taplore")
+    app.close()
+
+
+def test_the_station_figures_window_in_trackmere(t):
+    from test_trackmere_rate import TITLE, rate_window
+    ledger = os.path.join(t.dir, "bench ledger.csv")
+    with open(ledger, "w", newline="", encoding="utf-8") as f:
+        f.write(small_ledger())
+    app = t.start("Trackmere.exe", TITLE, args=("/ledger", windows_path(ledger)))
+    rate = rate_window(t, app, live=False)
+    station = open_station_window(t, rate)
+    check_station_window(t, station, "trackmere")
+    app.close()
+
+
+def test_without_a_ledger_the_window_says_so(t):
+    from test_taplore_timing import EXE, TITLE
+    app = t.start(EXE, TITLE)
+    station = open_station_window(t, app)
+    station.expect_text(LEDGER_LINE, "No ledger in use: open one.")
+    station.expect_text(FIGURES, "")
+    app.close()
