@@ -1,5 +1,7 @@
 #include "rate_dialog_win.h"
 
+#include "unit_box_win.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -15,6 +17,7 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100;
 constexpr size_t kDrainBatch = 4096;
 constexpr UINT kLoadDoneMessage = WM_APP + 19;  // wParam: the load's serial
+constexpr UINT kUnitLeftMessage = WM_APP + 20;  // wParam: the ID box the focus left
 
 }  // namespace
 
@@ -114,6 +117,8 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
         H::OnCommand(IDC_RATE_UNIT, EN_CHANGE, &RateDialog::OnUnitChanged),
         H::OnCommand(IDC_RATE_UNIT, EN_KILLFOCUS, &RateDialog::OnUnitCompleted),
+        H::OnCommand(IDC_RATE_TESTING, EN_KILLFOCUS, &RateDialog::OnUnitCompleted),
+        H::OnMessage(kUnitLeftMessage, &RateDialog::OnUnitLeftWhere),
         H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
         H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
     };
@@ -213,6 +218,10 @@ dialogkit::Reply RateDialog::OnChoiceChanged(const dialogkit::Message&) {
 void RateDialog::OnOK() {
     // Enter in the Unit box (a scanner's) completes the ID; the box's text
     // is selected, so that the next scan replaces it.
+    if (GetFocus() == Item(IDC_RATE_TESTING)) {
+        verdict.TestingCompleted();
+        return;
+    }
     if (GetFocus() == Item(IDC_RATE_UNIT)) {
         verdict.UnitCompleted();
         SendItemMessage(IDC_RATE_UNIT, EM_SETSEL, 0, -1);
@@ -288,7 +297,20 @@ dialogkit::Reply RateDialog::OnUnitChanged(const dialogkit::Message&) {
     return dialogkit::kHandled;
 }
 
-dialogkit::Reply RateDialog::OnUnitCompleted(const dialogkit::Message&) {
+dialogkit::Reply RateDialog::OnUnitCompleted(const dialogkit::Message& m) {
+    // Where the focus went is known once it is there.
+    PostMessageW(hwnd(), kUnitLeftMessage, LOWORD(m.wParam), 0);
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnUnitLeftWhere(const dialogkit::Message& m) {
+    // Enter, Tab or a click on another control completes the box; the focus
+    // gone to another window leaves a half-typed ID open.
+    if (!unit_verdict::FocusInWindow(hwnd())) return dialogkit::kHandled;
+    if (m.wParam == IDC_RATE_TESTING) {
+        verdict.TestingCompleted();
+        return dialogkit::kHandled;
+    }
     verdict.UnitCompleted();
     return dialogkit::kHandled;
 }

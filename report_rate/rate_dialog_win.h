@@ -97,6 +97,7 @@ private:
     dialogkit::Reply OnNextUnit(const dialogkit::Message& m);
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& m);
     dialogkit::Reply OnUnitCompleted(const dialogkit::Message& m);
+    dialogkit::Reply OnUnitLeftWhere(const dialogkit::Message& m);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& m);
 
     // RatePanelHost

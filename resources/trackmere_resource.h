@@ -156,6 +156,8 @@
 #define IDC_RATE_BUTTONS_LABEL  1311
 #define IDC_RATE_RATE_LABEL     1312
 #define IDC_RATE_UNIT_LABEL     1313
+#define IDC_RATE_TESTING_LABEL  1314
+#define IDC_RATE_TESTING        1315
 // The panel's captions in English, Simplified and Traditional Chinese: caption
 // i of a language at its first id + i
 #define IDS_RATE_BENCH_EN       300

@@ -114,18 +114,116 @@ TEST(UnitIdFlow, EachUnitGetsItsOwnId) {
         UnitIdFlow flow;
         bool tested = false;
         std::vector<std::string> rows;
+        int64_t now = 0;
         for (const Action& a : c.actions) {
-            if (a.step == kType) flow.BoxChanged(a.text, tested);
+            now += 2'000'000;  // 200 ms at 10 MHz: a person's pace
+            if (a.step == kType) flow.BoxChanged(a.text, tested, now);
             if (a.step == kComplete) flow.Complete();
             if (a.step == kTest) tested = true;
             if (a.step == kEnd || a.step == kNextUnit) {
                 rows.push_back(flow.EndUnit());
                 tested = false;
             }
-            if (a.step == kNextUnit && flow.BoxShowsEndedUnit()) flow.BoxChanged("", false);
+            if (a.step == kNextUnit && flow.BoxShowsEndedUnit()) flow.BoxChanged("", false, now);
         }
         EXPECT_EQ(rows, c.rows) << c.what;
     }
+}
+
+// The three ways an operator met: a typo corrected once testing began, a
+// box that lost the focus half-way through an ID, a scanner without a
+// suffix; each at a person's pace and at a scanner's, in the tools' own
+// order of calls. Times in ms; the clock at 10 MHz.
+TEST(UnitIdFlow, CorrectionsFocusAndAScannersPace) {
+    enum Step { kChars, kEnter, kLeaveWindow, kMoveAway, kPoll, kCorrect, kTest, kNextUnit };
+    struct Action {
+        Step step;
+        const char* text = "";
+        int gapMs = 200;  // after the action before: a person's pace
+    };
+    const struct {
+        const char* what;
+        std::vector<Action> actions;
+        std::vector<std::string> rows;  // at each Next unit, then the unit under test at the end
+        std::vector<std::string> shown;  // the frozen ID after each Next unit's unit is tested ("" none)
+    } cases[] = {
+        {"a typo corrected from the unit's own box once testing began",
+         {{kChars, "SN-10"}, {kEnter}, {kTest}, {kCorrect, "SN-01"}, {kNextUnit}, {kTest}},
+         {"SN-01", ""}, {}},
+        {"the box still shows the typo at Next unit: it is the ended unit's, emptied",
+         {{kChars, "SN-10"}, {kTest}, {kCorrect, "SN-01"}, {kNextUnit}, {kChars, "SN-02"}, {kTest}},
+         {"SN-01", "SN-02"}, {}},
+        {"the next unit's ID typed meanwhile stays the next unit's",
+         {{kChars, "SN-10"}, {kTest}, {kChars, "SN-02"}, {kCorrect, "SN-01"}, {kNextUnit}, {kTest}},
+         {"SN-01", "SN-02"}, {}},
+        {"a late ID half-typed when another window took the focus stays open",
+         {{kTest}, {kChars, "S"}, {kChars, "SN"}, {kChars, "SN-"}, {kChars, "SN-0"}, {kLeaveWindow},
+          {kChars, "SN-01"}, {kEnter}, {kChars, "SN-02"}, {kNextUnit}, {kTest}},
+         {"SN-01", "SN-02"}, {}},
+        {"a deliberate move away freezes it",
+         {{kTest}, {kChars, "SN-0"}, {kMoveAway}, {kChars, "SN-01"}, {kNextUnit}}, {"SN-0", "SN-01"}, {}},
+        {"a scan without a suffix freezes after its pause; the next scan is the next unit's",
+         {{kTest}, {kChars, "S"}, {kChars, "SN", 3}, {kChars, "SN-", 3}, {kChars, "SN-1", 3},
+          {kPoll, "", kScanPauseMs}, {kChars, "S"}, {kChars, "SN", 3}, {kChars, "SN-", 3}, {kChars, "SN-2", 3},
+          {kPoll, "", kScanPauseMs}, {kNextUnit}, {kTest}},
+         {"SN-1", "SN-2"}, {}},
+        {"a scan's pause not yet over freezes nothing",
+         {{kTest}, {kChars, "S"}, {kChars, "SN", 3}, {kChars, "SN-", 3}, {kChars, "SN-1", 3},
+          {kPoll, "", kScanPauseMs - 1}, {kChars, "SN-12"}, {kNextUnit}},
+         {"SN-12", ""}, {}},
+        {"a person typing at 100 ms is no scan",
+         {{kTest}, {kChars, "S", 100}, {kChars, "SN", 100}, {kChars, "SN-", 100}, {kChars, "SN-1", 100},
+          {kPoll, "", 1000}, {kChars, "SN-12", 100}, {kNextUnit}},
+         {"SN-12", ""}, {}},
+        {"three characters at a scanner's pace are too few to be a scan",
+         {{kTest}, {kChars, "S"}, {kChars, "SN", 3}, {kChars, "SN1", 3}, {kPoll, "", 500}, {kChars, "SN12"},
+          {kNextUnit}},
+         {"SN12", ""}, {}},
+        {"a quick scan that replaces the selected ID and pauses",
+         {{kChars, "OLD-ID"}, {kTest}, {kNextUnit}, {kTest}, {kChars, "N"}, {kChars, "NE", 2}, {kChars, "NEW", 2},
+          {kChars, "NEW1", 2}, {kPoll, "", 400}, {kChars, "X"}, {kNextUnit}},
+         {"OLD-ID", "NEW1", "X"}, {}},
+        {"an empty correction changes nothing",
+         {{kChars, "SN-10"}, {kTest}, {kCorrect, ""}, {kNextUnit}}, {"SN-10", ""}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitIdFlow flow(10'000'000);
+        bool tested = false;
+        std::vector<std::string> rows;
+        int64_t now = 1'000'000'000;
+        for (const Action& a : c.actions) {
+            now += int64_t{a.gapMs} * 10'000;
+            switch (a.step) {
+                case kChars: flow.BoxChanged(a.text, tested, now); break;
+                case kEnter: case kMoveAway: flow.Complete(); break;
+                case kLeaveWindow: break;  // the window tells the flow nothing
+                case kPoll: flow.Poll(now); break;
+                case kCorrect: flow.Correct(a.text); break;
+                case kTest: tested = true; break;
+                case kNextUnit:
+                    rows.push_back(flow.EndUnit());
+                    tested = false;
+                    if (flow.BoxShowsEndedUnit()) flow.BoxChanged("", false, now);
+                    break;
+            }
+        }
+        rows.push_back(flow.unitId());
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST(UnitIdFlow, TheFrozenIdIsShownOnceTestingBeganOrItWasCompleted) {
+    UnitIdFlow flow;
+    flow.BoxChanged("SN-10", false, 0);
+    EXPECT_FALSE(flow.Frozen(false));  // before any key: the box is the unit's
+    EXPECT_TRUE(flow.Frozen(true));
+    UnitIdFlow late;
+    late.BoxChanged("SN-1", true, 0);
+    EXPECT_FALSE(late.Frozen(true));  // typed late, not complete
+    late.Complete();
+    EXPECT_TRUE(late.Frozen(true));
+    EXPECT_EQ(late.unitId(), "SN-1");
 }
 
 TEST(ExitCode, AWriteFailureWinsThenTheLastTestedUnitDecides) {
