@@ -18,8 +18,8 @@ using dialogkit::Reply;
 namespace {
 
 constexpr UINT_PTR kRefreshTimer = 1;
-// Posted at a box's EN_KILLFOCUS, to see where the focus went once it is there.
-constexpr UINT kUnitLeftMessage = WM_APP + 0x21, kTestingLeftMessage = WM_APP + 0x22;
+// Posted at the Unit box's EN_KILLFOCUS, to see where the focus went once it is there.
+constexpr UINT kUnitLeftMessage = WM_APP + 0x21;
 constexpr UINT kRefreshMs = 100;
 constexpr COLORREF kChatterFrameColor = RGB(255, 0, 0);
 constexpr int kChatterFrameWidth = 2;
@@ -90,7 +90,6 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
         H::OnMessage(kUnitLeftMessage, &KeyTimingWindow::OnUnitLeftWhere),
         H::OnCommand(IDC_TIMING_TESTING, EN_SETFOCUS, &KeyTimingWindow::OnTextFocus),
         H::OnCommand(IDC_TIMING_TESTING, EN_KILLFOCUS, &KeyTimingWindow::OnTestingLeft),
-        H::OnMessage(kTestingLeftMessage, &KeyTimingWindow::OnTestingLeftWhere),
         H::OnMessage(WM_ACTIVATE, &KeyTimingWindow::OnActivate),
         H::OnCommand(IDC_TIMING_COPY, BN_CLICKED, &KeyTimingWindow::OnCopy),
         H::OnCommand(IDC_TIMING_SAVE, BN_CLICKED, &KeyTimingWindow::OnSave),
@@ -263,13 +262,9 @@ Reply KeyTimingWindow::OnUnitLeftWhere(const Message&) {
 }
 
 Reply KeyTimingWindow::OnTestingLeft(const Message& message) {
-    PostMessageW(hwnd(), kTestingLeftMessage, 0, 0);
+    // At once, before a click on Next unit ends the unit the correction is for.
+    verdict_.TestingCompleted();
     return OnTextFocusLost(message);
-}
-
-Reply KeyTimingWindow::OnTestingLeftWhere(const Message&) {
-    if (unit_verdict::FocusInWindow(hwnd())) verdict_.TestingCompleted();
-    return kHandled;
 }
 
 Reply KeyTimingWindow::OnUnitChanged(const Message&) {

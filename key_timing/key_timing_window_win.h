@@ -76,7 +76,6 @@ private:
     dialogkit::Reply OnUnitLeft(const dialogkit::Message& message);
     dialogkit::Reply OnUnitLeftWhere(const dialogkit::Message& message);
     dialogkit::Reply OnTestingLeft(const dialogkit::Message& message);
-    dialogkit::Reply OnTestingLeftWhere(const dialogkit::Message& message);
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& message);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);

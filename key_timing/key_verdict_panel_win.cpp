@@ -123,8 +123,11 @@ void KeyVerdictPanel::UnitChanged() {
 void KeyVerdictPanel::UnitCompleted() { bench_.UnitBoxCompleted(); }
 
 void KeyVerdictPanel::TestingCompleted() {
-    bench_.CorrectUnitId(dialogkit::Control(Item(IDC_TIMING_TESTING)).Text());
-    host_.Refresh();
+    // Only a frozen ID is corrected, and only by a text the operator changed.
+    const std::string frozen = bench_.FrozenUnitId(TallyCounts(timing_).anythingTested());
+    const std::wstring text = dialogkit::Control(Item(IDC_TIMING_TESTING)).Text();
+    if (frozen.empty() || unit_verdict::CleanUnitId(dialogkit::WideToUtf8(text)) == frozen) return;
+    bench_.CorrectUnitId(text);
 }
 
 void KeyVerdictPanel::NextUnit() {

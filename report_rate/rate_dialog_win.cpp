@@ -17,7 +17,7 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100;
 constexpr size_t kDrainBatch = 4096;
 constexpr UINT kLoadDoneMessage = WM_APP + 19;  // wParam: the load's serial
-constexpr UINT kUnitLeftMessage = WM_APP + 20;  // wParam: the ID box the focus left
+constexpr UINT kUnitLeftMessage = WM_APP + 20;  // the Unit box has lost the focus
 
 }  // namespace
 
@@ -117,7 +117,7 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
         H::OnCommand(IDC_RATE_UNIT, EN_CHANGE, &RateDialog::OnUnitChanged),
         H::OnCommand(IDC_RATE_UNIT, EN_KILLFOCUS, &RateDialog::OnUnitCompleted),
-        H::OnCommand(IDC_RATE_TESTING, EN_KILLFOCUS, &RateDialog::OnUnitCompleted),
+        H::OnCommand(IDC_RATE_TESTING, EN_KILLFOCUS, &RateDialog::OnTestingLeft),
         H::OnMessage(kUnitLeftMessage, &RateDialog::OnUnitLeftWhere),
         H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
         H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
@@ -297,21 +297,22 @@ dialogkit::Reply RateDialog::OnUnitChanged(const dialogkit::Message&) {
     return dialogkit::kHandled;
 }
 
-dialogkit::Reply RateDialog::OnUnitCompleted(const dialogkit::Message& m) {
+dialogkit::Reply RateDialog::OnUnitCompleted(const dialogkit::Message&) {
     // Where the focus went is known once it is there.
-    PostMessageW(hwnd(), kUnitLeftMessage, LOWORD(m.wParam), 0);
+    PostMessageW(hwnd(), kUnitLeftMessage, 0, 0);
     return dialogkit::kHandled;
 }
 
-dialogkit::Reply RateDialog::OnUnitLeftWhere(const dialogkit::Message& m) {
+dialogkit::Reply RateDialog::OnUnitLeftWhere(const dialogkit::Message&) {
     // Enter, Tab or a click on another control completes the box; the focus
     // gone to another window leaves a half-typed ID open.
-    if (!unit_verdict::FocusInWindow(hwnd())) return dialogkit::kHandled;
-    if (m.wParam == IDC_RATE_TESTING) {
-        verdict.TestingCompleted();
-        return dialogkit::kHandled;
-    }
-    verdict.UnitCompleted();
+    if (unit_verdict::FocusInWindow(hwnd())) verdict.UnitCompleted();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnTestingLeft(const dialogkit::Message&) {
+    // At once, before a click on Next unit ends the unit the correction is for.
+    verdict.TestingCompleted();
     return dialogkit::kHandled;
 }
 

@@ -98,6 +98,7 @@ private:
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& m);
     dialogkit::Reply OnUnitCompleted(const dialogkit::Message& m);
     dialogkit::Reply OnUnitLeftWhere(const dialogkit::Message& m);
+    dialogkit::Reply OnTestingLeft(const dialogkit::Message& m);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& m);
 
     // RatePanelHost

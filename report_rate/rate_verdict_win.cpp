@@ -145,8 +145,10 @@ void RateVerdictPanel::UnitChanged() {
 void RateVerdictPanel::UnitCompleted() { ids_.Complete(); }
 
 void RateVerdictPanel::TestingCompleted() {
-    ids_.Correct(dialogkit::WideToUtf8(dialogkit::Control(GetDlgItem(host_.window(), IDC_RATE_TESTING)).Text()));
-    ShowUnitId();
+    // Only a frozen ID is corrected, and only by a text the operator changed.
+    const std::string text =
+        dialogkit::WideToUtf8(dialogkit::Control(GetDlgItem(host_.window(), IDC_RATE_TESTING)).Text());
+    if (ids_.Frozen(UnitTested()) && unit_verdict::CleanUnitId(text) != ids_.unitId()) ids_.Correct(text);
 }
 
 void RateVerdictPanel::ShowUnitId() {
