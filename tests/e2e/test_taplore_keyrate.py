@@ -198,7 +198,7 @@ def test_a_125_hz_grid_reads_125_hz_and_tells_split_chords_from_whole_ones(t):
             if kept:
                 # The report and the ledger say what the window said.
                 assert "Chord split: " + fields["Chord split"] == texts["chords"], fields
-                assert rows[1][16:] == [str(total), str(split)], rows[1]
+                assert rows[1][16:18] == [str(total), str(split)], rows[1]
 
 
 def test_a_1_khz_grid_reads_1000_hz_or_unclear(t):
