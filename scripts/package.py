@@ -5,7 +5,7 @@ the same inputs:
     scripts/package.py --version V --out DIR Taplore.exe Trackmere.exe
 
 writes DIR/Taplore-Trackmere-V-win32.zip holding the two programs, README.txt
-(the README), LICENSE.txt and SHA256SUMS (sha256sum format, of the other four).
+(the front page, README.md), LICENSE.txt and SHA256SUMS (sha256sum format, of the other four).
 The text files get Windows line ends, for Notepad on the bench PC.
 
 Every entry has the same time: SOURCE_DATE_EPOCH when set, otherwise the time
