@@ -81,6 +81,7 @@
 //   paint TITLE ID                  UpdateWindow on the control: its pending
 //                                   WM_PAINT is handled now, before the answer
 //                                   (an owner-drawn control's drawing included)
+//   stall TITLE MS EVENT...         see stall.cpp
 //   regdelete KEY                   delete HKEY_CURRENT_USER\KEY with its subkeys
 //                                   (a program's remembered settings)
 //   serve                           read commands, one per line, fields
@@ -103,6 +104,8 @@
 #include <initializer_list>
 #include <string>
 #include <vector>
+
+#include "stall.h"
 
 namespace {
 
@@ -1264,6 +1267,7 @@ std::string Run(const Args& a) {
   if (c == L"place") return CmdPlace(a);
   if (c == L"regdelete") return CmdRegDelete(a);
   if (c == L"paint") return CmdPaint(a);
+  if (c == L"stall") return wintest::CmdStall(a);  // stall.cpp
   return Error("unknown command \"" + Utf8(c) + "\"");
 }
 
