@@ -8,8 +8,9 @@ namespace {
 // difference.
 bool NotBefore(uint32_t a, uint32_t b) { return static_cast<int32_t>(a - b) >= 0; }
 
-bool Within(uint32_t ms, uint32_t first, uint32_t last) {
-    return NotBefore(ms, first - HookWatchdog::kSameEventMs) && NotBefore(last + HookWatchdog::kSameEventMs, ms);
+// Whether `ms` lies in [first - before, last + after].
+bool Within(uint32_t ms, uint32_t first, uint32_t last, uint32_t before, uint32_t after) {
+    return NotBefore(ms, first - before) && NotBefore(last + after, ms);
 }
 
 // Widens [first, last] to take `ms`; `count` is how many it holds now.
@@ -50,7 +51,7 @@ void HookWatchdog::OnHookCall(uint32_t vk, bool keyUp, uint32_t eventMs) {
     if (!armed_) return;
     Slot& s = slots_[SlotOf(vk, keyUp)];
     // Raw input came first (under Wine it may): this call is its key's.
-    if (s.raw > 0 && Within(eventMs, s.rawFirstMs, s.rawLastMs)) {
+    if (s.raw > 0 && Within(eventMs, s.rawFirstMs, s.rawLastMs, kRawAfterHookMs, kSameEventMs)) {
         --s.raw;
         --waiting_;
         return;
@@ -64,7 +65,7 @@ void HookWatchdog::OnRawKey(uint32_t vk, bool keyUp, uint32_t eventMs, int64_t t
     if (!armed_ || !NotBefore(eventMs, installedMs_)) return;
     Slot& s = slots_[SlotOf(vk, keyUp)];
     if (s.hook > 0) {
-        if (Within(eventMs, s.hookFirstMs, s.hookLastMs)) {
+        if (Within(eventMs, s.hookFirstMs, s.hookLastMs, kSameEventMs, kRawAfterHookMs)) {
             --s.hook;
             return;
         }

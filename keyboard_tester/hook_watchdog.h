@@ -27,10 +27,13 @@ public:
     // reloads a picture, a window opens) on a loaded machine, and still tells
     // the operator within about half a second.
     static constexpr int kWaitForHookMs = 500;
-    // Two stamps of one key event, from the hook and from raw input, differ
-    // by at most the clock's step (10 to 16 ms on Windows); this much more
-    // covers a stamp taken a tick apart on either side.
+    // The stamps of one key event, from the hook and from raw input. Raw
+    // input is posted once the hooks of the chain have answered, so its
+    // stamp may come later than the hook's event by the hooks' time (up to
+    // the wait above is taken); it never comes earlier than by the clock's
+    // step (10 to 16 ms on Windows), for which kSameEventMs leaves room.
     static constexpr uint32_t kSameEventMs = 50;
+    static constexpr uint32_t kRawAfterHookMs = kWaitForHookMs;
     // (virtual-key code, down or up).
     static constexpr int kSlots = 256 * 2;
 

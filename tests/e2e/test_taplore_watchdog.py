@@ -19,6 +19,8 @@ WM_POWERBROADCAST, WM_WTSSESSION_CHANGE = 0x0218, 0x02B1
 PBT_APMQUERYSUSPEND, PBT_APMRESUMESUSPEND, PBT_APMRESUMEAUTOMATIC = 0, 7, 0x12
 WTS_SESSION_LOCK, WTS_SESSION_UNLOCK = 7, 8
 BROADCAST_QUERY_DENY = 0x424D5144
+LETTER_SCANS = [0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
+                0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C]
 KEYS = [(0x41, 0x1E), (0x42, 0x30), (0x43, 0x2E), (0x44, 0x20), (0x45, 0x12), (0x46, 0x21)]
 
 
@@ -40,6 +42,10 @@ def test_keys_typed_in_time_are_not_missed(t):
         t.keys(spec(key))
     t.keys(*[f"{spec(KEYS[0])}:d"] * 5, f"{spec(KEYS[0])}:u")  # a held key's repeats
     app.expect_text(COUNT, str(len(KEYS)))
+    # A burst: the 26 letters, down and up, in one SendInput call.
+    letters = [(vk, scan) for vk, scan in zip(range(0x41, 0x5B), LETTER_SCANS)]
+    t.keys(*[spec(key) for key in letters])
+    app.expect_text(COUNT, "26")
     app.idle()
     time.sleep(1.0)  # past the watchdog's wait of 500 ms
     assert notice(app) == ""

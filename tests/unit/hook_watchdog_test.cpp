@@ -73,6 +73,15 @@ std::vector<Script> Scripts() {
                        {RawKey(kA, false, 2000, 2001), HookCall(kA, false, 2016), HookCall(kB, false, 2100),
                         RawKey(kB, false, 2060, 2101), CheckAt(3000, 0, false)},
                        0});
+    scripts.push_back({"raw input stamped after a slow hook before ours",
+                       kInstalledMs,
+                       {HookCall(kA, false, 2000), RawKey(kA, false, 2300, 2301), RawKey(kB, false, 2300, 2301),
+                        HookCall(kB, false, 2000), CheckAt(3000, 0, false)},
+                       0});
+    scripts.push_back({"a hook call stamped well after the raw key is another key's",
+                       kInstalledMs,
+                       {RawKey(kA, false, 2000, 2001), HookCall(kA, false, 2300), CheckAt(3000, 1, true)},
+                       0});
     scripts.push_back({"a key the hook swallowed never reaches raw input",
                        kInstalledMs,
                        {HookCall(kA, false, 2000), HookCall(kA, true, 2080), CheckAt(3000, 0, false)},
