@@ -4,6 +4,7 @@
 
 #include <cwchar>
 
+#include "hook_timing_win.h"
 #include "keyboard_hook_win.h"
 #include "tester_ids.h"
 
@@ -65,6 +66,7 @@ void HookWatch::HookInstalled() { watchdog_.OnHookInstalled(GetTickCount()); }
 void HookWatch::HookRemoved() { watchdog_.OnHookRemoved(); }
 
 void HookWatch::OnInput(LPARAM rawInput) {
+    StepTimer<TimedStep::RawInput> timer;
     RAWINPUT input;
     UINT size = sizeof input;
     // A 32-bit program under WOW64 gets the 32-bit layout here, as it asks.
