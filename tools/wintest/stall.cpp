@@ -13,35 +13,19 @@
 //
 // The thread is resumed on every path out of the command: a test that fails
 // leaves no thread suspended behind it.
-#include "stall.h"
-
 #include <windows.h>
+
+#include "wintest.h"
 
 #include <cstdio>
 #include <cwchar>
 #include <string>
-#include <vector>
 
 namespace wintest {
 
 namespace {
 
 constexpr long long kLongestStallMs = 20000;
-
-struct Find {
-    const std::wstring* title;
-    HWND found;
-};
-
-BOOL CALLBACK FindByTitle(HWND hwnd, LPARAM param) {
-    auto& f = *reinterpret_cast<Find*>(param);
-    wchar_t text[256];
-    if (IsWindowVisible(hwnd) && GetWindowTextW(hwnd, text, 256) > 0 && std::wcsstr(text, f.title->c_str())) {
-        f.found = hwnd;
-        return FALSE;
-    }
-    return TRUE;
-}
 
 // SuspendThread and ResumeThread paired in one place.
 class SuspendedThread {
@@ -68,8 +52,6 @@ private:
     HANDLE handle_;
 };
 
-std::string Fail(const char* message) { return std::string("{\"ok\":false,\"error\":\"") + message + "\"}"; }
-
 double MsSince(const LARGE_INTEGER& start, const LARGE_INTEGER& frequency) {
     LARGE_INTEGER now;
     QueryPerformanceCounter(&now);
@@ -87,30 +69,27 @@ bool ParseEvent(const std::wstring& text, WORD& vk, WORD& scan) {
     return true;
 }
 
-}  // namespace
-
-std::string CmdStall(const std::vector<std::wstring>& a) {
-    if (a.size() < 4) return Fail("usage: stall TITLE MS EVENT...");
+std::string CmdStall(const Args& a) {
+    if (a.size() < 4) return Error("usage: stall TITLE MS EVENT...");
     wchar_t* end = nullptr;
     const long long ms = std::wcstoll(a[2].c_str(), &end, 0);
-    if (end == nullptr || *end != L'\0' || ms <= 0 || ms > kLongestStallMs) return Fail("bad MS");
+    if (end == nullptr || *end != L'\0' || ms <= 0 || ms > kLongestStallMs) return Error("bad MS");
     std::vector<INPUT> events;
     for (size_t i = 3; i < a.size(); ++i) {
         INPUT in{};
         in.type = INPUT_KEYBOARD;
-        if (!ParseEvent(a[i], in.ki.wVk, in.ki.wScan)) return Fail("bad key event");
+        if (!ParseEvent(a[i], in.ki.wVk, in.ki.wScan)) return Error("bad key event");
         events.push_back(in);
     }
-    Find find{&a[1], nullptr};
-    EnumWindows(&FindByTitle, reinterpret_cast<LPARAM>(&find));
-    if (find.found == nullptr) return Fail("no such window");
-    const DWORD threadId = GetWindowThreadProcessId(find.found, nullptr);
+    const HWND top = FindTop(a[1], true);
+    if (top == nullptr) return Error("no window titled \"" + Utf8(a[1]) + "\"");
+    const DWORD threadId = GetWindowThreadProcessId(top, nullptr);
 
     LARGE_INTEGER frequency, start;
     QueryPerformanceFrequency(&frequency);
     std::string sends;
     SuspendedThread thread(threadId);
-    if (!thread.held()) return Fail("could not suspend the window's thread");
+    if (!thread.held()) return Error("could not suspend the window's thread");
     QueryPerformanceCounter(&start);
     for (INPUT in : events) {
         for (DWORD flags : {DWORD{0}, DWORD{KEYEVENTF_KEYUP}}) {
@@ -133,4 +112,9 @@ std::string CmdStall(const std::vector<std::wstring>& a) {
     return answer + sends + "]}";
 }
 
+const VerbTable kStallVerbs{
+    {L"stall", CmdStall},
+};
+
+}  // namespace
 }  // namespace wintest
