@@ -89,6 +89,7 @@ void RateStream::Add(const RawReport& report, double ms) {
         travelY_ += static_cast<uint64_t>(std::llabs(static_cast<int64_t>(report.y)));
     }
     if (report.buttonFlags & kRiWheel) Wheel(report.buttonData, ms);
+    if (report.buttonFlags & kRiHWheel) tilt_.Add(report.buttonData);
 }
 
 double RateStream::TypicalReadMs() const {
@@ -262,6 +263,8 @@ RateFigures RateStream::Figures() const {
     f.wheelUp = wheelUp_;
     f.wheelDown = wheelDown_;
     f.reversals = reversals_;
+    f.tiltLeft = tilt_.left();
+    f.tiltRight = tilt_.right();
     f.batched = batched_;
     if (reports_ > 0) {
         const double share = static_cast<double>(batched_) / static_cast<double>(reports_);

@@ -26,6 +26,7 @@
 
 #include "raw_report.h"
 #include "rate_diagnostics.h"
+#include "tilt_wheel.h"
 
 namespace mouse_tester {
 
@@ -100,6 +101,7 @@ struct RateFigures {
     uint64_t travelX = 0, travelY = 0;  // counts moved along each axis, whichever way
     std::array<ButtonFigures, kRateButtonCount> buttons{};
     uint64_t wheelUp = 0, wheelDown = 0, reversals = 0;
+    uint64_t tiltLeft = 0, tiltRight = 0;  // steps of the tilt wheel each way
     uint64_t batched = 0;        // reports read two or more at a time (their intervals are spread)
     double batchedPercent = 0;   // of the reports
     bool estimated = false;      // batched share at least kEstimatedBatchedShare
@@ -187,6 +189,7 @@ private:
     int wheelBeforeDirection_ = 0;
     double wheelBeforeLastMs_ = 0;
     uint64_t wheelUp_ = 0, wheelDown_ = 0, reversals_ = 0;
+    TiltCount tilt_;
 };
 
 // The last reports in order, at most `capacity` of them, 24 bytes each (the

@@ -80,7 +80,7 @@ std::string RateDialog::CurrentSummary() const {
     // are the range's, not the whole log's.
     RateFigures shown = view_.Shown().Figures(SelectedDevice(), Now());
     shown.readOneAtATime = !view_.showingLog() && watch.reader().blocksUnparsed();
-    return FormatSummary(SelectedName(), shown, !view_.showingLog(), &shownVerdict, &diagnostics, view_.RangeLine());
+    return FormatSummary(SelectedName(), shown, view_.amountsKnown(), &shownVerdict, &diagnostics, view_.RangeLine());
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
@@ -111,6 +111,7 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_VERDICT_BUTTONS, CBN_SELCHANGE, &RateDialog::OnChoiceChanged),
         H::OnCommand(IDC_RATE_VERDICT_RATE, CBN_SELCHANGE, &RateDialog::OnChoiceChanged),
         H::OnCommand(IDC_RATE_VERDICT_NOWHEEL, BN_CLICKED, &RateDialog::OnChoiceChanged),
+        H::OnCommand(IDC_RATE_VERDICT_TILT, BN_CLICKED, &RateDialog::OnChoiceChanged),
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
         H::OnCommand(IDC_RATE_UNIT, EN_CHANGE, &RateDialog::OnUnitChanged),
         H::OnCommand(IDC_RATE_UNIT, EN_KILLFOCUS, &RateDialog::OnUnitCompleted),
@@ -135,6 +136,7 @@ void RateDialog::DoDataExchange(dialogkit::DataExchange& dx) {
     dx.Text(IDC_RATE_RANGE_TO, plots.rangeToText);
     dx.ComboIndex(IDC_RATE_VERDICT_BUTTONS, verdict.buttonsChoice);
     dx.Check(IDC_RATE_VERDICT_NOWHEEL, verdict.noWheel);
+    dx.Check(IDC_RATE_VERDICT_TILT, verdict.tilt);
     dx.ComboIndex(IDC_RATE_VERDICT_RATE, verdict.rateChoice);
     dx.Text(IDC_RATE_UNIT, verdict.unitText);
 }
@@ -425,7 +427,8 @@ void RateDialog::EndLoad(bool apply) {
     }
     watch.reader().Stop();  // the log takes the place of live input until Reset
     loaded.analysis->SetBounceThresholdMs(threshold.ms());  // the threshold in force now
-    view_.ShowLog(std::move(loaded.analysis), loaded.result.description.empty() ? name : loaded.result.description);
+    view_.ShowLog(std::move(loaded.analysis), loaded.result.description.empty() ? name : loaded.result.description,
+                  loaded.result.buttonDataSeen);
     plots.ShowLog();  // a new log is shown whole, and the boxes say so
     deviceNames.clear();
     deviceChoice = 0;
@@ -504,7 +507,7 @@ void RateDialog::Refresh(bool plotsToo) {
     RefreshReaderState();
     RefreshDevices();
     const RateFigures f = view_.Shown().Figures(SelectedDevice(), Now());
-    figures.Show(f, view_.showingLog());
+    figures.Show(f, view_.showingLog(), view_.amountsKnown());
     layout.ShowComparison(view_.ComparedShown() != nullptr);
     comparison.Show(f);
     verdict.Show(f);

@@ -29,7 +29,7 @@ static_assert(offsetof(RAWINPUTHEADER, hDevice) == 8);
 static_assert(MOUSE_MOVE_ABSOLUTE == kMouseMoveAbsolute && RIM_TYPEMOUSE == kRimTypeMouse);
 static_assert(RIM_TYPEKEYBOARD == kRimTypeKeyboard && RIM_TYPEHID == kRimTypeHid);
 static_assert(RI_MOUSE_LEFT_BUTTON_DOWN == kRiLeftDown && RI_MOUSE_BUTTON_5_UP == kRiX2Up);
-static_assert(RI_MOUSE_WHEEL == kRiWheel);
+static_assert(RI_MOUSE_WHEEL == kRiWheel && RI_MOUSE_HWHEEL == kRiHWheel);
 
 // The memory the two processes share: the reader's state, its counters and
 // the queue. 2^17 reports: 16 s at 8 kHz before a stalled window loses any.

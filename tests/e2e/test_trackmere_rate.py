@@ -43,7 +43,8 @@ SUMMARY = re.compile(
     r"(?P<judging>Late reads: (?P<late>\d+) \([\d.]+ %\)\r\n"
     r"Fast motion: (?P<fast>\d+) of (?P<intervals>\d+) intervals?, "
     r"(?:polling rate (?P<reached>shown|not reached \(move faster\))|no polling rate fits \([^\r\n]+\))\r\n"
-    r"Missing reports: (?P<missing>\d+) \([\d.]+ %\)\r\n)$")
+    r"Missing reports: (?P<missing>\d+) \([\d.]+ %\)\r\n)"
+    r"Tilt wheel: (?P<tilt_left>\d+) left, (?P<tilt_right>\d+) right(?P<tilt_note> \(the log holds no tilt amounts\))?\r\n$")
 
 
 def win_path(path):
