@@ -264,11 +264,12 @@ def test_saved_log_opens_to_the_same_figures(t):
     choose_file(t, rate, SAVE, "Save CSV log", path)
     with open(path, newline="") as f:
         lines = f.read().split("\r\n")
-    assert lines[1] == "400" and lines[2] == "xCount,yCount,Time (ms),buttonflags", lines[:3]
+    assert lines[1] == "400" and lines[2] == "xCount,yCount,Time (ms),buttonflags,buttondata", lines[:3]
     rows = [line for line in lines[3:] if line]
     rate.expect_text(STATUS, f"Saved {len(rows)} reports to saved.csv.")
     assert sum(1 for r in rows if r.split(",")[:2] == ["2", "-1"]) == 600, "one row per move"  # y away from the user
-    assert [r.split(",")[3] for r in rows if not r.endswith(",0")] == ["1", "2", "1", "2"], "the presses' flags"
+    assert [r.split(",")[3] for r in rows if r.split(",")[3] != "0"] == ["1", "2", "1", "2"], "the presses' flags"
+    assert all(r.split(",")[4] == "0" for r in rows), "no wheel, no tilt: no amounts"
     assert rows[0].split(",")[2] == "0.0000", rows[0]
     before = summary(t, rate)
     choose_file(t, rate, OPEN, "Open CSV log", path)
