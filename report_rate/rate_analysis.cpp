@@ -332,6 +332,26 @@ void RateAnalysis::Reset() {
     originTicks_ = 0;
     lastDevice_ = kAllDevices;
     lastTicks_ = 0;
+    pendingClicks_.clear();
+    pendingPresses_.clear();
+}
+
+void RateAnalysis::NoteOwnWindowClick(int64_t ticks) { MatchOwnClick(pendingPresses_, ticks, -1, pendingClicks_); }
+
+void RateAnalysis::MatchOwnClick(std::vector<Pending>& others, int64_t ticks, int slot, std::vector<Pending>& mine) {
+    // Bookkeeping only: a handful wait at a time, the oldest go first.
+    constexpr size_t kMaxPending = 16;
+    const int64_t reach = TicksOfMs(kOwnClickMatchMs);
+    for (size_t i = 0; i < others.size(); ++i) {
+        const int64_t gap = others[i].ticks > ticks ? others[i].ticks - ticks : ticks - others[i].ticks;
+        if (gap > reach) continue;
+        const int pressSlot = slot >= 0 ? slot : others[i].slot;
+        ++devices_[static_cast<size_t>(pressSlot)].ownClicks;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+    if (mine.size() == kMaxPending) mine.erase(mine.begin());
+    mine.push_back({ticks, slot});
 }
 
 void RateAnalysis::SetPassDistanceInches(double inches) {
@@ -395,6 +415,7 @@ void RateAnalysis::Add(const RawReport& report) {
     devices_[static_cast<size_t>(slot)].stream.Add(report, ms);
     if (allApart_) all_.Add(report, ms);
     ring_.Push(report, static_cast<uint8_t>(slot));
+    if (report.buttonFlags & kRiLeftDown) MatchOwnClick(pendingClicks_, report.ticks, slot, pendingPresses_);
     lastDevice_ = slot;
     lastTicks_ = report.ticks;
 }

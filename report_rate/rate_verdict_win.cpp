@@ -159,6 +159,12 @@ void RateVerdictPanel::Show(const RateFigures& shown) {
     // fill it): seven reasons take three lines at the smallest size.
     std::string reasons;
     for (const std::string& reason : verdict.reasons()) reasons += (reasons.empty() ? "" : "; ") + reason;
+    // Two devices tested something: the verdict names the one it judged.
+    const int tested = host_.TestedDevices();
+    if (tested >= 2) {
+        reasons = "Judged: " + host_.JudgedName() + " (" + std::to_string(tested) + " devices tested)" +
+                  (reasons.empty() ? "" : ". " + reasons);
+    }
     if (word == shownVerdict_ && reasons == shownReasons_) return;
     passed_ = verdict.passed();
     shownVerdict_ = word;
