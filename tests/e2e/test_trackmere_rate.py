@@ -243,7 +243,7 @@ def test_f2_and_the_system_menu_open_one_window(t):
     rate = rate_window(t, app)
     app.syscommand(IDM_RATE)  # already open: brought to the front, not doubled
     rate.idle()
-    assert rate.selection(DEVICE) == (0, "Unit under test (most reports)"), rate.selection(DEVICE)
+    assert rate.selection(DEVICE) == (0, "Unit under test (the most tested)"), rate.selection(DEVICE)
     t.wintest("close", RATE)
     t.wintest("gone", RATE, 5000)
     assert app.running()
