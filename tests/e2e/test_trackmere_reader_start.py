@@ -66,3 +66,35 @@ def test_the_status_says_what_the_reader_does_at_every_start_on_a_loaded_machine
     finally:
         end(busy)
     app.close()
+
+
+def test_a_reader_that_cannot_be_started_says_why_and_reset_tries_again(t):
+    """The program runs from a copy that is then renamed: the reader's process
+    (the same exe, by the path it was started from) cannot be created. The
+    status line says so with the system's error, after one more try, where
+    an empty line was; with the file back, Reset starts the reader."""
+    import re
+    import shutil
+    from harness import BIN_DIR
+    moved, away = os.path.join(t.dir, "Moved.exe"), os.path.join(t.dir, "Away.exe")
+    shutil.copyfile(os.path.join(BIN_DIR, "Trackmere.exe"), moved)
+    app = t.start(moved, TITLE)
+    os.rename(moved, away)
+    try:
+        app.syscommand(IDM_RATE)
+        t.wintest("wait", RATE, 15000, timeout=20)
+        view = copy.copy(app)
+        view.title = RATE
+        pattern = (r"The raw-input reader could not be started \(system error \d+\)\. "
+                   r"Reset tries again; Open CSV shows a log's figures\.")
+        t.wait_until(lambda: re.fullmatch(pattern, view.text(STATUS)), "the reader's failure said",
+                     timeout=10, detail=lambda: view.text(STATUS))
+        # Painted once the window has drawn its controls, not when it first goes idle.
+        t.wait_until(lambda: view.text(1162) == "0", "the tilt figures drawn", timeout=10)
+        time.sleep(0.5)
+        t.screenshot("not-started")
+    finally:
+        os.rename(away, moved)
+    view.click(1108)  # Reset
+    view.expect_text(STATUS, READING, timeout=30)
+    app.close()
