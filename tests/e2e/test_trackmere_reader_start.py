@@ -52,7 +52,10 @@ def test_the_status_says_what_the_reader_does_at_every_start_on_a_loaded_machine
                         seen.append(text)
                     if not text:
                         raise Failure(f"the status line is empty (said so far: {seen})")
-                    if not text.startswith((STARTING, READING)):
+                    # wintest asks the text's length, then the text: a line that
+                    # changed in between reads as the new text cut to the old length.
+                    cut = READING.startswith(text) or STARTING.startswith(text)
+                    if not text.startswith((STARTING, READING)) and not cut:
                         raise Failure(f"the status line says {text!r} (said so far: {seen})")
                     return text == READING
                 t.wait_until(reading, "the reader to read", timeout=30, detail=lambda: f"said {seen}")
