@@ -39,6 +39,8 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     }
     in.wheelUp = f.wheelUp;
     in.wheelDown = f.wheelDown;
+    in.tiltLeft = f.tiltLeft;
+    in.tiltRight = f.tiltRight;
     in.reversals = f.reversals;
     in.travelX = f.travelX;
     in.travelY = f.travelY;
@@ -59,6 +61,7 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     in.rateFits = f.polling.fit != PollingFit::TooFast && f.polling.fit != PollingFit::NoIntervals;
     in.lostReports = f.lost;
     in.wheelKnown = wheelKnown;
+    in.tiltKnown = wheelKnown;
     return in;
 }
 
@@ -77,6 +80,16 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
         if (in.wheelUp == 0) verdict.Add(kWheel, "wheel up untested");
         if (in.wheelDown == 0) verdict.Add(kWheel, "wheel down untested");
         verdict.Count(kWheel, in.reversals, "wheel reversal", "wheel reversals");
+    }
+    // Both ways must be tested; a log without the amounts cannot show them,
+    // and too little to judge is no PASS.
+    if (settings.tilt) {
+        if (!in.tiltKnown) {
+            verdict.Add(kTilt, "tilt wheel not judged (the log holds no tilt amounts)");
+        } else {
+            if (in.tiltLeft == 0) verdict.Add(kTilt, "tilt left untested");
+            if (in.tiltRight == 0) verdict.Add(kTilt, "tilt right untested");
+        }
     }
     if (in.travelX < kMinAxisTravel) verdict.Add(kAxis, "x axis unmoved");
     if (in.travelY < kMinAxisTravel) verdict.Add(kAxis, "y axis unmoved");
@@ -101,6 +114,7 @@ void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in)
 
 bool MouseUnitTested(const MouseVerdictInputs& in, uint64_t closingClicks) {
     if (in.wheelUp != 0 || in.wheelDown != 0) return true;
+    if (in.tiltLeft != 0 || in.tiltRight != 0) return true;
     if (in.strokeX >= kMinTestedStroke || in.strokeY >= kMinTestedStroke) return true;
     if (in.presses[0] > closingClicks) return true;  // Left
     for (std::size_t b = 1; b < in.presses.size(); ++b) {
@@ -112,6 +126,7 @@ bool MouseUnitTested(const MouseVerdictInputs& in, uint64_t closingClicks) {
 std::string VerdictSettingsText(const MouseVerdictSettings& settings) {
     std::string text = std::to_string(settings.buttons) + " buttons; " + (settings.wheel ? "wheel" : "no wheel");
     if (settings.expectedHz > 0) text += "; " + Hz(settings.expectedHz);
+    if (settings.tilt) text += "; tilt wheel";
     return text;
 }
 

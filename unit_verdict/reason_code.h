@@ -33,6 +33,7 @@ inline constexpr ReasonCode kNoKeys{"no-keys"};     // the profile holds no key 
 // Trackmere.
 inline constexpr ReasonCode kBounce{"bounce"};      // buttons that bounce
 inline constexpr ReasonCode kWheel{"wheel"};        // a wheel way untested, wheel reversals
+inline constexpr ReasonCode kTilt{"tilt"};          // a tilt way untested, or the tilt not judged
 inline constexpr ReasonCode kAxis{"axis"};          // an axis not moved
 inline constexpr ReasonCode kMissing{"missing"};    // reports lost or missing
 inline constexpr ReasonCode kHoles{"holes"};        // too many holes
@@ -43,14 +44,16 @@ inline constexpr ReasonCode kClickMotion{"click-motion"};  // clicks with motion
 // Every code with the words its reasons are written with, in the order they
 // are tried: a ledger row written before the "Reason codes" column has each
 // reason's code found by the first row whose `words` the reason holds
-// ("wheel up untested" is a wheel reason, "rate not measured" a rate one,
-// so both come before "untested"), and "other" where none fits.
+// ("tilt left untested" is a tilt reason, "wheel up untested" a wheel one,
+// "rate not measured" a rate one, so they come before "untested"), and
+// "other" where none fits.
 struct ReasonCodeRow {
     ReasonCode code;
     std::string_view words;  // a piece of the reason's text
 };
 
 inline constexpr ReasonCodeRow kReasonCodes[] = {
+    {reason::kTilt, "tilt"},  // "tilt wheel not judged", "tilt left untested"
     {reason::kWheel, "wheel"},
     {reason::kRate, "rate"},
     {reason::kNoKeys, "no keys to judge"},
