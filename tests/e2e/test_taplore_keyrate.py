@@ -134,7 +134,7 @@ def run_grid(t, sender, args=()):
 
 def chord_counts(line):
     """(split, chords) from the window's or the report's chord line."""
-    whole = re.fullmatch(r"(Chord split: )?no \((\d+) chords? in one report( each)?\)", line)
+    whole = re.fullmatch(r"(Chord split: )?no \((\d+) chords?, none split by the board\)", line)
     if whole:
         return 0, int(whole.group(2))
     split = re.fullmatch(r"(Chord split: )?yes \((\d+) of (\d+) chords? over two reports or more\)", line)

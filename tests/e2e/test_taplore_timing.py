@@ -37,8 +37,9 @@ HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"
               r"Chattering keys: \d+", r"Most keys held at once: \d+( \(.+\))?", r"Phantom releases: \d+",
               r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*",
               r"Judged layout: (US|UK|KR|JP|BR) \((set|followed)\)",
-              r"Report rate: (\d+ Hz \(from \d+ gaps\)|unclear \(from \d+ gaps\)|not enough key events \(\d+ of \d+\))",
-              r"Chord split: (no chords|no \(\d+ chords? in one report( each)?\)|"
+              r"Report rate: (\d+ Hz \(from \d+ gaps\)|unclear \(from \d+ gaps(; reports every \d+\.\d ms)?\)|"
+              r"not enough key events \(\d+ of \d+ gaps\))",
+              r"Chord split: (no chords|no \(\d+ chords?, none split by the board\)|"
               r"yes \(\d+ of \d+ chords? over two reports or more\)|not judged \(\d+ chords?, no report rate\))",
               r"Expected rate: (none|\d+ Hz( \(not judged: (rate unclear|not enough key events)\))?)", r""]
 ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
