@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstdio>
 
 namespace keyboard_tester {
@@ -59,12 +60,27 @@ struct Fit {
     double scale = 1;  // the clocks' ratio that fitted best
 };
 
+// The phase at each deviation d is the nominal one times (1 - d): each gap's
+// phasor is turned by a fixed step from one deviation to the next (a
+// complex multiply, not a sine and cosine).
 Fit PollFit(const std::vector<double>& gaps, double periodUs) {
+    const size_t n = gaps.size();
+    std::vector<std::complex<double>> at(n), turn(n);
+    const double w = 2 * kPi / periodUs;
+    for (size_t i = 0; i < n; ++i) {
+        const double phase = w * gaps[i];
+        at[i] = std::polar(1.0, phase * (1 + kDriftSteps * kDriftStep));
+        turn[i] = std::polar(1.0, -phase * kDriftStep);
+    }
     Fit best;
     for (int d = -kDriftSteps; d <= kDriftSteps; ++d) {
-        const double scale = 1 + d * kDriftStep;
-        const double z = Coherence(gaps, periodUs * scale);
-        if (z > best.z) best = {z, scale};
+        std::complex<double> sum = 0;
+        for (size_t i = 0; i < n; ++i) {
+            sum += at[i];
+            at[i] *= turn[i];
+        }
+        const double z = n == 0 ? 0 : std::norm(sum) / static_cast<double>(n);
+        if (z > best.z) best = {z, 1 / (1 - d * kDriftStep)};
     }
     return best;
 }
