@@ -467,6 +467,68 @@ TEST(KeyRate, AnEndedUnitKeepsItsRate) {
 }
 
 
+// A timing log keeps what the reading needs and no key: saved and opened
+// again, it reads the same; its key column only says "the key before" or
+// "another".
+TEST(KeyLog, ASavedLogReadsTheSame) {
+    struct Case {
+        int pollHz;
+        double intervalUs;
+        bool splits;
+    };
+    const Case cases[] = {{1000, 0, false}, {125, 0, true}, {1000, 15000, false}};
+    for (const Case& c : cases) {
+        TypingModel model;
+        model.pollHz = c.pollHz;
+        model.intervalUs = c.intervalUs;
+        model.splitsChords = c.splits;
+        model.chordShare = 0.2;
+        model.jitterUs = 10;
+        const auto timing = Typed(model);
+        const std::string text = TimingLogText(timing->gaps());
+        SCOPED_TRACE(Described(model));
+        ASSERT_EQ(text.rfind("press_us,key,held\r\n0,1,0\r\n", 0), 0u);
+        // Every key is 1 or 2: the model's 26 keys are not in the log.
+        EXPECT_EQ(text.find(",3,"), std::string::npos);
+        EXPECT_NE(text.find(",2,"), std::string::npos);
+        KeyGaps again(1'000'000);
+        std::string error;
+        ASSERT_TRUE(LoadTimingLog(text, again, &error)) << error;
+        const KeyRateReading before = ReadKeyRate(timing->gaps()), after = ReadKeyRate(again);
+        EXPECT_EQ(KeyRateLine(after), KeyRateLine(before));
+        EXPECT_EQ(ChordLine(ReadChords(again, after.rateHz)), ChordLine(ReadChords(timing->gaps(), before.rateHz)));
+        EXPECT_EQ(TimingLogText(again), text);
+    }
+    EXPECT_EQ(TimingLogText(KeyGaps(1000)), "press_us,key,held\r\n");
+}
+
+TEST(KeyLog, WhatIsNoTimingLog) {
+    const struct {
+        const char* text;
+        const char* error;  // "" when it is one
+        int presses;
+    } cases[] = {
+        {"press_us,key,held\n0,1,0\n8000,2,1\n", "", 2},
+        {"\xEF\xBB\xBFpress_us,key,held\r\n0,7,0\r\n\r\n", "", 1},
+        {"", "line 1: empty", 0},
+        {"time,key\n0,1\n", "line 1: not \"press_us,key,held\"", 0},
+        {"press_us,key,held\n0,1\n", "line 2: not three fields", 0},
+        {"press_us,key,held\n0,1,0,0\n", "line 2: not three fields", 0},
+        {"press_us,key,held\n-5,1,0\n", "line 2: press_us is no time", 0},
+        {"press_us,key,held\n0,0,0\n", "line 2: key is no key", 0},
+        {"press_us,key,held\n0,1,256\n", "line 2: held is no count", 0},
+        {"press_us,key,held\n100,1,0\n50,2,0\n", "line 3: press_us goes back in time", 0},
+    };
+    for (const auto& c : cases) {
+        KeyGaps gaps(10'000'000);
+        gaps.OnPress(1, 5, 0);  // replaced, or cleared on an error
+        std::string error;
+        EXPECT_EQ(LoadTimingLog(c.text, gaps, &error), *c.error == '\0') << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(gaps.stampCount(), c.presses) << c.text;
+    }
+}
+
 // The fewest gaps from which a rate is named (kFirstRateGaps): typings of
 // every rate and of every Bluetooth interval at a host's jitter of 30 us,
 // 200 each, stopped at each count of presses; a rate named is counted wrong
