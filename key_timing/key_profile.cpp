@@ -261,7 +261,8 @@ std::string RateHint(const KeyRateReading& rate, int expectedHz) {
         return "Report rate: type on any keys a few seconds more (" + std::to_string(rate.gaps) + " of up to " +
                std::to_string(kMinRateGaps) + " gaps)";
     }
-    if (rate.intervalUs > 0) return "Report rate: " + IntervalWords(rate.intervalUs);
+    // "Reports every ..." as "The keyboard reports every ...".
+    if (rate.intervalUs > 0) return "The keyboard r" + IntervalWords(rate.intervalUs).substr(1);
     return "Report rate: the gaps show no polling rate (the host's jitter hides it)";
 }
 

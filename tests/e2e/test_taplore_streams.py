@@ -11,8 +11,8 @@ import subprocess
 import sys
 
 from harness import Failure
-from test_taplore_bench import fresh, read_report, wine
-from test_taplore_timing import EXE, TITLE
+from test_taplore_bench import REASONS, VERDICT, fresh, read_report, wine
+from test_taplore_timing import EXE, TITLE, open_timing_window
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 SCRIPT = os.path.join(REPO, "..", "shared", "streams", "keyboard_streams.py")
@@ -91,3 +91,33 @@ def test_links_and_dongles_read_as_they_report_and_short_sessions_as_too_few(t):
 
 def test_boards_that_split_chords_read_yes_and_boards_that_never_do_read_no(t):
     judge(t, ("split", "whole"))
+
+
+# /expect-rate 1000 on streams whose rate is not read: too few key events, a
+# wireless link. Neither is a pass: the verdict panel says why, what to do
+# and how far the reading is; the report's verdict has the reason.
+NOT_READ_CASES = (
+    # stream, the reason's start, the hint's start
+    ("few1000-typist-8", "report rate not read (", "Report rate: type on any keys a few seconds more ("),
+    ("ble15ms-typist-j40", "report rate unclear", "The keyboard reports every 15.0 ms, as a wireless link"),
+)
+
+
+def test_a_rate_not_read_is_no_pass_of_the_expected_rate(t):
+    streams = {s["name"]: s for s in labelled_streams(t)}
+    for name, reason, hint in NOT_READ_CASES:
+        with t.step(name):
+            report = os.path.join(t.dir, name + "-expect-report.txt")
+            fresh(report)
+            app = t.start(EXE, TITLE, args=("/load-timing", wine(streams[name]["path"]), "/expect-rate", "1000",
+                                            "/report", wine(report)))
+            window = open_timing_window(t, app)
+            window.expect_text(VERDICT, "FAIL")
+            reasons = window.text(REASONS)
+            t.log(f"reasons: {reasons!r}")
+            assert reason in reasons and hint in reasons, reasons
+            t.screenshot(name)
+            app.close()
+            assert app.proc.returncode == 1, "the unit failed"
+            fields, _ = read_report(report)
+            assert reason in fields["Verdict"], fields
