@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Takes the README's screenshots: the real programs (win64 build) under wine64
+"""Takes the guides' screenshots (docs/): the real programs (win64 build) under wine64
 on a private Xvfb, one PNG per row of SHOTS, cropped to the window.
 
     scripts/screenshots.sh [--out DIR] [FILTER...]     (builds, boots Wine, then this)

@@ -215,10 +215,10 @@ def test_six_keys_held_together(t):
         assert app.text(1006) == "7", "the tested-key count stays"
 
 
-def save_dialog(t, button, path):
-    """Clicks `button` of the Key timing window and saves to `path` in the
-    common Save dialog that opens."""
-    t.wintest("click", TIMING_TITLE, button, check=False)
+def save_dialog(t, button, path, window=TIMING_TITLE):
+    """Clicks `button` of the Key timing window (or of `window`) and saves to
+    `path` in the common Save dialog that opens."""
+    t.wintest("click", window, button, check=False)
     dialog = None
     for title in ("Save As", "另存为", "另存新檔"):
         if t.wintest("wait", title, 3000, check=False, timeout=8).get("ok"):
