@@ -179,7 +179,7 @@ TEST(KeyRate, TheHooksOwnTimeDoesNotMoveTheReading) {
             model.pollHz = c.pollHz;
             model.hookUs = c.hookUs;
             model.jitterUs = 10;
-            model.chordShare = 0.3;  // chords pressed at one instant: one report each
+            model.chordShare = 1;  // every stroke a chord pressed at one instant: one report each
             model.presses = 600;
             model.seed = seed;
             const auto timing = Typed(model);
