@@ -85,6 +85,18 @@ Fit PollFit(const std::vector<double>& gaps, double periodUs) {
     return best;
 }
 
+// The gaps' spread around the poll's multiples: the median distance from
+// the nearest one, scaled to a normal spread's (x 1.4826), so that the few
+// events a host handed over late do not widen it.
+double Spread(const std::vector<double>& gaps, double periodUs) {
+    std::vector<double> off;
+    off.reserve(gaps.size());
+    for (double g : gaps) off.push_back(std::abs(g - std::round(g / periodUs) * periodUs));
+    if (off.empty()) return 0;
+    std::nth_element(off.begin(), off.begin() + static_cast<std::ptrdiff_t>(off.size() / 2), off.end());
+    return 1.4826 * off[off.size() / 2];
+}
+
 bool IsPrime(int m) {
     if (m < 2) return false;
     for (int d = 2; d * d <= m; ++d) {
@@ -220,7 +232,7 @@ KeyRateReading ReadKeyRate(const KeyGaps& gaps) {
         // one of the periods tried.
         const double tries = kKeyRateCount * (2 * kDriftSteps + 1);
         reading.confidence = std::max(0.0, 1 - tries * std::exp(-fit.z));
-        reading.jitterUs = fit.z < n ? period / (2 * kPi) * std::sqrt(std::log(n / fit.z)) : 0;
+        reading.jitterUs = Spread(used, period);
         hidden = HiddenInterval(used, period);
     }
     if (reading.gaps >= kFirstRateGaps && candidate >= 0 && hidden == 0) {

@@ -64,7 +64,7 @@ struct KeyRateReading {
     int rateHz = 0;           // kFound
     int bestHz = 0;           // the slowest rate whose multiples the gaps sit on, named or not (0: none)
     double confidence = 0;    // how sure bestHz is, 0..1 (1 less the chance of its coherence by chance)
-    double jitterUs = 0;      // the spread around bestHz's polls that its coherence implies
+    double jitterUs = 0;      // the gaps' spread around bestHz's polls (robust: late events do not widen it)
     double intervalUs = 0;    // kUnclear: the interval the gaps fill, when one was found (0: none)
     uint32_t gaps = 0;        // gaps used
     uint32_t presses = 0;     // presses kept
