@@ -117,6 +117,7 @@ void KeyTiming::Reset(bool keepHeld) {
     mostHeld_ = heldNow_;
     mostHeldKeys_ = held_;
     ignoredEvents_ = 0;
+    hookReinstalls_ = eventsMissedByHook_ = 0;
     gaps_.Reset();
 }
 

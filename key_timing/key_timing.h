@@ -137,6 +137,12 @@ public:
     const KeySet& mostHeldKeys() const { return mostHeldKeys_; }
     const KeySet& heldKeys() const { return held_; }
     uint64_t ignoredEvents() const { return ignoredEvents_; }
+    // The hook watchdog, for this unit: the times the hook was reinstalled
+    // and the key events that raw input saw and the hook did not.
+    void CountHookReinstall() { ++hookReinstalls_; }
+    void CountEventsMissedByHook(uint32_t events) { eventsMissedByHook_ += events; }
+    uint64_t hookReinstalls() const { return hookReinstalls_; }
+    uint64_t eventsMissedByHook() const { return eventsMissedByHook_; }
     // The presses' times, for the report rate and the chord splits
     // (key_rate.h reads them); a timing log replaces them (key_log.h).
     const KeyGaps& gaps() const { return gaps_; }
@@ -189,6 +195,8 @@ private:
     int mostHeld_ = 0;
     KeySet mostHeldKeys_;
     uint64_t ignoredEvents_ = 0;
+    uint64_t hookReinstalls_ = 0;
+    uint64_t eventsMissedByHook_ = 0;
     KeyGaps gaps_;
 };
 

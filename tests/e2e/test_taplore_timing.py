@@ -41,7 +41,8 @@ HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"
               r"not enough key events \(\d+ of \d+ gaps\))",
               r"Chord split: (no chords|no \(\d+ chords?, none split by the board\)|"
               r"yes \(\d+ of \d+ chords? over two reports or more\)|not judged \(\d+ chords?, no report rate\))",
-              r"Expected rate: (none|\d+ Hz( \(not judged: (rate unclear|not enough key events)\))?)", r""]
+              r"Expected rate: (none|\d+ Hz( \(not judged: (rate unclear|not enough key events)\))?)",
+              r"Hook reinstalled: \d+ times", r"Key events missed by the hook: \d+", r""]
 ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
 
 

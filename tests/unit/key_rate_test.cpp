@@ -376,7 +376,7 @@ TEST(KeyRate, TheExpectedRateJudgesTheUnit) {
         }
         EXPECT_EQ(RateHint(tally.rate, 0), "");
         const std::string report = BuildKeyReport(*timing, 0, profile, "", {}, 0);
-        EXPECT_NE(report.find("\r\n" + std::string(c.expectedLine) + "\r\n\r\n"), std::string::npos) << report;
+        EXPECT_NE(report.find("\r\n" + std::string(c.expectedLine) + "\r\n"), std::string::npos) << report;
         const unit_verdict::UnitRecord record = KeyUnitRecord(tally, profile, 0, "", {}, "1");
         ASSERT_GE(record.counts.size(), 4u);
         const auto& rate = record.counts[record.counts.size() - 4];

@@ -18,6 +18,7 @@
 //                                   (PERIOD_US "unpaced": as fast as SendInput
 //                                   goes, for the benchmarks, never a test)
 //   mouse wheel N PERIOD_US DELTA   N wheel events of DELTA (120 a notch)
+//   mouse tilt N PERIOD_US DELTA    N tilt-wheel events (MOUSEEVENTF_HWHEEL) of DELTA, positive right
 //   mouse press BUTTON HOLD_MS GAP_MS   BUTTON 1 left, 2 right, 3 middle,
 //                                   4 X1, 5 X2: down, HOLD_MS, up, GAP_MS,
 //                                   down, HOLD_MS, up
@@ -317,7 +318,7 @@ std::string CmdMouse(const Args& a) {
   std::string error;
   const bool unpaced = a.size() > 3 && a[3] == L"unpaced";
   Pacer pacer(unpaced ? 0 : std::max(NumberOr(a, 3, 0), kShortestMousePeriodUs));
-  if (what == L"move" || what == L"wheel") {
+  if (what == L"move" || what == L"wheel" || what == L"tilt") {
     const long long n = NumberOr(a, 2, 0);
     const LONG dx = static_cast<LONG>(NumberOr(a, 4, 0)), dy = static_cast<LONG>(NumberOr(a, 5, 0));
     for (long long i = 0; i < n; ++i) {
@@ -333,8 +334,9 @@ std::string CmdMouse(const Args& a) {
         ++steadyGaps;
       }
       previousAt = now;
+      const DWORD wheel = what == L"tilt" ? MOUSEEVENTF_HWHEEL : MOUSEEVENTF_WHEEL;
       const bool ok = what == L"move" ? SendMouse(MOUSEEVENTF_MOVE, dx, dy)
-                                      : SendMouse(MOUSEEVENTF_WHEEL, 0, 0, static_cast<DWORD>(dx));
+                                      : SendMouse(wheel, 0, 0, static_cast<DWORD>(dx));
       if (!ok) {
         error = "SendInput failed";
         break;
@@ -364,7 +366,7 @@ std::string CmdMouse(const Args& a) {
       }
     }
   } else {
-    error = "mouse move|wheel|press|click ...";
+    error = "mouse move|wheel|tilt|press|click ...";
   }
   const double seconds = pacer.Seconds();
   SetThreadPriority(GetCurrentThread(), oldPriority);
