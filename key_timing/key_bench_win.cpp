@@ -31,6 +31,7 @@ void KeyBench::Configure(const TaploreOptions& options) {
     ids_ = unit_verdict::UnitIdFlow(unit_verdict::CounterFrequency());
     UnitBoxChanged(options.unitId, false, unit_verdict::CounterNow());
     ledgerPath_ = options.ledgerPath;
+    timingLogPath_ = options.timingLogPath;
     // A file held by another program is tried again for 2 s, every 0.1 s.
     if (!ledgerPath_.empty()) {
         ledger_ = std::make_unique<unit_verdict::LedgerWorkerWin>(ledgerPath_, unit_verdict::LedgerRetry{2000, 100});

@@ -85,6 +85,8 @@ public:
     // least gap the stamps allow (their difference less one step), so the
     // stamps can clear a press but never condemn one.
     void OnKeyEvent(int keyIndex, bool down, uint32_t flags, int64_t ticks, uint32_t systemMs = 0) {
+        // Every call's entry, whatever the event: a press after it may wait for it.
+        gaps_.OnCall(ticks);
         if ((flags & kLlkhfInjected) != 0) {
             ++ignoredEvents_;
             return;
@@ -98,6 +100,10 @@ public:
             OnKeyUp(keyIndex, ticks, systemMs);
         }
     }
+
+    // The counter at the end of the hook call that brought the last event:
+    // a call that begins right after it waited for it (key_gaps.h).
+    void OnHookExit(int64_t ticks) { gaps_.OnExit(ticks); }
 
     // Keys that may be down though the timing did not see them go down (read
     // when the hook is installed, or when keys come back to the keyboard
@@ -137,9 +143,10 @@ public:
     void CountEventsMissedByHook(uint32_t events) { eventsMissedByHook_ += events; }
     uint64_t hookReinstalls() const { return hookReinstalls_; }
     uint64_t eventsMissedByHook() const { return eventsMissedByHook_; }
-    // The gaps between presses of different keys, for the report rate and
-    // the chord splits (key_rate.h reads them).
+    // The presses' times, for the report rate and the chord splits
+    // (key_rate.h reads them); a timing log replaces them (key_log.h).
     const KeyGaps& gaps() const { return gaps_; }
+    KeyGaps& gaps() { return gaps_; }
     uint32_t totalPhantomReleases() const;
     int chatteringKeyCount() const;
     // `nowTicks` decides which held keys are held long.

@@ -139,6 +139,12 @@ bool KeyboardTestDialog::OnInitDialog() {
     hookWatch_.Attach(hwnd());  // before the hook goes in
     core_.Initialize(keymap::CurrentTimeSeed());
     CreateCountFont();
+    // `/load-timing`: a timing log read in place of the keys typed, until the
+    // next start.
+    if (!bench_.timingLogPath().empty()) {
+        const std::wstring error = rateWindow_.OpenTimingLog(bench_.timingLogPath());
+        if (!error.empty()) ShowProgramMessage(hwnd(), error.c_str(), MB_ICONWARNING);
+    }
     return true;
 }
 

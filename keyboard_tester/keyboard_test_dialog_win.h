@@ -32,6 +32,8 @@ public:
     // One call of the low-level keyboard hook for a key event; `ticks`: the
     // performance counter read at hook entry.
     Verdict OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event, LONGLONG ticks);
+    // The counter at the end of each hook call (bookkeeping only).
+    void OnKeyboardHookExit(LONGLONG ticks) { timing_->OnHookExit(ticks); }
 
     // The program closes: units still waiting to be recorded and the last
     // one end (their ledger rows). The error text of rows not written, or "".

@@ -11,7 +11,8 @@ import os
 import formats_doc
 from harness import Failure
 from test_station import run_station
-from test_taplore_timing import EXE as TAPLORE, TITLE as TAPLORE_TITLE
+from test_taplore_keyrate import RATE_TITLE, open_rate_window
+from test_taplore_timing import EXE as TAPLORE, TITLE as TAPLORE_TITLE, save_dialog
 from test_trackmere_bench import write_log
 from test_trackmere_rate import MESSAGE, REPORTS, SAVE, TITLE as TRACKMERE_TITLE, choose_file, rate_window, win_path
 
@@ -56,6 +57,27 @@ def test_taplore_writes_the_key_report_and_the_ledger_row_as_documented(t):
     check(t, {"key-report": lines_of(report), "ledger-taplore": lines_of(ledger), "station": lines_of(figures)})
 
 
+SAVE_TIMING_LOG = 1163  # the Keyboard timing window's "Save timing log..."
+
+
+def test_taplore_saves_the_timing_log_as_documented(t):
+    """A log opened with /load-timing and saved again from the Keyboard
+    timing window: the documented form, and the same presses."""
+    opened, saved = os.path.join(t.dir, "opened.csv"), os.path.join(t.dir, "saved.csv")
+    presses = ["0,1,0", "58971,2,1", "117502,1,0", "118011,2,1", "200000,2,0", "260500,1,0"]
+    with open(opened, "w", newline="") as f:
+        f.write("press_us,key,held\n" + "\n".join(presses) + "\n")
+    if os.path.exists(saved):
+        os.remove(saved)
+    app = t.start(TAPLORE, TAPLORE_TITLE, args=("/load-timing", win_path(opened)))
+    open_rate_window(t, app)
+    save_dialog(t, SAVE_TIMING_LOG, saved, window=RATE_TITLE)
+    app.close()
+    lines = lines_of(saved)
+    assert lines == ["press_us,key,held"] + presses, lines
+    check(t, {"timing-log": lines})
+
+
 def test_trackmere_writes_the_summary_the_log_and_the_ledger_row_as_documented(t):
     """And the exit codes: a clean log passes (0), one with a bounce fails (1),
     a switch without its value gives 2."""
@@ -92,7 +114,7 @@ def test_trackmere_writes_the_summary_the_log_and_the_ledger_row_as_documented(t
 
 # The outputs each test above makes; a new format's output goes into one of them
 # (or a new test) and its name here.
-MADE = {"key-report", "ledger-taplore", "exit-code", "summary", "csv-log", "ledger-trackmere", "station"}
+MADE = {"key-report", "ledger-taplore", "exit-code", "summary", "csv-log", "ledger-trackmere", "timing-log", "station"}
 
 
 def test_every_documented_output_is_made_by_a_test(t):

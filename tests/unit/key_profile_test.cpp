@@ -260,6 +260,7 @@ TEST(KeyVerdict, EveryReasonCarriesItsCode) {
          ProfileKeys(KeyProfileKind::kTenkeyless, keymap::kLayoutUs), 0, "untested chatter phantom"},
         {"an empty profile", KeyUnitTally{}, KeySet{}, 0, "no-keys"},
         {"rate below the expected", slow, KeySet{}, 1000, "no-keys rate"},
+        {"rate not read", KeyUnitTally{}, KeySet{}, 1000, "no-keys rate"},
     };
     for (const auto& c : cases) {
         const unit_verdict::Verdict verdict = JudgeUnit(c.tally, c.profile, c.expectHz).verdict;

@@ -95,10 +95,11 @@ TEST(KeyReport, TheWholeTextOfOneTest) {
     EXPECT_EQ(lines[11], "Profile: Full size with media keys");
     EXPECT_EQ(lines[12], "Unit: A-1");
     EXPECT_EQ(lines[13], "Judged layout: US (followed)");
-    // One gap between presses of different keys; the seven keys pressed at
-    // once and A, S 0.2 ms apart are chords, with no rate to judge them by.
-    EXPECT_EQ(lines[14], "Report rate: not enough key events (1 of 200)");
-    EXPECT_EQ(lines[15], "Chord split: not judged (2 chords, no report rate)");
+    // One gap between presses of different keys; the seven keys held
+    // together are a chord, with no rate to judge it by (A was let go of
+    // before S went down 0.2 ms after it: one key after another, no chord).
+    EXPECT_EQ(lines[14], "Report rate: not enough key events (1 of 200 gaps)");
+    EXPECT_EQ(lines[15], "Chord split: not judged (1 chord, no report rate)");
     EXPECT_EQ(lines[16], "Expected rate: none");
     EXPECT_EQ(lines[17], "Hook reinstalled: 1 times");
     EXPECT_EQ(lines[18], "Key events missed by the hook: 3");
