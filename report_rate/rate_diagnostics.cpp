@@ -649,16 +649,17 @@ std::string FormatJudgingLines(const DiagnosticFigures& f) {
            "\r\n" + "Missing reports: " + std::to_string(f.missing) + " (" + SharePercent(f.missingPercent) + " %)\r\n";
 }
 
-std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules) {
+std::vector<unit_verdict::Reason> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules) {
     using unit_verdict::CountedReason;
-    std::vector<std::string> broken;
-    if (rules.holes && f.holesPercent > kHoleRulePercent) broken.push_back(SharePercent(f.holesPercent) + " % holes");
-    if (rules.skippedPolls && f.skippedPolls > 0) broken.push_back(CountedReason(f.skippedPolls, "skipped poll", "skipped polls"));
+    using namespace unit_verdict::reason;
+    std::vector<unit_verdict::Reason> broken;
+    if (rules.holes && f.holesPercent > kHoleRulePercent) broken.push_back({kHoles, SharePercent(f.holesPercent) + " % holes"});
+    if (rules.skippedPolls && f.skippedPolls > 0) broken.push_back({kSkipped, CountedReason(f.skippedPolls, "skipped poll", "skipped polls")});
     if (rules.holes && f.missingPercent > kHoleRulePercent) {
-        broken.push_back(SharePercent(f.missingPercent) + " % missing reports");
+        broken.push_back({kMissing, SharePercent(f.missingPercent) + " % missing reports"});
     }
     if (rules.motionOnClick && f.clicksWithMotion > 0) {
-        broken.push_back(CountedReason(f.clicksWithMotion, "click", "clicks") + " with motion");
+        broken.push_back({kClickMotion, CountedReason(f.clicksWithMotion, "click", "clicks") + " with motion"});
     }
     return broken;
 }

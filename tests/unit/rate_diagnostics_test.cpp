@@ -627,13 +627,17 @@ TEST(RateDiagnostics, VerdictRulesNameWhatFails) {
     } cases[] = {
         {"1 % of holes passes", atLimit, all, {}},
         // 1.004 % reads above the rule's 1 %, not as "1.00".
-        {"all three", bad, all, {"1.004 % holes", "1 skipped poll", "2 clicks with motion"}},
-        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"1.004 % holes", "1 skipped poll"}},
+        {"all three", bad, all, {"holes: 1.004 % holes", "skipped: 1 skipped poll", "click-motion: 2 clicks with motion"}},
+        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"holes: 1.004 % holes", "skipped: 1 skipped poll"}},
         {"all switched off", bad, DiagnosticRules{false, false, false}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BrokenRules(c.f.RuleFigures(), c.rules), c.broken);
+        std::vector<std::string> broken;  // "code: text"
+        for (const unit_verdict::Reason& r : BrokenRules(c.f.RuleFigures(), c.rules)) {
+            broken.push_back(std::string(r.code.text()) + ": " + r.text);
+        }
+        EXPECT_EQ(broken, c.broken);
     }
 }
 
