@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks that each Windows executable imports only Windows system DLLs, so it
-# runs when copied alone onto a bench PC.
+# runs when copied alone onto a bench PC. WTSAPI32 (the session notices
+# that tell Taplore of an unlock) ships with every Windows since XP.
 set -euo pipefail
-allowed='^(KERNEL32|USER32|GDI32|COMCTL32|WINMM|DINPUT8|ADVAPI32|SHELL32|OLE32|OLEAUT32|COMDLG32|msvcrt|IMM32|UXTHEME|VERSION|api-ms-win-.*)\.dll$'
+allowed='^(KERNEL32|USER32|GDI32|COMCTL32|WINMM|DINPUT8|ADVAPI32|SHELL32|OLE32|OLEAUT32|COMDLG32|msvcrt|IMM32|UXTHEME|VERSION|WTSAPI32|api-ms-win-.*)\.dll$'
 status=0
 for exe in "$@"; do
   [ -f "$exe" ] || continue
