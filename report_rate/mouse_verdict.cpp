@@ -88,6 +88,10 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
             verdict.Add("rate not reached (move faster)");
         } else if (in.nominalHz != settings.expectedHz) {
             verdict.Add("nominal rate " + Hz(in.nominalHz) + " not " + Hz(settings.expectedHz));
+        } else if (in.diagnostics.dataHz > 0 && in.diagnostics.dataHz != settings.expectedHz) {
+            // New data at half the polls: the mouse reports at the rate, and
+            // moves at half of it.
+            verdict.Add("data rate " + Hz(in.diagnostics.dataHz) + " not " + Hz(settings.expectedHz));  // code: data-rate
         }
     }
     verdict.Count(in.lostReports, "report lost", "reports lost");

@@ -140,7 +140,8 @@ void RateDiagnostics::SetPassDistanceInches(double inches) {
 
 int RateDiagnostics::NominalHz() const {
     if (fixedNominalHz_ > 0) return fixedNominalHz_;
-    return RateReached() ? MedianClassRate(fastClasses_, fastIntervals_) : MedianClassRate(allClasses_, allIntervals_);
+    return RateReached() ? MedianClassRate(fastClasses_, fastIntervals_ + leadInFast_)
+                         : MedianClassRate(allClasses_, allIntervals_);
 }
 
 PollingStatus RateDiagnostics::Polling() const {
@@ -341,8 +342,13 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
         EndRun(intervals_);
     } else {
         // The lead-in's intervals are left out of the figures but judged:
-        // in fast motion the hand no longer speeds up.
+        // in fast motion the hand no longer speeds up. In fast motion they
+        // show the polling rate as well: a flick may be all lead-in.
         AddTimed(Timed{ms - lastMs_, fast, true}, intervals_);
+        if (fast) {
+            ++fastClasses_[RateClassOf(ms - lastMs_)];
+            ++leadInFast_;
+        }
     }
     const bool fastHere = !paused && fast && !marks.afterLost;
     if (alone) {
@@ -365,6 +371,15 @@ void RateDiagnostics::Add(const RawReport& report, double ms, ReportMarks marks)
                 EndSpanRun(spans_);
             }
         }
+    }
+    // The counts' evidence of loss: the position at the end of each read.
+    evidence_.Report(x, y);
+    if (alone) {
+        evidence_.Read(ms, 1, paused || report.absolute);
+    } else {
+        if (marks.readStart || readLeft_ + 1 == readSize_) readPaused_ = false;
+        readPaused_ = readPaused_ || paused || report.absolute;
+        if (readLeft_ == 0) evidence_.Read(ms, readSize_, readPaused_);
     }
     started_ = true;
     lastMs_ = ms;
@@ -573,6 +588,7 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     if (t.fast > 0) f.holesPercent = 100.0 * static_cast<double>(f.holes) / static_cast<double>(t.fast);
     if (t.judged > 0) f.earlyPercent = 100.0 * static_cast<double>(f.early) / static_cast<double>(t.judged);
     f.skippedPolls = t.skipped[k] + spans.skipped[k];
+    f.loss = evidence_.Figures(k, f.polling.fit == PollingFit::Shown ? f.polling.nominalHz : 0);
 
     StrokeTotals totals = strokes_;
     CloseStroke(stroke_, totals);
@@ -646,16 +662,28 @@ std::string FormatJudgingLines(const DiagnosticFigures& f) {
            (f.polling.fit == PollingFit::NoIntervals || f.polling.fit == PollingFit::TooFast
                 ? ", no polling rate fits (" + NoFitReason(f.polling) + ")"
                 : (f.rateReached ? ", polling rate shown" : ", polling rate not reached (move faster)")) +
-           "\r\n" + "Missing reports: " + std::to_string(f.missing) + " (" + SharePercent(f.missingPercent) + " %)\r\n";
+           "\r\n" + "Missing reports: " + std::to_string(f.missing) + " (" + SharePercent(f.missingPercent) + " %)\r\n" +
+           FormatLossLines(f.loss);
 }
 
 std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules) {
     using unit_verdict::CountedReason;
     std::vector<std::string> broken;
-    if (rules.holes && f.holesPercent > kHoleRulePercent) broken.push_back(SharePercent(f.holesPercent) + " % holes");
-    if (rules.skippedPolls && f.skippedPolls > 0) broken.push_back(CountedReason(f.skippedPolls, "skipped poll", "skipped polls"));
-    if (rules.holes && f.missingPercent > kHoleRulePercent) {
-        broken.push_back(SharePercent(f.missingPercent) + " % missing reports");
+    // Loss is judged by the counts the reports carried (loss_evidence.h);
+    // the holes and the reads' spans are shown, and decide nothing: a
+    // healthy mouse leaves polls empty that no interval tells from a loss.
+    if (rules.holes) {
+        if (!f.lossJudged) {
+            broken.push_back("loss not judged: move faster for longer");  // code: not-judged
+        } else if (f.missingPercent > kHoleRulePercent) {
+            broken.push_back(SharePercent(f.missingPercent) + " % missing reports");  // code: missing
+        }
+    }
+    if (rules.skippedPolls && f.lossJudged && f.skippedPolls > 0) {
+        broken.push_back(CountedReason(f.skippedPolls, "skipped poll", "skipped polls"));  // code: skipped
+    }
+    if (f.repeated > 0) {
+        broken.push_back(CountedReason(f.repeated, "repeated report", "repeated reports"));  // code: repeat
     }
     if (rules.motionOnClick && f.clicksWithMotion > 0) {
         broken.push_back(CountedReason(f.clicksWithMotion, "click", "clicks") + " with motion");

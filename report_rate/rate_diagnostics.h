@@ -76,6 +76,7 @@
 #include <string>
 #include <vector>
 
+#include "loss_evidence.h"
 #include "raw_report.h"
 
 namespace mouse_tester {
@@ -163,9 +164,12 @@ struct ClickFigures {
 // The few figures that the verdict's rules read.
 struct DiagnosticRuleFigures {
     double holesPercent = 0;
-    uint64_t skippedPolls = 0;
+    uint64_t skippedPolls = 0;  // the empty polls on no frame clock's beat
     uint64_t clicksWithMotion = 0;
-    double missingPercent = 0;
+    double missingPercent = 0;  // reports lost, by the counts
+    bool lossJudged = true;     // enough steady fast motion to judge loss
+    uint64_t repeated = 0;      // repeated reports beyond chance; 0 within it
+    int dataHz = 0;             // new data at half the polls: that rate
 };
 
 struct DiagnosticFigures {
@@ -198,9 +202,12 @@ struct DiagnosticFigures {
     uint64_t missing = 0;
     double missingPercent = 0;  // of spanPolls
     PollingStatus polling;
+    // Loss judged by the counts (loss_evidence.h).
+    LossFigures loss;
 
     DiagnosticRuleFigures RuleFigures() const {
-        return {holesPercent, skippedPolls, allClicks.withMotion, missingPercent};
+        return {holesPercent, loss.skippedPolls, allClicks.withMotion, loss.lostPercent, loss.judged,
+                loss.repeats ? loss.repeated : 0, loss.dataHz};
     }
 };
 
@@ -242,7 +249,8 @@ public:
     // The stream's nominal rate: of the intervals in fast motion once there
     // are kMinFastIntervals of them, else of all; 0 before any interval.
     int NominalHz() const;
-    bool RateReached() const { return fastIntervals_ >= kMinFastIntervals; }
+    // Flicks too: the lead-in's intervals in fast motion count.
+    bool RateReached() const { return fastIntervals_ + leadInFast_ >= kMinFastIntervals; }
     // The polling rate as the intervals so far show it.
     PollingStatus Polling() const;
     // Everything so far, the open stroke, click windows and the last
@@ -364,6 +372,10 @@ private:
     std::array<ClickWindow, kMaxOpenClicks> open_{};
     int openCount_ = 0;
     std::array<ClickFigures, kRateButtonCount> clicks_{};
+
+    LossEvidence evidence_;
+    bool readPaused_ = false;  // the read under way began a motion
+    uint64_t leadInFast_ = 0;  // lead-in intervals in fast motion: they show the rate too
 };
 
 // The six summary lines, each ending in CR LF:
@@ -381,6 +393,7 @@ std::string FormatDiagnosticLines(const DiagnosticFigures& f);
 // or "..., polling rate not reached (move faster)", or "..., no polling rate
 // fits (<why>)"; and after them the line of the reads judged by their span:
 //   Missing reports: 120 (1.52 %)                (of the polls those spans hold)
+// and then the lines of the loss judged by the counts (FormatLossLines).
 std::string FormatJudgingLines(const DiagnosticFigures& f);
 
 // The pass distance typed into the Diagnostics window, in inches: a positive

@@ -1,0 +1,234 @@
+#include "loss_evidence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace mouse_tester {
+
+namespace {
+
+constexpr size_t kRates = std::size(kNominalRates);
+
+struct PollMs {
+    std::array<double, kRates> ms{}, perMs{};
+    constexpr PollMs() {
+        for (size_t k = 0; k < kRates; ++k) {
+            ms[k] = 1000.0 / kNominalRates[k];
+            perMs[k] = kNominalRates[k] / 1000.0;
+        }
+    }
+};
+constexpr PollMs kPoll;
+
+int64_t Round(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
+
+struct Line {
+    double slopeX = 0, slopeY = 0, x = 0, y = 0;  // at the time asked for
+};
+
+}  // namespace
+
+void LossEvidence::Report(int32_t x, int32_t y) {
+    cx_ += x;
+    cy_ += y;
+    // Repeats: only reports with motion on their main axis, where two alike
+    // by chance are as likely one apart as two.
+    if (std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y})) >= 2) {
+        ++moving_;
+        sameAsLast_ += x == prevX_ && y == prevY_;
+        sameAsTwoBack_ += x == prev2X_ && y == prev2Y_;
+    }
+    prev2X_ = prevX_;
+    prev2Y_ = prevY_;
+    prevX_ = x;
+    prevY_ = y;
+}
+
+void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
+    if (paused || runReads_ == 0) {
+        EndRun(totals_);
+        runReads_ = 0;
+        runStartMs_ = ms;
+    }
+    const double t = ms - runStartMs_;
+    const uint64_t i = runReads_;
+    Sample& s = ring_[i % kRing];
+    s.t = t;
+    s.dt = i == 0 ? 0 : ms - lastMs_;
+    s.reports = reports;
+    s.cx = cx_;
+    s.cy = cy_;
+    Sums sum = i == 0 ? Sums{} : SumsAt(i - 1);
+    sum.n += 1;
+    sum.t += t;
+    sum.tt += t * t;
+    sum.x += s.cx;
+    sum.tx += t * s.cx;
+    sum.y += s.cy;
+    sum.ty += t * s.cy;
+    sums_[i % kRing] = sum;
+    ++runReads_;
+    lastMs_ = ms;
+    // The read kFitReads back now has its reads after it.
+    if (i + 1 >= static_cast<uint64_t>(kFitReads)) {
+        const uint64_t j = i + 1 - kFitReads;
+        if (j >= static_cast<uint64_t>(kMinFitReads)) Judge(j, i, totals_);
+    }
+}
+
+void LossEvidence::EndRun(PerRate& totals) const {
+    // The reads whose reads after them the run ended before kFitReads.
+    if (runReads_ == 0) return;
+    const uint64_t last = runReads_ - 1;
+    const uint64_t first = std::max<uint64_t>(kMinFitReads, runReads_ >= kFitReads ? runReads_ - kFitReads + 1 : 0);
+    for (uint64_t j = first; j + kMinFitReads <= runReads_; ++j) Judge(j, last, totals);
+}
+
+void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
+    const uint64_t leftFirst = j >= static_cast<uint64_t>(kFitReads) ? j - kFitReads : 0;
+    const uint64_t rightLast = std::min<uint64_t>(last, j + kFitReads - 1);
+    const Sample& gap = At(j);
+    const double tm = gap.t - gap.dt / 2;
+    auto fit = [&](uint64_t a, uint64_t b) {
+        const Sums& hi = SumsAt(b);
+        const Sums lo = a == 0 ? Sums{} : SumsAt(a - 1);
+        const double n = hi.n - lo.n, st = hi.t - lo.t, stt = hi.tt - lo.tt;
+        const double sx = hi.x - lo.x, stx = hi.tx - lo.tx, sy = hi.y - lo.y, sty = hi.ty - lo.ty;
+        const double mean = st / n, var = stt - st * mean;
+        Line line;
+        if (!(var > 1e-12)) return line;
+        line.slopeX = (stx - mean * sx) / var;
+        line.slopeY = (sty - mean * sy) / var;
+        line.x = sx / n + line.slopeX * (tm - mean);
+        line.y = sy / n + line.slopeY * (tm - mean);
+        return line;
+    };
+    const Line before = fit(leftFirst, j - 1), after = fit(j, rightLast);
+    const double vx = (before.slopeX + after.slopeX) / 2, vy = (before.slopeY + after.slopeY) / 2;
+    const double speed2 = vx * vx + vy * vy;  // counts a ms, squared
+    if (!(speed2 > 0)) return;
+    // The steps of the two lines at the gap, along the motion: the ms of
+    // motion that the reads after it are short of.
+    const double lostMs = -((after.x - before.x) * vx + (after.y - before.y) * vy) / speed2;
+    const double speed = std::sqrt(speed2);
+    // The reads after the gap, for a late read: the long interval and the
+    // next 1, 2, 3 together, with their reports.
+    std::array<double, 3> spanMs{};
+    std::array<uint32_t, 3> spanReports{};
+    int ahead = 0;
+    double span = gap.dt;
+    uint32_t reports = gap.reports;
+    for (uint64_t n = j + 1; n <= last && ahead < 3; ++n, ++ahead) {
+        span += At(n).dt;
+        reports += At(n).reports;
+        spanMs[static_cast<size_t>(ahead)] = span;
+        spanReports[static_cast<size_t>(ahead)] = reports;
+    }
+    for (size_t k = 0; k < kRates; ++k) {
+        // Steady fast motion at this rate: a lost report would take counts
+        // enough to see.
+        if (speed * kPoll.ms[k] < kJudgedCountsPerPoll) continue;
+        const int64_t polls = Round(gap.dt * kPoll.perMs[k]);
+        int64_t empty = polls - gap.reports;
+        // A late read: the reads after it make up the polls it seemed to span.
+        for (int n = 0; n < ahead && empty > 0; ++n) {
+            const size_t a = static_cast<size_t>(n);
+            empty = std::min<int64_t>(empty, Round(spanMs[a] * kPoll.perMs[k]) - spanReports[a]);
+        }
+        uint64_t lost = 0;
+        if (empty > 0) {
+            const double lostPolls = lostMs * kPoll.perMs[k];
+            if (lostPolls >= kLostPollShare) lost = static_cast<uint64_t>(std::min<int64_t>(Round(lostPolls), empty));
+            // Near half a poll either way the gap might go either way: it
+            // adds to the figure's uncertainty.
+            const double off = std::fabs(lostPolls - std::round(lostPolls));
+            totals.lostVariance[k] += static_cast<double>(lost) + (off > 0.3 && lostPolls > 0 ? 1.0 : 0.0);
+            totals.lost[k] += lost;
+            totals.empty[k] += static_cast<uint64_t>(empty) - lost;
+        }
+        const uint64_t judged = gap.reports + static_cast<uint64_t>(std::max<int64_t>(empty, 0));
+        totals.polls[k] += judged;
+        totals.binPolls[k] += judged;
+        totals.binEmpty[k] += empty > 0 ? static_cast<uint64_t>(empty) - lost : 0;
+        if (totals.binPolls[k] >= kBeatBinPolls) {
+            ++totals.bins[k];
+            totals.sumE[k] += totals.binEmpty[k];
+            totals.sumE2[k] += totals.binEmpty[k] * totals.binEmpty[k];
+            totals.binPolls[k] = totals.binEmpty[k] = 0;
+        }
+    }
+}
+
+LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
+    PerRate t = totals_;
+    EndRun(t);
+    LossFigures f;
+    k = std::min(k, kRates - 1);
+    f.polls = t.polls[k];
+    f.judged = f.polls >= kMinJudgedPolls;
+    f.lost = t.lost[k];
+    f.emptyPolls = t.empty[k];
+    if (f.polls > 0) {
+        const double polls = static_cast<double>(f.polls);
+        f.lostPercent = 100.0 * static_cast<double>(f.lost) / polls;
+        f.uncertaintyPercent = 100.0 * 2.0 * std::sqrt(std::max(t.lostVariance[k], 1.0)) / polls;
+    }
+    if (f.emptyPolls > 0 && t.bins[k] > 0) {
+        const double bins = static_cast<double>(t.bins[k]);
+        const double mean = static_cast<double>(t.sumE[k]) / bins;
+        const double dispersion = mean > 0 ? (static_cast<double>(t.sumE2[k]) / bins - mean * mean) / mean : 0;
+        const double share = static_cast<double>(f.emptyPolls) / static_cast<double>(f.polls);
+        if (share >= kSlowSensorShare && dispersion < kSteadyBeatDispersion) {
+            f.clock = FrameClock::Slower;
+            f.frameHz = static_cast<int>(Round(kNominalRates[k] * (1.0 - share)));
+        } else if (dispersion > kBunchedBeatDispersion) {
+            f.clock = FrameClock::Beating;
+        } else if (f.emptyPolls >= kMinSkippedPolls) {
+            f.clock = FrameClock::Random;
+            f.skippedPolls = f.emptyPolls;
+        }
+    }
+    f.moving = moving_;
+    const double excess = static_cast<double>(sameAsLast_) - static_cast<double>(sameAsTwoBack_);
+    f.repeats = excess > kRepeatExcessShare * static_cast<double>(moving_) &&
+                excess > kRepeatSigmas * std::sqrt(static_cast<double>(sameAsLast_ + sameAsTwoBack_ + 1));
+    f.repeated = excess > 0 ? static_cast<uint64_t>(excess) : 0;
+    if (nominalHz > 0 && static_cast<double>(sameAsLast_) >= kHalfDataShare * static_cast<double>(moving_) && f.repeats) {
+        f.dataHz = nominalHz / 2;
+    }
+    return f;
+}
+
+std::string FormatLossLines(const LossFigures& f) {
+    auto percent = [](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2f", v);
+        return std::string(buffer);
+    };
+    std::string s = "Loss by counts: ";
+    if (f.judged) {
+        s += std::to_string(f.lost) + " of " + std::to_string(f.polls) + " polls (" + percent(f.lostPercent) + " % +- " +
+             percent(f.uncertaintyPercent) + " %)\r\n";
+    } else {
+        s += "not judged, " + std::to_string(f.polls) + " polls of steady fast motion (move faster for longer)\r\n";
+    }
+    const double share = f.polls > 0 ? 100.0 * static_cast<double>(f.emptyPolls) / static_cast<double>(f.polls) : 0;
+    s += "Empty polls: " + std::to_string(f.emptyPolls) + " (" + percent(share) + " %)";
+    switch (f.clock) {
+        case FrameClock::Slower:
+            s += ", frames slower than the poll, about " + std::to_string(f.frameHz) + " a second";
+            break;
+        case FrameClock::Beating: s += ", in bursts, frames at the poll's own rate"; break;
+        case FrameClock::Random: s += ", on no beat: skipped polls"; break;
+        case FrameClock::None:
+            if (f.emptyPolls > 0) s += ", too few to tell the beat";
+            break;
+    }
+    s += "\r\nRepeated reports: " + std::to_string(f.repeated) + " of " + std::to_string(f.moving) + " with motion";
+    if (f.dataHz > 0) s += ", new data at " + std::to_string(f.dataHz) + " Hz";
+    return s + "\r\n";
+}
+
+}  // namespace mouse_tester
