@@ -109,49 +109,55 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const double vx = (before.slopeX + after.slopeX) / 2, vy = (before.slopeY + after.slopeY) / 2;
     const double speed2 = vx * vx + vy * vy;  // counts a ms, squared
     if (!(speed2 > 0)) return;
+    // Steady: the speed and way on either side alike. Where the hand speeds
+    // up, slows or turns, straight lines miss the path by more than a poll.
+    const double dvx = after.slopeX - before.slopeX, dvy = after.slopeY - before.slopeY;
+    if (dvx * dvx + dvy * dvy > kSteadyChange * kSteadyChange * speed2) return;
     // The steps of the two lines at the gap, along the motion: the ms of
     // motion that the reads after it are short of.
     const double lostMs = -((after.x - before.x) * vx + (after.y - before.y) * vy) / speed2;
     const double speed = std::sqrt(speed2);
     // The reads after the gap, for a late read: the long interval and the
-    // next 1, 2, 3 together, with their reports.
-    std::array<double, 3> spanMs{};
-    std::array<uint32_t, 3> spanReports{};
-    int ahead = 0;
-    double span = gap.dt;
-    uint32_t reports = gap.reports;
-    for (uint64_t n = j + 1; n <= last && ahead < 3; ++n, ++ahead) {
-        span += At(n).dt;
-        reports += At(n).reports;
-        spanMs[static_cast<size_t>(ahead)] = span;
-        spanReports[static_cast<size_t>(ahead)] = reports;
-    }
+    // reads after it together, with their reports. A read stamped late
+    // seems to span a poll more than it holds, and the reads after it make
+    // that up; an empty poll stays empty in every span from before it.
+    const uint64_t aheadLast = rightLast;
     for (size_t k = 0; k < kRates; ++k) {
         // Steady fast motion at this rate: a lost report would take counts
         // enough to see.
         if (speed * kPoll.ms[k] < kJudgedCountsPerPoll) continue;
         const int64_t polls = Round(gap.dt * kPoll.perMs[k]);
-        int64_t empty = polls - gap.reports;
-        // A late read: the reads after it make up the polls it seemed to span.
-        for (int n = 0; n < ahead && empty > 0; ++n) {
-            const size_t a = static_cast<size_t>(n);
-            empty = std::min<int64_t>(empty, Round(spanMs[a] * kPoll.perMs[k]) - spanReports[a]);
+        const int64_t spanned = polls - gap.reports;
+        int64_t empty = spanned;
+        double span = gap.dt;
+        int64_t reports = gap.reports;
+        for (uint64_t n = j + 1; n <= aheadLast && empty > 0; ++n) {
+            span += At(n).dt;
+            reports += At(n).reports;
+            empty = std::min<int64_t>(empty, Round(span * kPoll.perMs[k]) - reports);
         }
+        // A lost report's motion is gone whatever the reads' stamps say: at
+        // most the polls the gap seemed to span.
         uint64_t lost = 0;
-        if (empty > 0) {
+        if (spanned > 0) {
             const double lostPolls = lostMs * kPoll.perMs[k];
-            if (lostPolls >= kLostPollShare) lost = static_cast<uint64_t>(std::min<int64_t>(Round(lostPolls), empty));
+            if (std::getenv("LOSS_DEBUG") && k == static_cast<size_t>(std::atoi(std::getenv("LOSS_DEBUG"))))
+                std::fprintf(stderr, "gap t=%.4f dt=%.4f m=%u empty=%lld lostPolls=%.3f speed/poll=%.2f before=(%.1f,%.1f) after=(%.1f,%.1f) v=(%.2f,%.2f)\n",
+                             gap.t + runStartMs_, gap.dt, gap.reports, (long long)empty, lostPolls, speed * kPoll.ms[k], before.x, before.y, after.x, after.y, vx, vy);
+            if (lostPolls >= kLostPollShare) lost = static_cast<uint64_t>(std::min<int64_t>(Round(lostPolls), spanned));
             // Near half a poll either way the gap might go either way: it
             // adds to the figure's uncertainty.
             const double off = std::fabs(lostPolls - std::round(lostPolls));
             totals.lostVariance[k] += static_cast<double>(lost) + (off > 0.3 && lostPolls > 0 ? 1.0 : 0.0);
             totals.lost[k] += lost;
-            totals.empty[k] += static_cast<uint64_t>(empty) - lost;
         }
-        const uint64_t judged = gap.reports + static_cast<uint64_t>(std::max<int64_t>(empty, 0));
+        // The empty polls that carried their motion on.
+        const uint64_t carried = empty > static_cast<int64_t>(lost) ? static_cast<uint64_t>(empty) - lost : 0;
+        totals.empty[k] += carried;
+        const uint64_t judged = gap.reports + std::max<uint64_t>(carried + lost, 0);
         totals.polls[k] += judged;
         totals.binPolls[k] += judged;
-        totals.binEmpty[k] += empty > 0 ? static_cast<uint64_t>(empty) - lost : 0;
+        totals.binEmpty[k] += carried;
         if (totals.binPolls[k] >= kBeatBinPolls) {
             ++totals.bins[k];
             totals.sumE[k] += totals.binEmpty[k];
@@ -192,10 +198,14 @@ LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
     }
     f.moving = moving_;
     const double excess = static_cast<double>(sameAsLast_) - static_cast<double>(sameAsTwoBack_);
-    f.repeats = excess > kRepeatExcessShare * static_cast<double>(moving_) &&
+    // Smooth motion makes reports alike one apart more often than two apart
+    // (the speed changes less): only about every other report the same as
+    // the one before is a fault.
+    f.repeats = static_cast<double>(sameAsLast_) >= kHalfDataShare * static_cast<double>(moving_) &&
+                excess > kRepeatExcessShare * static_cast<double>(moving_) &&
                 excess > kRepeatSigmas * std::sqrt(static_cast<double>(sameAsLast_ + sameAsTwoBack_ + 1));
     f.repeated = excess > 0 ? static_cast<uint64_t>(excess) : 0;
-    if (nominalHz > 0 && static_cast<double>(sameAsLast_) >= kHalfDataShare * static_cast<double>(moving_) && f.repeats) {
+    if (nominalHz > 0 && f.repeats) {
         f.dataHz = nominalHz / 2;
     }
     return f;

@@ -44,10 +44,13 @@
 
 namespace mouse_tester {
 
-// Reads on either side of a gap that the position's lines are fitted to: a
-// dozen reads average a frame's and a read's lag down to a tenth of a poll,
-// and at 1 kHz span 12 ms, short against a stroke.
-inline constexpr int kFitReads = 12;
+// Reads on either side of a gap that the position's lines are fitted to:
+// twenty reads average a frame's and a read's lag down to a tenth of a poll,
+// and at 1 kHz span 20 ms, short against a stroke.
+inline constexpr int kFitReads = 20;
+// The lines' speeds may differ by this share of the speed: more, and the
+// path bends too much for straight lines to meet at the gap.
+inline constexpr double kSteadyChange = 0.3;
 // Fewer on a side (near a pause) and the gap is not judged.
 inline constexpr int kMinFitReads = 4;
 // A lost report is a poll's worth of motion; half of one tells it from the
