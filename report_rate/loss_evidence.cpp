@@ -71,24 +71,27 @@ void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
     sums_[i % kRing] = sum;
     ++runReads_;
     lastMs_ = ms;
-    // The read kFitReads back now has its reads after it.
-    if (i + 1 >= static_cast<uint64_t>(kFitReads)) {
-        const uint64_t j = i + 1 - kFitReads;
-        if (j >= static_cast<uint64_t>(kMinFitReads)) Judge(j, i, totals_);
+    // The read kMarginReads + kFitReads back now has its reads after it.
+    constexpr uint64_t kAfter = kMarginReads + kFitReads;
+    if (i + 1 >= kAfter) {
+        const uint64_t j = i + 1 - kAfter;
+        if (j >= static_cast<uint64_t>(kMarginReads + kMinFitReads)) Judge(j, i, totals_);
     }
 }
 
 void LossEvidence::EndRun(PerRate& totals) const {
     // The reads whose reads after them the run ended before kFitReads.
     if (runReads_ == 0) return;
+    constexpr uint64_t kAfter = kMarginReads + kFitReads;
     const uint64_t last = runReads_ - 1;
-    const uint64_t first = std::max<uint64_t>(kMinFitReads, runReads_ >= kFitReads ? runReads_ - kFitReads + 1 : 0);
-    for (uint64_t j = first; j + kMinFitReads <= runReads_; ++j) Judge(j, last, totals);
+    const uint64_t first = std::max<uint64_t>(kMarginReads + kMinFitReads, runReads_ >= kAfter ? runReads_ - kAfter + 1 : 0);
+    for (uint64_t j = first; j + kMarginReads + kMinFitReads <= runReads_; ++j) Judge(j, last, totals);
 }
 
 void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
-    const uint64_t leftFirst = j >= static_cast<uint64_t>(kFitReads) ? j - kFitReads : 0;
-    const uint64_t rightLast = std::min<uint64_t>(last, j + kFitReads - 1);
+    const uint64_t leftLast = j - 1 - kMarginReads, rightFirst = j + kMarginReads;
+    const uint64_t leftFirst = leftLast + 1 >= static_cast<uint64_t>(kFitReads) ? leftLast + 1 - kFitReads : 0;
+    const uint64_t rightLast = std::min<uint64_t>(last, rightFirst + kFitReads - 1);
     const Sample& gap = At(j);
     const double tm = gap.t - gap.dt / 2;
     auto fit = [&](uint64_t a, uint64_t b) {
@@ -105,7 +108,7 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         line.y = sy / n + line.slopeY * (tm - mean);
         return line;
     };
-    const Line before = fit(leftFirst, j - 1), after = fit(j, rightLast);
+    const Line before = fit(leftFirst, leftLast), after = fit(rightFirst, rightLast);
     const double vx = (before.slopeX + after.slopeX) / 2, vy = (before.slopeY + after.slopeY) / 2;
     const double speed2 = vx * vx + vy * vy;  // counts a ms, squared
     if (!(speed2 > 0)) return;
@@ -191,7 +194,7 @@ LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
             f.frameHz = static_cast<int>(Round(kNominalRates[k] * (1.0 - share)));
         } else if (dispersion > kBunchedBeatDispersion) {
             f.clock = FrameClock::Beating;
-        } else if (f.emptyPolls >= kMinSkippedPolls) {
+        } else if (f.emptyPolls >= kMinSkippedPolls && share >= kMinSkippedShare) {
             f.clock = FrameClock::Random;
             f.skippedPolls = f.emptyPolls;
         }

@@ -51,6 +51,11 @@ inline constexpr int kFitReads = 20;
 // The lines' speeds may differ by this share of the speed: more, and the
 // path bends too much for straight lines to meet at the gap.
 inline constexpr double kSteadyChange = 0.3;
+// Reads left out of the lines on either side of a gap: losses come in
+// bursts, and a line through the reads just beside a lost report, past
+// another, bends with it. Each gap's line then spans its neighbours' steps
+// too, and a gap is given at most the polls it spanned.
+inline constexpr int kMarginReads = 3;
 // Fewer on a side (near a pause) and the gap is not judged.
 inline constexpr int kMinFitReads = 4;
 // A lost report is a poll's worth of motion; half of one tells it from the
@@ -64,7 +69,7 @@ inline constexpr double kJudgedCountsPerPoll = 2.0;
 // told from none. Below it the verdict says loss was not judged.
 inline constexpr uint64_t kMinJudgedPolls = 500;
 // The beat of the empty polls is judged over bins of this many judged polls.
-inline constexpr uint64_t kBeatBinPolls = 64;
+inline constexpr uint64_t kBeatBinPolls = 256;
 // Empty polls at random are as many in each bin as chance gives: the bins'
 // variance about their mean (an index of dispersion near 1). A steady beat
 // is far more even, a drifting one far more bunched.
@@ -76,6 +81,10 @@ inline constexpr double kSlowSensorShare = 0.05;
 // the poll's own rate leaves a few each time its frames drift across the
 // poll, too few to show a beat.
 inline constexpr uint64_t kMinSkippedPolls = 10;
+// Nor fewer than this share of the polls judged: a read stamped late by
+// half a poll or more, that the reads after it do not make up (a reader
+// whose lag falls back by as much only later), makes a poll seem empty.
+inline constexpr double kMinSkippedShare = 0.005;
 // Repeats beyond chance: the reports the same as the one before exceed those
 // the same as the one two before by this share of the reports with motion,
 // and by more than four times chance's spread.
@@ -139,7 +148,7 @@ private:
     struct Sums {  // prefix sums of the run's reads
         double n = 0, t = 0, tt = 0, x = 0, tx = 0, y = 0, ty = 0;
     };
-    static constexpr int kRing = 2 * kFitReads + 2;
+    static constexpr int kRing = 2 * kFitReads + 2 * kMarginReads + 2;
     struct PerRate {
         std::array<uint64_t, std::size(kNominalRates)> polls{}, lost{}, empty{};
         // The beat: the bin under way and the bins' sums of empties.
