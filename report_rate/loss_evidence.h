@@ -148,7 +148,7 @@ private:
     struct Sums {  // prefix sums of the run's reads
         double n = 0, t = 0, tt = 0, x = 0, tx = 0, y = 0, ty = 0;
     };
-    static constexpr int kRing = 2 * kFitReads + 2 * kMarginReads + 2;
+    static constexpr int kRing = 2 * kFitReads + 2 * kMarginReads + 4;  // both windows, the margins, the gap and the sums before the first
     struct PerRate {
         std::array<uint64_t, std::size(kNominalRates)> polls{}, lost{}, empty{};
         // The beat: the bin under way and the bins' sums of empties.

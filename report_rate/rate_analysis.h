@@ -107,6 +107,10 @@ struct RateFigures {
     // The reader's buffered blocks did not parse: it reads each report on its
     // own (set by the window from its reader; the analysis never knows it).
     bool readOneAtATime = false;
+    // A loaded log's rows that were skipped (malformed: each a report lost,
+    // which no interval spans), the first one's line, and the times its
+    // clock stepped back (each starts a new stretch; no row is dropped).
+    uint64_t rowsSkipped = 0, firstSkippedLine = 0, clockSteps = 0;
 };
 
 // The analysis of one stream of reports (one device, or all together).
@@ -236,6 +240,12 @@ public:
     // loss that no report followed yet (the session's very end) is counted
     // too. The figures show the larger of it and the reports' count.
     void NoteReaderLost(uint64_t total) { readerLost_ = std::max(readerLost_, total); }
+    // A loaded log's skipped rows and clock steps, for its figures.
+    void NoteLogRows(uint64_t skipped, uint64_t firstSkippedLine, uint64_t clockSteps) {
+        rowsSkipped_ = skipped;
+        firstSkippedLine_ = firstSkippedLine;
+        clockSteps_ = clockSteps;
+    }
     // Forgets every report, device and lost report; keeps the frequency and
     // threshold.
     void Reset();
@@ -302,6 +312,7 @@ private:
     int lastDevice_ = kAllDevices;
     int64_t lastTicks_ = 0;
     uint64_t lost_ = 0, readerLost_ = 0;
+    uint64_t rowsSkipped_ = 0, firstSkippedLine_ = 0, clockSteps_ = 0;
     double passInches_ = 0;
 };
 

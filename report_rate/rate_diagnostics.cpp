@@ -633,7 +633,12 @@ std::string FormatDiagnosticLines(const DiagnosticFigures& f) {
                     Fixed(f.longestHoleMs, 3) + " ms";
     if (f.leftOut > 0) s += ", " + CountedReason(f.leftOut, "interval", "intervals") + " left out";
     s += kEol;
-    s += "Early reports: " + std::to_string(f.early) + " (" + Fixed(f.earlyPercent, 2) + " %)" + kEol;
+    // Counted against a nominal rate: only where fast motion showed it.
+    if (f.rateReached) {
+        s += "Early reports: " + std::to_string(f.early) + " (" + Fixed(f.earlyPercent, 2) + " %)" + kEol;
+    } else {
+        s += std::string("Early reports: not judged (nominal not reached)") + kEol;
+    }
     s += "Skipped polls: " + std::to_string(f.skippedPolls) + kEol;
     static constexpr const char* kVerdicts[] = {"not enough strokes", "no sign of snapping", "snapping likely"};
     s += std::string("Angle snapping: ") + kVerdicts[static_cast<int>(f.snapping)] + " (" +
@@ -656,7 +661,8 @@ std::string FormatDiagnosticLines(const DiagnosticFigures& f) {
 
 std::string FormatJudgingLines(const DiagnosticFigures& f) {
     const double latePercent = f.judged > 0 ? 100.0 * static_cast<double>(f.lateReads) / static_cast<double>(f.judged) : 0;
-    return "Late reads: " + std::to_string(f.lateReads) + " (" + Fixed(latePercent, 2) + " %)\r\n" +
+    return (f.rateReached ? "Late reads: " + std::to_string(f.lateReads) + " (" + Fixed(latePercent, 2) + " %)\r\n"
+                          : std::string("Late reads: not judged (nominal not reached)\r\n")) +
            "Fast motion: " + std::to_string(f.fastIntervals) + " of " +
            unit_verdict::CountedReason(f.intervals, "interval", "intervals") +
            (f.polling.fit == PollingFit::NoIntervals || f.polling.fit == PollingFit::TooFast

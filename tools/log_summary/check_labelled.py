@@ -28,7 +28,8 @@ def check(text, log):
         return f"{verdict!r}, not {log['verdict']}"
     if log["verdict"] == "FAIL" and not re.search(log["reason"], verdict[len("FAIL ("):-1], re.I):
         return f"reasons {verdict!r} name no /{log['reason']}/"
-    what = RATE.search(text)["what"]
+    # The data rate may follow the nominal rate, which the line still names.
+    what = re.sub(r", data \d+ Hz$", "", RATE.search(text)["what"])
     nominal = log["nominal"]
     allowed = [f"nominal {nominal.rstrip('?')} Hz"] + (["nominal not reached"] if nominal.endswith("?") else [])
     if what not in allowed:
