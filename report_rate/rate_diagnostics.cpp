@@ -589,6 +589,10 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     if (t.judged > 0) f.earlyPercent = 100.0 * static_cast<double>(f.early) / static_cast<double>(t.judged);
     f.skippedPolls = t.skipped[k] + spans.skipped[k];
     f.loss = evidence_.Figures(k, f.polling.fit == PollingFit::Shown ? f.polling.nominalHz : 0);
+    // The skipped polls are the empty polls on no frame clock's beat: a
+    // report with twice its neighbours' counts is what a sensor beating
+    // against the poll sends too.
+    f.skippedPolls = f.loss.skippedPolls;
 
     StrokeTotals totals = strokes_;
     CloseStroke(stroke_, totals);

@@ -126,7 +126,7 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     s += rangeLine;
     // How the holes were judged, and whether the polling rate showed.
     if (diagnostics != nullptr) s += FormatJudgingLines(*diagnostics);
-    s += FormatRowsSkippedLine(f);
+    if (diagnostics != nullptr) s += FormatRowsSkippedLine(f);
     return s;
 }
 
