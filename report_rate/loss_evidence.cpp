@@ -144,9 +144,6 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         uint64_t lost = 0;
         if (spanned > 0) {
             const double lostPolls = lostMs * kPoll.perMs[k];
-            if (std::getenv("LOSS_DEBUG") && k == static_cast<size_t>(std::atoi(std::getenv("LOSS_DEBUG"))))
-                std::fprintf(stderr, "gap t=%.4f dt=%.4f m=%u empty=%lld lostPolls=%.3f speed/poll=%.2f before=(%.1f,%.1f) after=(%.1f,%.1f) v=(%.2f,%.2f)\n",
-                             gap.t + runStartMs_, gap.dt, gap.reports, (long long)empty, lostPolls, speed * kPoll.ms[k], before.x, before.y, after.x, after.y, vx, vy);
             if (lostPolls >= kLostPollShare) lost = static_cast<uint64_t>(std::min<int64_t>(Round(lostPolls), spanned));
             // Near half a poll either way the gap might go either way: it
             // adds to the figure's uncertainty.
@@ -208,7 +205,8 @@ LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
                 excess > kRepeatExcessShare * static_cast<double>(moving_) &&
                 excess > kRepeatSigmas * std::sqrt(static_cast<double>(sameAsLast_ + sameAsTwoBack_ + 1));
     f.repeated = excess > 0 ? static_cast<uint64_t>(excess) : 0;
-    if (nominalHz > 0 && f.repeats) {
+    const bool halfData = f.repeats;
+    if (nominalHz > 0 && halfData) {
         f.dataHz = nominalHz / 2;
     }
     return f;

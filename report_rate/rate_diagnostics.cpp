@@ -589,6 +589,9 @@ DiagnosticFigures RateDiagnostics::Figures() const {
     if (t.judged > 0) f.earlyPercent = 100.0 * static_cast<double>(f.early) / static_cast<double>(t.judged);
     f.skippedPolls = t.skipped[k] + spans.skipped[k];
     f.loss = evidence_.Figures(k, f.polling.fit == PollingFit::Shown ? f.polling.nominalHz : 0);
+    // Polls are counted against the polling rate: where fast motion did not
+    // show it (or no rate fits the times), loss is not judged.
+    f.loss.judged = f.loss.judged && f.polling.fit == PollingFit::Shown;
     // The skipped polls are the empty polls on no frame clock's beat: a
     // report with twice its neighbours' counts is what a sensor beating
     // against the poll sends too.
