@@ -54,7 +54,7 @@ void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
     }
     const double t = ms - runStartMs_;
     const uint64_t i = runReads_;
-    Sample& s = ring_[i % kRing];
+    Sample& s = ring_[i & (kRing - 1)];
     s.t = t;
     s.dt = i == 0 ? 0 : ms - lastMs_;
     s.reports = reports;
@@ -68,7 +68,7 @@ void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
     sum.tx += t * s.cx;
     sum.y += s.cy;
     sum.ty += t * s.cy;
-    sums_[i % kRing] = sum;
+    sums_[i & (kRing - 1)] = sum;
     ++runReads_;
     lastMs_ = ms;
     // The read kMarginReads + kFitReads back now has its reads after it.
@@ -88,6 +88,13 @@ void LossEvidence::EndRun(PerRate& totals) const {
     for (uint64_t j = first; j + kMarginReads + kMinFitReads <= runReads_; ++j) Judge(j, last, totals);
 }
 
+void LossEvidence::CloseBin(PerRate& totals, size_t k) {
+    ++totals.bins[k];
+    totals.sumE[k] += totals.binEmpty[k];
+    totals.sumE2[k] += totals.binEmpty[k] * totals.binEmpty[k];
+    totals.binPolls[k] = totals.binEmpty[k] = 0;
+}
+
 void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const uint64_t leftLast = j - 1 - kMarginReads, rightFirst = j + kMarginReads;
     const uint64_t leftFirst = leftLast + 1 >= static_cast<uint64_t>(kFitReads) ? leftLast + 1 - kFitReads : 0;
@@ -99,13 +106,14 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         const Sums lo = a == 0 ? Sums{} : SumsAt(a - 1);
         const double n = hi.n - lo.n, st = hi.t - lo.t, stt = hi.tt - lo.tt;
         const double sx = hi.x - lo.x, stx = hi.tx - lo.tx, sy = hi.y - lo.y, sty = hi.ty - lo.ty;
-        const double mean = st / n, var = stt - st * mean;
+        const double inverseN = 1 / n, mean = st * inverseN, var = stt - st * mean;
         Line line;
         if (!(var > 1e-12)) return line;
-        line.slopeX = (stx - mean * sx) / var;
-        line.slopeY = (sty - mean * sy) / var;
-        line.x = sx / n + line.slopeX * (tm - mean);
-        line.y = sy / n + line.slopeY * (tm - mean);
+        const double inverseVar = 1 / var;
+        line.slopeX = (stx - mean * sx) * inverseVar;
+        line.slopeY = (sty - mean * sy) * inverseVar;
+        line.x = sx * inverseN + line.slopeX * (tm - mean);
+        line.y = sy * inverseN + line.slopeY * (tm - mean);
         return line;
     };
     const Line before = fit(leftFirst, leftLast), after = fit(rightFirst, rightLast);
@@ -127,17 +135,30 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const uint64_t aheadLast = rightLast;
     for (size_t k = 0; k < kRates; ++k) {
         // Steady fast motion at this rate: a lost report would take counts
-        // enough to see.
-        if (speed * kPoll.ms[k] < kJudgedCountsPerPoll) continue;
+        // enough to see (and at every faster rate fewer).
+        if (speed * kPoll.ms[k] < kJudgedCountsPerPoll) break;
         const int64_t polls = Round(gap.dt * kPoll.perMs[k]);
         const int64_t spanned = polls - gap.reports;
+        if (spanned <= 0) {
+            // No poll left empty at this rate: only counted.
+            totals.polls[k] += gap.reports;
+            totals.binPolls[k] += gap.reports;
+            if (totals.binPolls[k] >= kBeatBinPolls) CloseBin(totals, k);
+            continue;
+        }
+        // Most polls empty: a stream polled slower than this rate, or a
+        // pause; not judged at it.
+        if (spanned > kMaxEmptyPerReport * static_cast<int64_t>(gap.reports) + kMaxEmptyPerReport) continue;
         int64_t empty = spanned;
         double span = gap.dt;
         int64_t reports = gap.reports;
         for (uint64_t n = j + 1; n <= aheadLast && empty > 0; ++n) {
             span += At(n).dt;
             reports += At(n).reports;
-            empty = std::min<int64_t>(empty, Round(span * kPoll.perMs[k]) - reports);
+            const int64_t excess = Round(span * kPoll.perMs[k]) - reports;
+            empty = std::min<int64_t>(empty, excess);
+            // Falling further behind: the reads after it make nothing up.
+            if (excess > empty + 1) break;
         }
         // A lost report's motion is gone whatever the reads' stamps say: at
         // most the polls the gap seemed to span.
@@ -158,12 +179,7 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         totals.polls[k] += judged;
         totals.binPolls[k] += judged;
         totals.binEmpty[k] += carried;
-        if (totals.binPolls[k] >= kBeatBinPolls) {
-            ++totals.bins[k];
-            totals.sumE[k] += totals.binEmpty[k];
-            totals.sumE2[k] += totals.binEmpty[k] * totals.binEmpty[k];
-            totals.binPolls[k] = totals.binEmpty[k] = 0;
-        }
+        if (totals.binPolls[k] >= kBeatBinPolls) CloseBin(totals, k);
     }
 }
 

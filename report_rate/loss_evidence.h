@@ -56,6 +56,10 @@ inline constexpr double kSteadyChange = 0.3;
 // another, bends with it. Each gap's line then spans its neighbours' steps
 // too, and a gap is given at most the polls it spanned.
 inline constexpr int kMarginReads = 3;
+// Empty polls a report at most, at a rate, for a read to be judged at it: a
+// sensor at a third of the poll's rate is slower than any a mouse polled
+// so fast has.
+inline constexpr int64_t kMaxEmptyPerReport = 3;
 // Fewer on a side (near a pause) and the gap is not judged.
 inline constexpr int kMinFitReads = 4;
 // A lost report is a poll's worth of motion; half of one tells it from the
@@ -148,19 +152,23 @@ private:
     struct Sums {  // prefix sums of the run's reads
         double n = 0, t = 0, tt = 0, x = 0, tx = 0, y = 0, ty = 0;
     };
-    static constexpr int kRing = 2 * kFitReads + 2 * kMarginReads + 4;  // both windows, the margins, the gap and the sums before the first
+    // Both windows, the margins, the gap and the sums before the first, in a
+    // power of two.
+    static constexpr int kRing = 64;
+    static_assert(kRing >= 2 * kFitReads + 2 * kMarginReads + 4);
     struct PerRate {
         std::array<uint64_t, std::size(kNominalRates)> polls{}, lost{}, empty{};
         // The beat: the bin under way and the bins' sums of empties.
         std::array<uint64_t, std::size(kNominalRates)> binPolls{}, binEmpty{}, bins{}, sumE{}, sumE2{};
         std::array<double, std::size(kNominalRates)> lostVariance{};
     };
-    const Sample& At(uint64_t i) const { return ring_[i % kRing]; }
-    const Sums& SumsAt(uint64_t i) const { return sums_[i % kRing]; }
+    const Sample& At(uint64_t i) const { return ring_[i & (kRing - 1)]; }
+    const Sums& SumsAt(uint64_t i) const { return sums_[i & (kRing - 1)]; }
     // Judges the read `j` of the run (0-based) with the reads from `j` to
     // `last` after the gap.
     void Judge(uint64_t j, uint64_t last, PerRate& totals) const;
     void EndRun(PerRate& totals) const;
+    static void CloseBin(PerRate& totals, size_t rateClass);
 
     PerRate totals_;
     std::array<Sample, kRing> ring_{};
