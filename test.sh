@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs every test: unit tests (native, then once more under ASan+UBSan), both
-# Windows builds, the asset checks and the end-to-end suite under Wine, on the
-# 32-bit release and on the 64-bit build (one count each).
+# Windows builds, the asset and documentation checks (tests/stages/) and the
+# end-to-end suite under Wine, on the 32-bit release and on the 64-bit build
+# (one count each).
 # Ends with one line: "test.sh: N passed, N failed".
 set -uo pipefail
 REPO_ROOT=$(cd "$(dirname "$0")" && pwd)

@@ -27,6 +27,8 @@ if(TARGET keyboard_tester_core)
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/key_timing_bench.cpp)
   # The report rate's reading, off the hook.
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/key_rate_bench.cpp)
+  # The hook watchdog's share of a hook call.
+  list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/hook_watchdog_bench.cpp)
 endif()
 if(TARGET mouse_tester_core)
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/mouse_core_bench.cpp)

@@ -200,7 +200,7 @@ burst_profile() {  # name
     "$COUNTERS_BIN/Taplore.exe" -- --status-id 1002 --count-id 1006
   [ -f "$file" ] || return 0
   hooks=$(awk '$1 == "hook"' "$file" | wc -l)
-  for step in hook sound status_text count_text get_dc create_dc select blit restore delete_dc release_dc sound_latency; do
+  for step in hook sound status_text count_text get_dc create_dc select blit restore delete_dc release_dc sound_latency raw_input; do
     awk -v s="$step" '$1 == s {print $2}' "$file" | sort -n >"$RUN_OUT/burst-step.tmp"
     [ -s "$RUN_OUT/burst-step.tmp" ] || continue
     record "burst_step_us:$step" "$1-counters" "$(awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}' "$RUN_OUT/burst-step.tmp")"

@@ -117,7 +117,7 @@ def main():
              "program CPU ms / event", "wineserver CPU ms / event", "Xvfb CPU ms / event", "all handled",
              "keys counted", "last status line"], rows))
     steps = ["hook", "sound", "status_text", "count_text", "get_dc", "create_dc", "select", "blit",
-             "restore", "delete_dc", "release_dc", "sound_latency"]
+             "restore", "delete_dc", "release_dc", "sound_latency", "raw_input"]
     profiled = [st for st in steps if runs(values, f"burst_step_us:{st}", "Taplore-counters")]
     if profiled:
         rows = [[st, cell(values, f"burst_step_calls:{st}", "Taplore-counters", "{:.2f}"),

@@ -58,7 +58,8 @@ if(CMAKE_SIZEOF_VOID_P EQUAL 4 AND TARGET Taplore AND TARGET Trackmere)
     COMMAND ${PYTHON3} ${PROJECT_SOURCE_DIR}/scripts/package.py
             --version ${PROJECT_VERSION} --out ${CMAKE_BINARY_DIR}
             $<TARGET_FILE:Taplore> $<TARGET_FILE:Trackmere>
-    DEPENDS Taplore Trackmere
+    DEPENDS Taplore Trackmere ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/docs/taplore.md
+            ${PROJECT_SOURCE_DIR}/docs/trackmere.md ${PROJECT_SOURCE_DIR}/docs/bench.md ${PROJECT_SOURCE_DIR}/docs/formats.md
     COMMENT "Packing Taplore-Trackmere-${PROJECT_VERSION}-win32.zip"
     VERBATIM)
 endif()

@@ -6,35 +6,33 @@
 namespace keyboard_tester {
 
 void KeyGaps::SetFrequency(int64_t frequency) {
-    if (frequency <= 0) frequency = 1000;
-    // Rounded up, so that a whole number of microseconds in ticks comes out
-    // whole, not a microsecond short.
-    const auto f = static_cast<uint64_t>(frequency);
-    usScale_ = ((uint64_t{1000000} << 32) + f - 1) / f;
-    maxGapTicks_ = frequency * kRateGapMaxUs / 1000000;
+    frequency_ = frequency > 0 ? frequency : 1000;
+    maxGapTicks_ = frequency_ * kRateGapMaxUs / 1000000;
+    queuedTicks_ = std::max<int64_t>(1, frequency_ * kQueuedUs / 1000000);
 }
 
 void KeyGaps::Reset() {
+    const int64_t frequency = frequency_;
+    // Keeps the hook's state (the last call's end): a reset inside a call
+    // must not make the next queued call look on time.
+    const int64_t lastExit = lastExit_, callTicks = callTicks_, anchor = anchorTicks_;
+    const bool haveExit = haveExit_, queued = queued_;
     havePress_ = false;
     lastKey_ = -1;
     lastTicks_ = 0;
     lastSystemMs_ = 0;
-    recorded_ = rateGaps_ = heldBack_ = chordsClosed_ = 0;
-    open_ = ChordGaps{};
-    std::fill(std::begin(folded_), std::end(folded_), 0u);
-    std::fill(std::begin(shortGaps_), std::end(shortGaps_), 0u);
+    presses_ = heldBack_ = 0;
+    SetFrequency(frequency);
+    lastExit_ = lastExit, callTicks_ = callTicks, anchorTicks_ = anchor;
+    haveExit_ = haveExit, queued_ = queued;
 }
 
-int KeyGaps::chordCount() const {
-    const int closed = static_cast<int>(std::min<uint32_t>(chordsClosed_, kChordRingSize));
-    return closed + (open_.presses >= 2 ? 1 : 0);
-}
-
-ChordGaps KeyGaps::Chord(int i) const {
-    const int closed = static_cast<int>(std::min<uint32_t>(chordsClosed_, kChordRingSize));
-    if (i >= closed) return open_;
-    const uint32_t first = chordsClosed_ - static_cast<uint32_t>(closed);
-    return ring_[(first + static_cast<uint32_t>(i)) % kChordRingSize];
+PressStamp KeyGaps::Stamp(int i) const {
+    const int count = stampCount();
+    const uint32_t first = presses_ - static_cast<uint32_t>(count);
+    PressStamp s = ring_[(first + static_cast<uint32_t>(i)) % kPressRing];
+    if (i == 0 && first != 0) s.flags = static_cast<uint8_t>((s.flags & ~kPressSameKey) | kPressAfterBreak);
+    return s;
 }
 
 }  // namespace keyboard_tester

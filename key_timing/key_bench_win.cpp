@@ -29,6 +29,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 void KeyBench::Configure(const TaploreOptions& options) {
     UnitBoxChanged(options.unitId, false);
     ledgerPath_ = options.ledgerPath;
+    timingLogPath_ = options.timingLogPath;
     // A file held by another program is tried again for 2 s, every 0.1 s.
     if (!ledgerPath_.empty()) {
         ledger_ = std::make_unique<unit_verdict::LedgerWorkerWin>(ledgerPath_, unit_verdict::LedgerRetry{2000, 100});

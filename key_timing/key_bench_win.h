@@ -31,6 +31,8 @@ public:
     void Configure(const TaploreOptions& options);
 
     KeyProfile& profile() { return profile_; }
+    // `/load-timing`'s file ("" without it), opened at start.
+    const std::wstring& timingLogPath() const { return timingLogPath_; }
     const KeyProfile& profile() const { return profile_; }
     // Reads a custom profile file; on success it becomes the profile. The
     // error text otherwise ("line 7: unknown key name ...", or the system's
@@ -80,6 +82,7 @@ private:
     unit_verdict::UnitIdFlow ids_;
     std::string lastTestedUnitId_;
     std::wstring ledgerPath_;
+    std::wstring timingLogPath_;  // /load-timing
     std::unique_ptr<unit_verdict::LedgerWorkerWin> ledger_;
     uint64_t failuresTold_ = 0;
     int notWritten_ = 0;  // rows the close gave up on

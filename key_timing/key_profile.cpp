@@ -3,6 +3,7 @@
 #include <bit>
 
 #include "key_names.h"
+#include "key_rate_view.h"
 #include "key_table.h"
 #include "keyboard_layout.h"
 
@@ -249,6 +250,22 @@ std::string RateBelowReason(int foundHz, int expectedHz) {
     return "report rate " + std::to_string(foundHz) + " Hz below " + std::to_string(expectedHz) + " Hz";
 }
 
+std::string RateNotReadReason(const KeyRateReading& rate) {
+    if (rate.kind == KeyRateKind::kUnclear) return "report rate unclear";
+    return "report rate not read (" + std::to_string(rate.gaps) + " of " + std::to_string(kMinRateGaps) + " gaps)";
+}
+
+std::string RateHint(const KeyRateReading& rate, int expectedHz) {
+    if (expectedHz <= 0 || rate.found()) return {};
+    if (rate.kind == KeyRateKind::kNotEnough) {
+        return "Report rate: type on any keys a few seconds more (" + std::to_string(rate.gaps) + " of up to " +
+               std::to_string(kMinRateGaps) + " gaps)";
+    }
+    // "Reports every ..." as "The keyboard reports every ...".
+    if (rate.intervalUs > 0) return "The keyboard r" + IntervalWords(rate.intervalUs).substr(1);
+    return "Report rate: the gaps show no polling rate (the host's jitter hides it)";
+}
+
 std::string ExpectedRateLine(const KeyRateReading& rate, int expectedHz) {
     if (expectedHz <= 0) return "Expected rate: none";
     std::string line = "Expected rate: " + std::to_string(expectedHz) + " Hz";
@@ -285,6 +302,10 @@ ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys, i
     if (expectRateHz > 0 && tally.rate.found() && tally.rate.rateHz < expectRateHz) {
         outcome.verdict.Add(RateBelowReason(tally.rate.rateHz, expectRateHz));
     }
+    // A rate not read yet, or read as no polling rate at all, is no pass of
+    // an expected rate: too little to judge is never PASS, and a wireless
+    // link's interval is slower than any poll. (Reason code: rate.)
+    if (expectRateHz > 0 && !tally.rate.found()) outcome.verdict.Add(RateNotReadReason(tally.rate));
     return outcome;
 }
 

@@ -155,6 +155,12 @@ void ReadUnitRate(KeyUnitTally& tally, const KeyGaps& gaps);
 // The reason of a report rate found below the expected one:
 // "report rate 125 Hz below 1000 Hz".
 std::string RateBelowReason(int foundHz, int expectedHz);
+// The reason of an expected rate that the reading has not found (reason
+// code `rate`): "report rate not read (57 of 200 gaps)", "report rate unclear".
+std::string RateNotReadReason(const KeyRateReading& rate);
+// What the verdict panel tells the operator while an expected rate is not
+// read: what to do and how far the reading is; "" when there is nothing to say.
+std::string RateHint(const KeyRateReading& rate, int expectedHz);
 // The report's line on the expected rate: "Expected rate: none",
 // "Expected rate: 1000 Hz", "Expected rate: 1000 Hz (not judged: rate
 // unclear)", "Expected rate: 1000 Hz (not judged: not enough key events)".
@@ -172,8 +178,8 @@ struct ProfileOutcome {
     KeySet untested;
     unit_verdict::Verdict verdict;
 };
-// With `expectRateHz` a report rate found below it fails the unit; an
-// unclear rate or too few key events is not judged.
+// With `expectRateHz` a report rate found below it fails the unit, and so
+// does one not read (too few key events, or unclear).
 ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys, int32_t expectRateHz = 0);
 
 // One ended unit as a ledger record (tool "Taplore"); `layout` is the one the

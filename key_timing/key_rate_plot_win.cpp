@@ -54,7 +54,8 @@ void DrawGaps(HDC dc, const RECT& area, const KeyRatePlotData& data) {
             plot::Line(dc, px, plot.top, px, plot.bottom);
         }
     }
-    DrawBars(dc, plot, x, data.gaps->shortGaps(), kShortGapBins, 0, kShortGapBinUs / 1000.0);
+    const std::vector<uint32_t> bins = ShortGapBins(*data.gaps);
+    DrawBars(dc, plot, x, bins.data(), kShortGapBins, 0, kShortGapBinUs / 1000.0);
 }
 
 void DrawFit(HDC dc, const RECT& area, const KeyRatePlotData& data) {

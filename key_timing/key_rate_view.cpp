@@ -12,6 +12,15 @@ std::string PercentText(double share) {
     return text;
 }
 
+std::string IntervalWords(double intervalUs) {
+    // A Bluetooth link's connection interval is a multiple of 1.25 ms; an
+    // interval off that grid is the board's own pace (its scan).
+    const double links = intervalUs / 1250;
+    const bool link = std::abs(links - std::round(links)) < 0.02;
+    return "Reports every " + IntervalText(intervalUs) +
+           (link ? ", as a wireless link sends them: no USB polling rate" : ", at the board's own pace: no USB polling rate");
+}
+
 KeyRateTexts RateTexts(const KeyRateReading& rate, const ChordReading& chords) {
     KeyRateTexts t;
     const std::string gaps = std::to_string(rate.gaps);
@@ -22,24 +31,29 @@ KeyRateTexts RateTexts(const KeyRateReading& rate, const ChordReading& chords) {
             break;
         case KeyRateKind::kUnclear:
             t.rate = "unclear";
-            t.confidence = rate.bestHz != 0
-                               ? "best " + std::to_string(rate.bestHz) + " Hz, " + PercentText(rate.confidence)
-                               : "no rate fits";
+            t.confidence = rate.intervalUs > 0 ? "every " + IntervalText(rate.intervalUs) : "no rate fits";
             break;
         case KeyRateKind::kNotEnough:
             t.rate = "not enough key events";
             t.confidence = gaps + " of " + std::to_string(kMinRateGaps) + " gaps";
             break;
     }
-    t.gaps = "From " + gaps + " gaps between presses of different keys";
+    t.gaps = rate.kind == KeyRateKind::kUnclear && rate.intervalUs > 0 ? IntervalWords(rate.intervalUs) + ". " : "";
+    t.gaps += "From " + gaps + " gaps between presses of different keys";
     if (rate.kind == KeyRateKind::kFound) {
         char jitter[48];
         std::snprintf(jitter, sizeof jitter, "; jitter about %.0f us", rate.jitterUs);
         t.gaps += jitter;
     }
-    if (rate.heldBack != 0) {
-        t.gaps += "; " + std::to_string(rate.heldBack) + " left out (the system held the events back)";
-    }
+    // Why the other gaps do not count, each reason with its count.
+    std::string out;
+    auto add = [&out](uint32_t n, const char* why) {
+        if (n != 0) out += (out.empty() ? "" : ", ") + std::to_string(n) + " " + why;
+    };
+    add(rate.overMax, "over 0.5 s (a pause)");
+    add(rate.sameKey, "of the same key again");
+    add(rate.heldBack, "held back by the system");
+    if (!out.empty()) t.gaps += "; left out: " + out;
     t.chords = ChordLine(chords);
     return t;
 }

@@ -15,11 +15,14 @@ namespace keyboard_tester {
 
 struct KeyRateTexts {
     std::string rate;        // "1000 Hz", "unclear", "not enough key events"
-    std::string confidence;  // "99.9 % sure", "best 500 Hz, 62 %", "57 of 200 gaps"
-    std::string gaps;        // the gaps used, the jitter, the gaps left out
+    std::string confidence;  // "99.9 % sure", "every 15.0 ms", "no rate fits", "57 of 200 gaps"
+    std::string gaps;        // the interval in words, the gaps used, the jitter, the gaps left out and why
     std::string chords;      // the report's chord line
 };
 KeyRateTexts RateTexts(const KeyRateReading& rate, const ChordReading& chords);
+
+// "Reports every 15.0 ms, as a wireless link sends them: no USB polling rate".
+std::string IntervalWords(double intervalUs);
 
 // "99.9 %": a share with one decimal, never 100 % (the model cannot be sure).
 std::string PercentText(double share);

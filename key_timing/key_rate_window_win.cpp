@@ -4,8 +4,10 @@
 
 #include "data_exchange.h"
 #include "key_rate_view.h"
+#include "key_timing_panel_win.h"
 #include "plot_canvas_win.h"
 #include "taplore_resource.h"
+#include "timing_log_win.h"
 
 namespace keyboard_tester {
 
@@ -32,7 +34,8 @@ constexpr dialogkit::AnchorRule kRules[] = {
     {IDC_KEYRATE_GAP_TITLE, dialogkit::kTopStretch}, {IDC_KEYRATE_GAP_PLOT, kUpperHalf},
     {IDC_KEYRATE_FIT_LABEL, kAtHalf},             {IDC_KEYRATE_FIT_RATE, kAtHalf},
     {IDC_KEYRATE_FIT_PLOT, kLowerHalf},           {IDC_KEYRATE_GAP_LARGE, dialogkit::kBottomLeft},
-    {IDC_KEYRATE_FIT_LARGE, dialogkit::kBottomLeft}, {IDCANCEL, dialogkit::kBottomRight},
+    {IDC_KEYRATE_FIT_LARGE, dialogkit::kBottomLeft}, {IDC_KEYRATE_SAVE_LOG, dialogkit::kBottomLeft},
+    {IDC_KEYRATE_OPEN_LOG, dialogkit::kBottomLeft},  {IDCANCEL, dialogkit::kBottomRight},
 };
 constexpr dialogkit::AnchorRule kPlotRules[] = {
     {IDC_KEYRATE_LARGE_PLOT, dialogkit::kFill},
@@ -120,7 +123,7 @@ Reply KeyRatePlotWindow::OnDestroy(const Message&) {
 
 // --- the Keyboard timing window
 
-KeyRateWindow::KeyRateWindow(const KeyTiming& timing, KeyUnitEnder& ender)
+KeyRateWindow::KeyRateWindow(KeyTiming& timing, KeyUnitEnder& ender)
     : Dialog(IDD_KEY_RATE),
       timing_(timing),
       ender_(ender),
@@ -148,6 +151,8 @@ Reply KeyRateWindow::HandleMessage(const Message& m) {
         H::OnCommand(IDC_KEYRATE_GAP_PLOT, STN_DBLCLK, &KeyRateWindow::OnGapLarge),
         H::OnCommand(IDC_KEYRATE_FIT_LARGE, BN_CLICKED, &KeyRateWindow::OnFitLarge),
         H::OnCommand(IDC_KEYRATE_FIT_PLOT, STN_DBLCLK, &KeyRateWindow::OnFitLarge),
+        H::OnCommand(IDC_KEYRATE_SAVE_LOG, BN_CLICKED, &KeyRateWindow::OnSaveLog),
+        H::OnCommand(IDC_KEYRATE_OPEN_LOG, BN_CLICKED, &KeyRateWindow::OnOpenLog),
         H::OnMessage(WM_ACTIVATE, &KeyRateWindow::OnActivate),
         H::OnMessage(WM_DESTROY, &KeyRateWindow::OnDestroy),
     };
@@ -219,6 +224,29 @@ Reply KeyRateWindow::OnGapLarge(const Message&) {
 Reply KeyRateWindow::OnFitLarge(const Message&) {
     fitWindow_.Open(hwnd());
     return kHandled;
+}
+
+// Nothing is written unless the user saves: the log holds the presses'
+// times, whether each is of the key pressed before, and how many keys were
+// held; never which keys.
+Reply KeyRateWindow::OnSaveLog(const Message&) {
+    if (!ChooseFile(hwnd(), FileDialog::kSave, kTimingLogFilter, logPath_)) return kHandled;
+    const std::wstring error = SaveTimingLogFile(logPath_, timing_.gaps());
+    if (!error.empty()) ShowMessage(hwnd(), error.c_str());
+    return kHandled;
+}
+
+Reply KeyRateWindow::OnOpenLog(const Message&) {
+    if (!ChooseFile(hwnd(), FileDialog::kOpen, kTimingLogFilter, logPath_)) return kHandled;
+    const std::wstring error = OpenTimingLog(logPath_);
+    if (!error.empty()) ShowMessage(hwnd(), error.c_str());
+    return kHandled;
+}
+
+std::wstring KeyRateWindow::OpenTimingLog(const std::wstring& path) {
+    const std::wstring error = OpenTimingLogFile(path, timing_.gaps());
+    if (hwnd() != nullptr) Refresh(true);
+    return error;
 }
 
 Reply KeyRateWindow::OnActivate(const Message& m) {

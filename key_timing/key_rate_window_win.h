@@ -10,6 +10,8 @@
 
 #include <windows.h>
 
+#include <string>
+
 #include "anchor_layout_win.h"
 #include "dialog.h"
 #include "key_rate_plot_win.h"
@@ -45,11 +47,14 @@ private:
 
 class KeyRateWindow : public dialogkit::Dialog {
 public:
-    KeyRateWindow(const KeyTiming& timing, KeyUnitEnder& ender);
+    KeyRateWindow(KeyTiming& timing, KeyUnitEnder& ender);
     ~KeyRateWindow() override;
 
     // Builds the window at the first call, then shows it in front.
     void Open(HWND owner);
+    // Replaces the presses read by a timing log's (`/load-timing`, "Open
+    // timing log..."); "" on success, else what went wrong.
+    std::wstring OpenTimingLog(const std::wstring& path);
 
 protected:
     dialogkit::Reply HandleMessage(const dialogkit::Message& m) override;
@@ -66,13 +71,16 @@ private:
     dialogkit::Reply OnFitRate(const dialogkit::Message& m);
     dialogkit::Reply OnGapLarge(const dialogkit::Message& m);
     dialogkit::Reply OnFitLarge(const dialogkit::Message& m);
+    dialogkit::Reply OnSaveLog(const dialogkit::Message& m);
+    dialogkit::Reply OnOpenLog(const dialogkit::Message& m);
     dialogkit::Reply OnActivate(const dialogkit::Message& m);
     dialogkit::Reply OnDestroy(const dialogkit::Message& m);
 
     // Reads the rate again when gaps came or went, and shows it.
     void Refresh(bool always);
 
-    const KeyTiming& timing_;
+    KeyTiming& timing_;
+    wchar_t logPath_[MAX_PATH] = L"";  // the timing log saved or opened last
     KeyUnitEnder& ender_;
     KeyRatePlotData data_;
     ChordReading chords_;

@@ -89,6 +89,9 @@ std::string BuildKeyReport(const KeyTiming& timing, int32_t layout, const KeyPro
     AppendLine(out, KeyRateLine(tally.rate));
     AppendLine(out, ChordLine(tally.chords));
     AppendLine(out, ExpectedRateLine(tally.rate, profile.expectRateHz));
+    // The hook watchdog: key events that went past the hook were not judged.
+    AppendLine(out, "Hook reinstalled: " + std::to_string(timing.hookReinstalls()) + " times");
+    AppendLine(out, "Key events missed by the hook: " + std::to_string(timing.eventsMissedByHook()));
     AppendLine(out, "");
 
     AppendLine(out, "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");

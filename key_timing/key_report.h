@@ -1,7 +1,7 @@
 // The key report: the same text for the clipboard, the file that "Save
 // report..." writes and the one `/report <path>` writes at exit. Lines end in
-// CRLF. The format is documented in the README for scripts to parse; change
-// it only together with that section.
+// CRLF. The format is documented in docs/formats.md for scripts to parse, with
+// the patterns the end-to-end test checks; change it only together with them.
 #pragma once
 
 #include <cstdint>

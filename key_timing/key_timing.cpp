@@ -43,7 +43,7 @@ void KeyTiming::OnKeyDown(int key, int64_t ticks, uint32_t systemMs) {
     k.holdOpen = true;
     k.pressTicks = ticks;
     ++k.presses;
-    gaps_.OnPress(key, ticks, systemMs);
+    gaps_.OnPress(key, ticks, systemMs, heldNow_);
     if (k.released) {
         const int64_t gap = JudgedGapTicks(k, ticks, systemMs);
         // Only gaps below 200 ms can ever be chatter; the division is done
@@ -117,6 +117,7 @@ void KeyTiming::Reset(bool keepHeld) {
     mostHeld_ = heldNow_;
     mostHeldKeys_ = held_;
     ignoredEvents_ = 0;
+    hookReinstalls_ = eventsMissedByHook_ = 0;
     gaps_.Reset();
 }
 

@@ -85,6 +85,8 @@ public:
     // least gap the stamps allow (their difference less one step), so the
     // stamps can clear a press but never condemn one.
     void OnKeyEvent(int keyIndex, bool down, uint32_t flags, int64_t ticks, uint32_t systemMs = 0) {
+        // Every call's entry, whatever the event: a press after it may wait for it.
+        gaps_.OnCall(ticks);
         if ((flags & kLlkhfInjected) != 0) {
             ++ignoredEvents_;
             return;
@@ -98,6 +100,10 @@ public:
             OnKeyUp(keyIndex, ticks, systemMs);
         }
     }
+
+    // The counter at the end of the hook call that brought the last event:
+    // a call that begins right after it waited for it (key_gaps.h).
+    void OnHookExit(int64_t ticks) { gaps_.OnExit(ticks); }
 
     // Keys that may be down though the timing did not see them go down (read
     // when the hook is installed, or when keys come back to the keyboard
@@ -131,9 +137,16 @@ public:
     const KeySet& mostHeldKeys() const { return mostHeldKeys_; }
     const KeySet& heldKeys() const { return held_; }
     uint64_t ignoredEvents() const { return ignoredEvents_; }
-    // The gaps between presses of different keys, for the report rate and
-    // the chord splits (key_rate.h reads them).
+    // The hook watchdog, for this unit: the times the hook was reinstalled
+    // and the key events that raw input saw and the hook did not.
+    void CountHookReinstall() { ++hookReinstalls_; }
+    void CountEventsMissedByHook(uint32_t events) { eventsMissedByHook_ += events; }
+    uint64_t hookReinstalls() const { return hookReinstalls_; }
+    uint64_t eventsMissedByHook() const { return eventsMissedByHook_; }
+    // The presses' times, for the report rate and the chord splits
+    // (key_rate.h reads them); a timing log replaces them (key_log.h).
     const KeyGaps& gaps() const { return gaps_; }
+    KeyGaps& gaps() { return gaps_; }
     uint32_t totalPhantomReleases() const;
     int chatteringKeyCount() const;
     // `nowTicks` decides which held keys are held long.
@@ -182,6 +195,8 @@ private:
     int mostHeld_ = 0;
     KeySet mostHeldKeys_;
     uint64_t ignoredEvents_ = 0;
+    uint64_t hookReinstalls_ = 0;
+    uint64_t eventsMissedByHook_ = 0;
     KeyGaps gaps_;
 };
 

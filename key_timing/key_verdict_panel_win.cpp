@@ -139,7 +139,7 @@ void KeyVerdictPanel::ShowProfile() {
 
 void KeyVerdictPanel::Show() {
     const HWND dialog = host_.window();
-    // The report rate is read (a fraction of a millisecond) only when a rate is expected.
+    // The report rate is read (a few milliseconds) only when a rate is expected.
     const int32_t expectRateHz = bench_.profile().expectRateHz;
     const KeyUnitTally tally = expectRateHz != 0 ? TallyUnit(timing_) : TallyCounts(timing_);
     const ProfileOutcome outcome = JudgeUnit(tally, bench_.profile().Keys(layoutIndex_, tally.tested), expectRateHz);
@@ -151,6 +151,8 @@ void KeyVerdictPanel::Show() {
     std::string reasons = outcome.verdict.ReasonsText();
     const std::string off = UntestedOffThePicture(outcome.untested, layoutIndex_, KeyNameLayout(layoutIndex_, judged));
     if (!off.empty()) reasons += "\r\n" + off;
+    const std::string hint = RateHint(tally.rate, expectRateHz);
+    if (!hint.empty()) reasons += "\r\n" + hint;
     SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(reasons));
     SetTextIfChanged(dialog, IDC_TIMING_BENCH_STATUS, bench_.ledgerStatus());
     if (outcome.verdict.passed() != passed_) {

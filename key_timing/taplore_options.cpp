@@ -55,6 +55,7 @@ constexpr Row kSwitches[] = {
     {L"ledger", SwitchValue::kPath, L"a path", &TaploreOptions::ledgerPath},
     {L"report", SwitchValue::kPath, L"a path", &TaploreOptions::reportPath},
     {L"expect-rate", SwitchValue::kText, L"125, 250, 500, 1000, 2000, 4000 or 8000", nullptr, ApplyExpectRate},
+    {L"load-timing", SwitchValue::kPath, L"a path", &TaploreOptions::timingLogPath},
 };
 
 }  // namespace

@@ -4,7 +4,8 @@
 //   /unit <ID>                    the first unit's ID
 //   /ledger <file.csv>            one row per unit tested
 //   /report <file.txt>            the key report of the last unit, at close
-//   /expect-rate 125|...|8000     a report rate found below it fails the unit
+//   /expect-rate 125|...|8000     a report rate found below it, or none read, fails the unit
+//   /load-timing <file.csv>       a timing log opened at start, read in place of the keys typed
 // Read by unit_verdict's one parser (command_line.h). Portable.
 #pragma once
 
@@ -31,6 +32,7 @@ struct TaploreOptions {
     std::wstring ledgerPath;  // /ledger, made full
     std::wstring reportPath;  // /report, made full
     int32_t expectRateHz = 0;  // /expect-rate; 0 without it
+    std::wstring timingLogPath;  // /load-timing, made full
     unit_verdict::CommandLineErrors errors;
     // The exit code tells the last unit's verdict (0 passed, 1 failed, 2 not
     // written); without these it is 0, unless the command line lacked a value.

@@ -11,7 +11,7 @@ set_source_files_properties(${TAPLORE_RC} PROPERTIES OBJECT_DEPENDS
 
 add_executable(Taplore WIN32 ${TAPLORE_WIN_SOURCES} ${TAPLORE_RC})
 target_include_directories(Taplore PRIVATE ${CMAKE_CURRENT_LIST_DIR} ${TAPLORE_RESOURCES})
-target_link_libraries(Taplore PRIVATE keyboard_tester_core key_timing_win dialogkit comctl32 winmm gdi32 user32)
+target_link_libraries(Taplore PRIVATE keyboard_tester_core key_timing_win dialogkit comctl32 winmm wtsapi32 gdi32 user32)
 target_link_options(Taplore PRIVATE -municode)
 target_compile_definitions(Taplore PRIVATE TAPLORE_VERSION_TEXT="${TAPLORE_VERSION}")
 set_target_properties(Taplore PROPERTIES OUTPUT_NAME Taplore)

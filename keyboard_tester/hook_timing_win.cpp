@@ -13,7 +13,8 @@ namespace {
 constexpr int kSteps = static_cast<int>(TimedStep::Count);
 constexpr const char* kNames[kSteps] = {"hook",    "sound",  "status_text", "count_text",
                                         "get_dc",  "create_dc", "select",   "blit",
-                                        "restore", "delete_dc", "release_dc", "sound_latency"};
+                                        "restore", "delete_dc", "release_dc", "sound_latency",
+                                        "raw_input"};
 
 // The sound thread records its latencies too.
 CRITICAL_SECTION* Lock() {

@@ -23,6 +23,7 @@ enum class TimedStep {
     DeleteDc,      // "delete_dc": the memory context deleted
     ReleaseDc,     // "release_dc": the window's context given back
     SoundLatency,  // "sound_latency": from the hook's entry to the sound started
+    RawInput,      // "raw_input": the hook watchdog's handling of one WM_INPUT
     Count
 };
 
@@ -43,7 +44,8 @@ public:
     }
     ~StepTimer() {
         // Platform calls are of interest inside the hook only.
-        if (Step == TimedStep::HookCall || Step == TimedStep::SoundLatency || HookEntryTicks() != 0)
+        if (Step == TimedStep::HookCall || Step == TimedStep::SoundLatency || Step == TimedStep::RawInput ||
+            HookEntryTicks() != 0)
             RecordTiming(Step, NowTicks() - start_);
         if constexpr (Step == TimedStep::HookCall) SetHookEntryTicks(0);
     }

@@ -25,15 +25,24 @@ LRESULT CALLBACK KeyboardHookProc(int nCode, WPARAM wParam, LPARAM lParam) {
     if (nCode != HC_ACTION || mainDialog == nullptr) return CallNextHookEx(nullptr, nCode, wParam, lParam);
     const auto& event = *reinterpret_cast<const KBDLLHOOKSTRUCT*>(lParam);
     HookTimer timer;
+    LRESULT result = 0;
     switch (mainDialog->OnKeyboardHook(nCode, wParam, event, entry.QuadPart)) {
         case Verdict::Pass:
-            return 0;
+            break;
         case Verdict::Swallow:
-            return 1;
+            result = 1;
+            break;
         case Verdict::Chain:
+            result = CallNextHookEx(nullptr, nCode, wParam, lParam);
             break;
     }
-    return CallNextHookEx(nullptr, nCode, wParam, lParam);
+    // Key timing: the call's end, read last. An event that came while this
+    // call ran (drawing, the status line, the sound) enters right after it;
+    // the timing knows it by this and keeps its press at its report's time.
+    LARGE_INTEGER exit;
+    QueryPerformanceCounter(&exit);
+    if (mainDialog != nullptr) mainDialog->OnKeyboardHookExit(exit.QuadPart);
+    return result;
 }
 
 }  // namespace

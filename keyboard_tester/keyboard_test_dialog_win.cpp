@@ -54,7 +54,8 @@ KeyboardTestDialog::KeyboardTestDialog(KeyBench& bench)
       timing_(std::make_unique<KeyTiming>()),
       bench_(bench),
       timingWindow_(*timing_, core_.fields().layoutIndex, bench, *this),
-      rateWindow_(*timing_, *this) {
+      rateWindow_(*timing_, *this),
+      hookWatch_(*timing_) {
     dimPattern_ = CreateBitmap(8, 8, 1, 32, kDimPattern);
     if (dimPattern_ != nullptr) dimBrush_ = CreatePatternBrush(dimPattern_);
     core_.AttachProfile(&bench_.profile());
@@ -97,6 +98,8 @@ Reply KeyboardTestDialog::HandleMessage(const Message& message) {
         H::OnMessage(WM_ACTIVATE, &KeyboardTestDialog::OnActivate),
         H::OnMessage(WM_ACTIVATEAPP, &KeyboardTestDialog::OnActivateApp),
         H::OnMessage(kMsgUnitsEnded, &KeyboardTestDialog::OnUnitsEnded),
+        H::OnMessage(WM_INPUT, &KeyboardTestDialog::OnInput),
+        H::OnMessage(WM_WTSSESSION_CHANGE, &KeyboardTestDialog::OnSessionChange),
     };
     if (Reply reply = dialogkit::Dispatch(*this, kHandlers, message)) return reply;
     return Dialog::HandleMessage(message);
@@ -131,8 +134,15 @@ bool KeyboardTestDialog::OnInitDialog() {
         MessageBoxW(hwnd(), L"Could not load IDB_BALL!", L"Error", MB_OK | MB_ICONWARNING);
     }
     mainDialog = this;
+    hookWatch_.Attach(hwnd());  // before the hook goes in
     core_.Initialize(keymap::CurrentTimeSeed());
     CreateCountFont();
+    // `/load-timing`: a timing log read in place of the keys typed, until the
+    // next start.
+    if (!bench_.timingLogPath().empty()) {
+        const std::wstring error = rateWindow_.OpenTimingLog(bench_.timingLogPath());
+        if (!error.empty()) ShowProgramMessage(hwnd(), error.c_str(), MB_ICONWARNING);
+    }
     return true;
 }
 
@@ -144,6 +154,7 @@ void KeyboardTestDialog::CreateCountFont() {
 
 Verdict KeyboardTestDialog::OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event,
                                            LONGLONG ticks) {
+    hookWatch_.OnHookCall(wParam, event);
     return core_.OnKeyboardHook(nCode, wParam, event.vkCode, event.scanCode, event.flags, ticks, event.time);
 }
 
@@ -239,6 +250,7 @@ Reply KeyboardTestDialog::OnStop(const Message&) {
 }
 
 Reply KeyboardTestDialog::OnPowerBroadcast(const Message& message) {
+    hookWatch_.OnPowerBroadcast(message.wParam);  // a resume reinstalls the hook
     return KeyboardTester::OnPowerBroadcast(message.wParam);
 }
 
@@ -249,6 +261,7 @@ Reply KeyboardTestDialog::OnDestroy(const Message&) {
     // procedure, should it still be called, leaves the window alone.
     mainDialog = nullptr;
     core_.OnDestroy();
+    hookWatch_.Detach();
     WriteHookTimings();
     return kDefaultProcessing;
 }
@@ -259,6 +272,10 @@ Reply KeyboardTestDialog::OnLayoutSelected(const Message&) {
 }
 
 Reply KeyboardTestDialog::OnTimer(const Message& message) {
+    if (message.wParam == kTimerHookWatch) {
+        hookWatch_.OnTimer();
+        return kHandled;
+    }
     if (message.wParam == kTimerLedger) {
         bool waiting = false;
         const std::wstring error = bench_.PollLedger(waiting);
@@ -322,11 +339,28 @@ Reply KeyboardTestDialog::OnUnitsEnded(const Message&) {
     return kHandled;
 }
 
+Reply KeyboardTestDialog::OnInput(const Message& message) {
+    hookWatch_.OnInput(message.lParam);
+    return kDefaultProcessing;  // the system's clean-up of the input
+}
+
+Reply KeyboardTestDialog::OnSessionChange(const Message& message) {
+    hookWatch_.OnSessionChange(message.wParam);
+    return kHandled;
+}
+
 // --- KeyboardHost
 
-bool KeyboardTestDialog::InstallHook() { return InstallKeyboardHook(); }
+bool KeyboardTestDialog::InstallHook() {
+    const bool installed = InstallKeyboardHook();
+    if (installed) hookWatch_.HookInstalled();
+    return installed;
+}
 
-void KeyboardTestDialog::RemoveHook() { RemoveKeyboardHook(); }
+void KeyboardTestDialog::RemoveHook() {
+    RemoveKeyboardHook();
+    hookWatch_.HookRemoved();
+}
 
 bool KeyboardTestDialog::HookInstalled() const { return KeyboardHookInstalled(); }
 

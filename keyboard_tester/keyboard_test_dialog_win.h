@@ -14,6 +14,7 @@
 #include "sheet_context_win.h"
 #include "keyboard_host.h"
 #include "ended_units.h"
+#include "hook_watchdog_win.h"
 #include "key_rate_window_win.h"
 #include "key_timing.h"
 #include "key_timing_window_win.h"
@@ -30,6 +31,8 @@ public:
     // One call of the low-level keyboard hook for a key event; `ticks`: the
     // performance counter read at hook entry.
     Verdict OnKeyboardHook(int nCode, WPARAM wParam, const KBDLLHOOKSTRUCT& event, LONGLONG ticks);
+    // The counter at the end of each hook call (bookkeeping only).
+    void OnKeyboardHookExit(LONGLONG ticks) { timing_->OnHookExit(ticks); }
 
     // The program closes: units still waiting to be recorded and the last
     // one end (their ledger rows). The error text of rows not written, or "".
@@ -63,6 +66,8 @@ private:
     dialogkit::Reply OnActivate(const dialogkit::Message& message);
     dialogkit::Reply OnActivateApp(const dialogkit::Message& message);
     dialogkit::Reply OnUnitsEnded(const dialogkit::Message& message);
+    dialogkit::Reply OnInput(const dialogkit::Message& message);
+    dialogkit::Reply OnSessionChange(const dialogkit::Message& message);
 
     // KeyboardHost
     bool InstallHook() override;
@@ -143,6 +148,8 @@ private:
     // Units ended by a start or restart (the hook's among them), taken there
     // and recorded outside it; the last tested one for the report at close.
     EndedUnits endedUnits_;
+    // The hook watchdog: raw keyboard input beside the hook.
+    HookWatch hookWatch_;
 
     // The texts last set into the status line and the count display: a text
     // that has not changed is not set again. Only the hook sets the count;

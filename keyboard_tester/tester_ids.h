@@ -23,6 +23,9 @@ inline constexpr int kFirstCaptionString = 102;
 inline constexpr uint32_t kLcidChineseTaiwan = 1028;
 inline constexpr int kTraditionalCaptionOffset = 100;
 
+// The hook watchdog's notice line, made at run time below the picture.
+inline constexpr int kIdHookNotice = 1010;
+
 // Timers of the main window: one per KR key, each shown pressed for a moment
 // after its release.
 inline constexpr int kTimerHanja = 1;
@@ -32,6 +35,10 @@ inline constexpr int kKrKeyReleaseMs = 150;
 // settled: a reading inside the hook can precede the key's own effect.
 inline constexpr int kTimerLockLamps = 3;
 inline constexpr int kLockLampSettleMs = 50;
+// The hook watchdog looks for overdue keys this often while raw input keys
+// wait for their hook calls (the main window's own timers are 10 and up).
+inline constexpr int kTimerHookWatch = 11;
+inline constexpr int kHookWatchPeriodMs = 100;
 
 // WM_POWERBROADCAST and WM_QUERYENDSESSION answers.
 inline constexpr uintptr_t kPbtApmQuerySuspend = 0;

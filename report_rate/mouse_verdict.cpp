@@ -39,6 +39,8 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     }
     in.wheelUp = f.wheelUp;
     in.wheelDown = f.wheelDown;
+    in.tiltLeft = f.tiltLeft;
+    in.tiltRight = f.tiltRight;
     in.reversals = f.reversals;
     in.travelX = f.travelX;
     in.travelY = f.travelY;
@@ -59,6 +61,7 @@ MouseVerdictInputs VerdictInputsFromFigures(const RateFigures& f, bool wheelKnow
     in.rateFits = f.polling.fit != PollingFit::TooFast && f.polling.fit != PollingFit::NoIntervals;
     in.lostReports = f.lost;
     in.wheelKnown = wheelKnown;
+    in.tiltKnown = wheelKnown;
     return in;
 }
 
@@ -75,6 +78,16 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
         if (in.wheelUp == 0) verdict.Add("wheel up untested");
         if (in.wheelDown == 0) verdict.Add("wheel down untested");
         verdict.Count(in.reversals, "wheel reversal", "wheel reversals");
+    }
+    // Reason code: tilt. Both ways must be tested; a log without the amounts
+    // cannot show them, and too little to judge is no PASS.
+    if (settings.tilt) {
+        if (!in.tiltKnown) {
+            verdict.Add("tilt wheel not judged (the log holds no tilt amounts)");  // code: tilt
+        } else {
+            if (in.tiltLeft == 0) verdict.Add("tilt left untested");    // code: tilt
+            if (in.tiltRight == 0) verdict.Add("tilt right untested");  // code: tilt
+        }
     }
     if (in.travelX < kMinAxisTravel) verdict.Add("x axis unmoved");
     if (in.travelY < kMinAxisTravel) verdict.Add("y axis unmoved");
@@ -103,6 +116,7 @@ void DiagnosticVerdictInputs(const DiagnosticFigures& f, MouseVerdictInputs& in)
 
 bool MouseUnitTested(const MouseVerdictInputs& in, uint64_t closingClicks) {
     if (in.wheelUp != 0 || in.wheelDown != 0) return true;
+    if (in.tiltLeft != 0 || in.tiltRight != 0) return true;
     if (in.strokeX >= kMinTestedStroke || in.strokeY >= kMinTestedStroke) return true;
     if (in.presses[0] > closingClicks) return true;  // Left
     for (std::size_t b = 1; b < in.presses.size(); ++b) {
@@ -114,6 +128,7 @@ bool MouseUnitTested(const MouseVerdictInputs& in, uint64_t closingClicks) {
 std::string VerdictSettingsText(const MouseVerdictSettings& settings) {
     std::string text = std::to_string(settings.buttons) + " buttons; " + (settings.wheel ? "wheel" : "no wheel");
     if (settings.expectedHz > 0) text += "; " + Hz(settings.expectedHz);
+    if (settings.tilt) text += "; tilt wheel";
     return text;
 }
 

@@ -9,6 +9,10 @@
 // - Wheel (unless switched off, or not known: a loaded log holds no wheel
 //   amounts): at least one notch up ("wheel up untested") and one down
 //   ("wheel down untested"), and no reversal ("K wheel reversals").
+// - Tilt wheel (only when switched on, /tilt, and known): at least one step
+//   left ("tilt left untested") and one right ("tilt right untested"); with
+//   its amounts not known (a log without them) it is not judged, and says so
+//   ("tilt wheel not judged (the log holds no tilt amounts)").
 // - Motion: at least kMinAxisTravel counts of travel on each axis ("x axis
 //   unmoved", "y axis unmoved").
 // - Rate (only when an expected rate is given): a rate was measured ("rate not
@@ -49,6 +53,7 @@ struct MouseVerdictInputs {
     std::array<uint64_t, kVerdictButtons> presses{};
     std::array<uint64_t, kVerdictButtons> bounces{};
     uint64_t wheelUp = 0, wheelDown = 0, reversals = 0;
+    uint64_t tiltLeft = 0, tiltRight = 0;  // steps of the tilt wheel each way
     // Counts moved along each axis, whichever way.
     uint64_t travelX = 0, travelY = 0;
     // Counts moved each way along the axis: the smaller of its two ways.
@@ -61,6 +66,7 @@ struct MouseVerdictInputs {
     bool rateFits = true;        // false: intervals faster than any polling rate
     uint64_t lostReports = 0;
     bool wheelKnown = true;      // false: a loaded log, whose wheel is not judged
+    bool tiltKnown = true;       // false: a log without the tilt's amounts (no buttondata column)
     DiagnosticRuleFigures diagnostics;  // DiagnosticVerdictInputs
 };
 
@@ -71,6 +77,7 @@ struct MouseVerdictSettings {
     int buttons = kDefaultVerdictButtons;  // 2, 3 or 5
     bool wheel = true;                     // false: a mouse without a wheel
     int expectedHz = 0;                    // 0: the rate is not checked
+    bool tilt = false;                     // true: the tilt wheel is judged (/tilt)
 };
 
 // The verdict's inputs from the figures of one device (or all); `wheelKnown`

@@ -89,6 +89,7 @@ void RateStream::Add(const RawReport& report, double ms) {
         travelY_ += static_cast<uint64_t>(std::llabs(static_cast<int64_t>(report.y)));
     }
     if (report.buttonFlags & kRiWheel) Wheel(report.buttonData, ms);
+    if (report.buttonFlags & kRiHWheel) tilt_.Add(report.buttonData);
 }
 
 double RateStream::TypicalReadMs() const {
@@ -262,6 +263,8 @@ RateFigures RateStream::Figures() const {
     f.wheelUp = wheelUp_;
     f.wheelDown = wheelDown_;
     f.reversals = reversals_;
+    f.tiltLeft = tilt_.left();
+    f.tiltRight = tilt_.right();
     f.batched = batched_;
     if (reports_ > 0) {
         const double share = static_cast<double>(batched_) / static_cast<double>(reports_);
@@ -329,6 +332,26 @@ void RateAnalysis::Reset() {
     originTicks_ = 0;
     lastDevice_ = kAllDevices;
     lastTicks_ = 0;
+    pendingClicks_.clear();
+    pendingPresses_.clear();
+}
+
+void RateAnalysis::NoteOwnWindowClick(int64_t ticks) { MatchOwnClick(pendingPresses_, ticks, -1, pendingClicks_); }
+
+void RateAnalysis::MatchOwnClick(std::vector<Pending>& others, int64_t ticks, int slot, std::vector<Pending>& mine) {
+    // Bookkeeping only: a handful wait at a time, the oldest go first.
+    constexpr size_t kMaxPending = 16;
+    const int64_t reach = TicksOfMs(kOwnClickMatchMs);
+    for (size_t i = 0; i < others.size(); ++i) {
+        const int64_t gap = others[i].ticks > ticks ? others[i].ticks - ticks : ticks - others[i].ticks;
+        if (gap > reach) continue;
+        const int pressSlot = slot >= 0 ? slot : others[i].slot;
+        ++devices_[static_cast<size_t>(pressSlot)].ownClicks;
+        others.erase(others.begin() + static_cast<std::ptrdiff_t>(i));
+        return;
+    }
+    if (mine.size() == kMaxPending) mine.erase(mine.begin());
+    mine.push_back({ticks, slot});
 }
 
 void RateAnalysis::SetPassDistanceInches(double inches) {
@@ -392,6 +415,7 @@ void RateAnalysis::Add(const RawReport& report) {
     devices_[static_cast<size_t>(slot)].stream.Add(report, ms);
     if (allApart_) all_.Add(report, ms);
     ring_.Push(report, static_cast<uint8_t>(slot));
+    if (report.buttonFlags & kRiLeftDown) MatchOwnClick(pendingClicks_, report.ticks, slot, pendingPresses_);
     lastDevice_ = slot;
     lastTicks_ = report.ticks;
 }

@@ -26,6 +26,7 @@
 
 #include "raw_report.h"
 #include "rate_diagnostics.h"
+#include "tilt_wheel.h"
 
 namespace mouse_tester {
 
@@ -41,6 +42,11 @@ inline constexpr size_t kDefaultRingCapacity = size_t{1} << 19;  // 65 s at 8 kH
 inline constexpr size_t kLogRingCapacity = size_t{1} << 22;
 inline constexpr size_t kLogRingFirst = size_t{1} << 16;
 inline constexpr int kMaxDevices = 16;  // the 16th slot takes every further device
+// A click on one of our windows is the left press of whichever device
+// reported one this close to it: the window stamps the click when it
+// handles it, the reader the report when it reads it, each a few ms after
+// the press.
+inline constexpr double kOwnClickMatchMs = 250.0;
 // Interval figures are estimates once this share of a stream's reports was
 // read in batches.
 inline constexpr double kEstimatedBatchedShare = 0.10;
@@ -100,6 +106,7 @@ struct RateFigures {
     uint64_t travelX = 0, travelY = 0;  // counts moved along each axis, whichever way
     std::array<ButtonFigures, kRateButtonCount> buttons{};
     uint64_t wheelUp = 0, wheelDown = 0, reversals = 0;
+    uint64_t tiltLeft = 0, tiltRight = 0;  // steps of the tilt wheel each way
     uint64_t batched = 0;        // reports read two or more at a time (their intervals are spread)
     double batchedPercent = 0;   // of the reports
     bool estimated = false;      // batched share at least kEstimatedBatchedShare
@@ -191,6 +198,7 @@ private:
     int wheelBeforeDirection_ = 0;
     double wheelBeforeLastMs_ = 0;
     uint64_t wheelUp_ = 0, wheelDown_ = 0, reversals_ = 0;
+    TiltCount tilt_;
 };
 
 // The last reports in order, at most `capacity` of them, 24 bytes each (the
@@ -240,6 +248,13 @@ public:
     // loss that no report followed yet (the session's very end) is counted
     // too. The figures show the larger of it and the reports' count.
     void NoteReaderLost(uint64_t total) { readerLost_ = std::max(readerLost_, total); }
+    // A left click on one of the program's own windows at `ticks` (the
+    // reports' counter): the bench's operation, which tests no unit
+    // (unit_under_test.h). It is the left press of whichever device reported
+    // one within kOwnClickMatchMs of it, before or after.
+    void NoteOwnWindowClick(int64_t ticks);
+    // Left presses of `device` (a slot) that were clicks on our own windows.
+    uint64_t deviceOwnWindowClicks(int index) const { return devices_[static_cast<size_t>(index)].ownClicks; }
     // A loaded log's skipped rows and clock steps, for its figures.
     void NoteLogRows(uint64_t skipped, uint64_t firstSkippedLine, uint64_t clockSteps) {
         rowsSkipped_ = skipped;
@@ -294,7 +309,15 @@ private:
     struct Device {
         uint64_t handle;
         RateStream stream;
+        uint64_t ownClicks = 0;
     };
+    // Clicks on our windows and left presses, each waiting for the other.
+    struct Pending {
+        int64_t ticks;
+        int slot;
+    };
+    void MatchOwnClick(std::vector<Pending>& others, int64_t ticks, int slot, std::vector<Pending>& mine);
+    std::vector<Pending> pendingClicks_, pendingPresses_;
     int SlotOf(uint64_t handle);
     const RateStream& StreamOf(int device) const;
     int64_t TicksOfMs(double ms) const;

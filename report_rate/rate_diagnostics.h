@@ -7,7 +7,7 @@
 // few open click windows, and the counts of the last kMaxPassesKept passes.
 // No allocation per report.
 //
-// Definitions (the README's "Diagnostics" says the same in words):
+// Definitions (docs/trackmere.md's "Diagnostics" says the same in words):
 // - Intervals are counted as the rate figures take them: not the first 100
 //   ms after motion starts (the lead-in), not across a pause (more than 100
 //   ms without a report); the lead-in's are judged for holes and early

@@ -5,7 +5,6 @@
 
 #include "rate_files_win.h"
 #include "trackmere_resource.h"
-#include "unit_under_test.h"
 
 namespace mouse_tester {
 
@@ -80,7 +79,7 @@ std::string RateDialog::CurrentSummary() const {
     // are the range's, not the whole log's.
     RateFigures shown = view_.Shown().Figures(SelectedDevice(), Now());
     shown.readOneAtATime = !view_.showingLog() && watch.reader().blocksUnparsed();
-    return FormatSummary(SelectedName(), shown, !view_.showingLog(), &shownVerdict, &diagnostics, view_.RangeLine());
+    return FormatSummary(SelectedName(), shown, view_.amountsKnown(), &shownVerdict, &diagnostics, view_.RangeLine());
 }
 
 dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
@@ -111,11 +110,13 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_VERDICT_BUTTONS, CBN_SELCHANGE, &RateDialog::OnChoiceChanged),
         H::OnCommand(IDC_RATE_VERDICT_RATE, CBN_SELCHANGE, &RateDialog::OnChoiceChanged),
         H::OnCommand(IDC_RATE_VERDICT_NOWHEEL, BN_CLICKED, &RateDialog::OnChoiceChanged),
+        H::OnCommand(IDC_RATE_VERDICT_TILT, BN_CLICKED, &RateDialog::OnChoiceChanged),
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
         H::OnCommand(IDC_RATE_UNIT, EN_CHANGE, &RateDialog::OnUnitChanged),
         H::OnCommand(IDC_RATE_UNIT, EN_KILLFOCUS, &RateDialog::OnUnitCompleted),
         H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
         H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
+        H::OnMessage(WM_SETCURSOR, &RateDialog::OnSetCursor),
     };
     if (auto reply = layout.Sizing(m)) return reply;
     if (auto reply = dialogkit::Dispatch(*this, kHandlers, m)) return reply;
@@ -135,6 +136,7 @@ void RateDialog::DoDataExchange(dialogkit::DataExchange& dx) {
     dx.Text(IDC_RATE_RANGE_TO, plots.rangeToText);
     dx.ComboIndex(IDC_RATE_VERDICT_BUTTONS, verdict.buttonsChoice);
     dx.Check(IDC_RATE_VERDICT_NOWHEEL, verdict.noWheel);
+    dx.Check(IDC_RATE_VERDICT_TILT, verdict.tilt);
     dx.ComboIndex(IDC_RATE_VERDICT_RATE, verdict.rateChoice);
     dx.Text(IDC_RATE_UNIT, verdict.unitText);
 }
@@ -372,23 +374,6 @@ dialogkit::Reply RateDialog::OnClearComparison(const dialogkit::Message&) {
     return dialogkit::kHandled;
 }
 
-void RateDialog::StartLive() {
-    // A new session: the reader's queue is emptied into nothing.
-    while (watch.reader().Drain(drained.data(), drained.size()) > 0) {
-    }
-    auto session = std::make_unique<RateAnalysis>(RawInputReader::Frequency());
-    session->SetBounceThresholdMs(threshold.ms());
-    view_.ShowLive(std::move(session));
-    deviceChoice = 0;
-    plots.ShowLive();
-    deviceNames.clear();
-    watch.StartLive();  // a reader that died is started anew; a running one goes on
-    readerLostAtStart = watch.reader().lost();  // a reader that goes on has counted before
-    statusFromReader = true;
-    RefreshDevices();
-    Refresh();
-}
-
 bool RateDialog::LoadLog(const std::wstring& path, bool atStart, bool compare) {
     EndLoad(false);  // one load at a time: the newer wins
     loadJob = LogLoadJob::Start(path, view_.has() ? view_.session().bounceThresholdMs() : kDefaultBounceMs,
@@ -425,7 +410,8 @@ void RateDialog::EndLoad(bool apply) {
     }
     watch.reader().Stop();  // the log takes the place of live input until Reset
     loaded.analysis->SetBounceThresholdMs(threshold.ms());  // the threshold in force now
-    view_.ShowLog(std::move(loaded.analysis), loaded.result.description.empty() ? name : loaded.result.description);
+    view_.ShowLog(std::move(loaded.analysis), loaded.result.description.empty() ? name : loaded.result.description,
+                  loaded.result.buttonDataSeen);
     plots.ShowLog();  // a new log is shown whole, and the boxes say so
     deviceNames.clear();
     deviceChoice = 0;
@@ -433,22 +419,6 @@ void RateDialog::EndLoad(bool apply) {
               " Reset returns to live input.");
     RefreshDevices();
     Refresh();
-}
-
-void RateDialog::WatchReader() {
-    if (view_.showingLog()) return;
-    Drain();  // what a dead reader had queued still counts
-    switch (watch.Watch()) {
-        case RateReaderWatch::Death::Restarted:
-            statusFromReader = true;
-            RefreshReaderState();
-            break;
-        case RateReaderWatch::Death::GivenUp:
-            SetStatus(watch.GivenUpText());
-            break;
-        default:
-            break;
-    }
 }
 
 void RateDialog::CompleteThreshold() {
@@ -463,81 +433,17 @@ void RateDialog::CompleteThreshold() {
     thresholdSpin.Send(UDM_SETPOS32, 0, threshold.ms());
 }
 
-void RateDialog::Drain() {
-    if (view_.showingLog() || !view_.has()) return;
-    for (;;) {
-        const size_t n = watch.reader().Drain(drained.data(), drained.size());
-        for (size_t i = 0; i < n; ++i) view_.session().Add(drained[i]);
-        if (n < drained.size()) break;
-    }
-    // A loss that no report followed yet (the session's end) is counted too.
-    const uint64_t lost = watch.reader().lost();
-    if (lost >= readerLostAtStart) view_.session().NoteReaderLost(lost - readerLostAtStart);
-}
-
-void RateDialog::RefreshDevices() {
-    if (!view_.has()) return;
-    const int count = view_.session().deviceCount();
-    if (deviceNames.empty() || static_cast<int>(deviceNames.size()) > count) {
-        deviceCombo.Send(CB_RESETCONTENT);
-        deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"Unit under test (most reports)"));
-        deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"All devices"));
-        deviceNames.clear();
-        deviceCombo.Send(CB_SETCURSEL, static_cast<WPARAM>(deviceChoice));
-    }
-    while (static_cast<int>(deviceNames.size()) < count) {
-        const uint64_t handle = view_.session().deviceHandle(static_cast<int>(deviceNames.size()));
-        deviceNames.push_back(view_.showingLog() ? view_.logName() : RawInputReader::DeviceName(handle));
-        const std::wstring name = dialogkit::Utf8ToWide(deviceNames.back());
-        deviceCombo.Send(CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-    }
-}
-
-void RateDialog::RefreshReaderState() {
-    if (view_.showingLog() || loadJob) return;
-    const std::string text = watch.StateText(statusFromReader);
-    if (!text.empty()) SetStatus(text, true);
-}
-
 void RateDialog::Refresh(bool plotsToo) {
     if (!view_.has()) return;
     RefreshReaderState();
     RefreshDevices();
     const RateFigures f = view_.Shown().Figures(SelectedDevice(), Now());
-    figures.Show(f, view_.showingLog());
+    figures.Show(f, view_.showingLog(), view_.amountsKnown());
     layout.ShowComparison(view_.ComparedShown() != nullptr);
     comparison.Show(f);
     verdict.Show(f);
     if (plotsToo) plots.Invalidate();
     diagnosticsWindow.Refresh();
-}
-
-int RateDialog::SelectedDevice() const {
-    return view_.has() ? ShownDevice(view_.session(), deviceChoice) : RateAnalysis::kAllDevices;
-}
-
-int RateDialog::JudgedDevice() const {
-    return view_.has() ? mouse_tester::JudgedDevice(view_.session(), deviceChoice) : RateAnalysis::kAllDevices;
-}
-
-std::string RateDialog::SelectedName() const { return NameOf(SelectedDevice()); }
-
-std::string RateDialog::JudgedName() const { return NameOf(JudgedDevice()); }
-
-std::string RateDialog::NameOf(int device) const {
-    if (device >= 0 && device < static_cast<int>(deviceNames.size())) return deviceNames[static_cast<size_t>(device)];
-    if (device >= 0 && view_.has()) {
-        return view_.showingLog() ? view_.logName() : RawInputReader::DeviceName(view_.session().deviceHandle(device));
-    }
-    return view_.showingLog() ? view_.logName() : "All devices";
-}
-
-int64_t RateDialog::Now() const {
-    if (view_.showingLog() || !view_.has()) return view_.has() ? view_.Shown().lastTicks() : 0;
-    if (watch.gone()) return watch.goneTicks();
-    LARGE_INTEGER now;
-    QueryPerformanceCounter(&now);
-    return now.QuadPart;
 }
 
 int RateDialog::Cpi() const {

@@ -106,6 +106,9 @@ private:
     std::string SelectedName() const override;
     int JudgedDevice() const override;
     std::string JudgedName() const override;
+    int TestedDevices() const override;
+    // Left presses on this window: the bench's clicks, no test of a unit.
+    dialogkit::Reply OnSetCursor(const dialogkit::Message& m);
     std::string NameOf(int device) const;
     int64_t Now() const override;
     int BounceThresholdMs() const override { return threshold.ms(); }
@@ -141,6 +144,7 @@ private:
     std::unique_ptr<LogLoadJob> loadJob;
     unsigned loadSerial = 0;
     std::vector<std::string> deviceNames;  // by slot of the analysis
+    std::string unitItemText;              // the Device box's first item as shown
     std::vector<RawReport> drained;        // the window's side of the hand-over
     std::string lastSummary;
     std::string lastTestedSummary;  // of the last unit ended with anything tested

@@ -4,8 +4,8 @@
 
 namespace mouse_tester {
 
-void RateFiguresPanel::Show(const RateFigures& f, bool showingLog) {
-    for (const ControlText& figure : FigureTexts(f, showingLog)) shown_.Set(dialog_, figure.id, figure.text);
+void RateFiguresPanel::Show(const RateFigures& f, bool showingLog, bool amountsKnown) {
+    for (const ControlText& figure : FigureTexts(f, showingLog, amountsKnown)) shown_.Set(dialog_, figure.id, figure.text);
 }
 
 }  // namespace mouse_tester

@@ -17,8 +17,9 @@ public:
         dialog_ = dialog;
         shown_.Forget();
     }
-    // `showingLog`: a loaded log, which holds no wheel amounts and loses no report.
-    void Show(const RateFigures& f, bool showingLog);
+    // `showingLog`: a loaded log, which loses no report; `amountsKnown`:
+    // the wheel's and tilt's amounts are known (live, or a log with them).
+    void Show(const RateFigures& f, bool showingLog, bool amountsKnown);
 
 private:
     HWND dialog_ = nullptr;

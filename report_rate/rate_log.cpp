@@ -127,6 +127,9 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     // How the holes were judged, and whether the polling rate showed.
     if (diagnostics != nullptr) s += FormatJudgingLines(*diagnostics);
     if (diagnostics != nullptr) s += FormatRowsSkippedLine(f);
+    s += "Tilt wheel: " + std::to_string(f.tiltLeft) + " left, " + std::to_string(f.tiltRight) + " right";
+    if (!wheelKnown) s += " (the log holds no tilt amounts)";
+    s += kEol;
     return s;
 }
 
@@ -176,7 +179,7 @@ std::string FormatCsvLog(std::string_view description, int cpi, const std::vecto
     }
     out += kEol;
     out += std::to_string(cpi) + kEol;
-    out += "xCount,yCount,Time (ms),buttonflags";
+    out += "xCount,yCount,Time (ms),buttonflags,buttondata";
     out += kEol;
     if (frequency <= 0) frequency = 1;
     size_t absolute = 0;
@@ -190,7 +193,7 @@ std::string FormatCsvLog(std::string_view description, int cpi, const std::vecto
         if (first) origin = r.ticks, first = false;
         const double ms = static_cast<double>(r.ticks - origin) * 1000.0 / static_cast<double>(frequency);
         out += std::to_string(r.x) + "," + std::to_string(-int64_t{r.y}) + "," + Format("%.4f", ms) + "," +
-               std::to_string(r.buttonFlags);
+               std::to_string(r.buttonFlags) + "," + std::to_string(r.buttonData);
         out += kEol;
     }
     if (leftOut != nullptr) *leftOut = absolute;
@@ -287,7 +290,7 @@ void CsvLogReader::Line(std::string_view line) {
 bool CsvLogReader::TryHeader(std::string_view line) {
     SplitFields(line, fields_);
     const std::vector<std::string_view>& fields = fields_;
-    int x = -1, y = -1, time = -1, flags = -1;
+    int x = -1, y = -1, time = -1, flags = -1, data = -1;
     for (size_t i = 0; i < fields.size(); ++i) {
         const std::string_view f = fields[i];
         const int index = static_cast<int>(i);
@@ -295,12 +298,15 @@ bool CsvLogReader::TryHeader(std::string_view line) {
         if (EqualsIgnoreCase(f, "yCount")) y = index;
         if (EqualsIgnoreCase(f, "Time (ms)")) time = index;
         if (EqualsIgnoreCase(f, "buttonflags")) flags = index;
+        if (EqualsIgnoreCase(f, "buttondata")) data = index;
     }
     if (x < 0 || y < 0 || time < 0) return false;
     xColumn_ = x;
     yColumn_ = y;
     timeColumn_ = time;
     flagsColumn_ = flags;  // absent: every row's flags are 0
+    dataColumn_ = data;    // absent (other tools' logs): every row's amount is 0
+    result_.buttonDataSeen = data >= 0;
     minFields_ = maxFields_ = fields.size();
     result_.headerSeen = true;
     return true;
@@ -319,7 +325,7 @@ bool CsvLogReader::TryRow(std::string_view line) {
         fields[static_cast<size_t>(timeColumn_)].find('.') == std::string_view::npos) {
         return false;
     }
-    int64_t x = 0, y = 0, flags = 0, ticks = 0;
+    int64_t x = 0, y = 0, flags = 0, data = 0, ticks = 0;
     constexpr int64_t kMax = std::numeric_limits<int32_t>::max();
     if (!ParseInteger(fields[static_cast<size_t>(xColumn_)], -kMax - 1, kMax, x)) return false;
     // yCount is minus lLastY: lLastY's range mirrored, its lowest value
@@ -332,6 +338,9 @@ bool CsvLogReader::TryRow(std::string_view line) {
             !ParseInteger(fields[static_cast<size_t>(flagsColumn_)], 0, 0xFFFF, flags)) {
             return false;
         }
+    }
+    if (dataColumn_ >= 0 && !ParseInteger(fields[static_cast<size_t>(dataColumn_)], INT16_MIN, INT16_MAX, data)) {
+        return false;
     }
     ticks += offsetTicks_;
     if (result_.rows > 0 && ticks < lastTicks_) {
@@ -351,6 +360,7 @@ bool CsvLogReader::TryRow(std::string_view line) {
     r.x = static_cast<int32_t>(x);
     r.y = static_cast<int32_t>(-y);  // 2147483648 wraps to INT32_MIN, as it was written
     r.buttonFlags = static_cast<uint16_t>(flags);
+    r.buttonData = static_cast<int16_t>(data);
     ++result_.rows;
     if (row_) row_(r);
     return true;

@@ -3,9 +3,16 @@
 //
 //   <description: the device's name>
 //   <CPI>
-//   xCount,yCount,Time (ms),buttonflags
-//   <lLastX>,<-lLastY>,<ms since the first report>,<usButtonFlags>
+//   xCount,yCount,Time (ms),buttonflags,buttondata
+//   <lLastX>,<-lLastY>,<ms since the first report>,<usButtonFlags>,<usButtonData>
 //   ...
+//
+// The last column, buttondata, is Trackmere's own: usButtonData as a signed
+// number, the wheel's amount with the wheel's flag (0x400) and the tilt
+// wheel's with its flag (0x800), 120 a notch or step, positive up and to
+// the right; 0 in other rows. Other tools' logs lack it: read without it,
+// a log's rows carry no amounts (the wheel and tilt figures are not known),
+// exactly as before it was written.
 //
 // Portable. The reader takes any bytes: a malformed line is skipped and
 // counted, never trusted.
@@ -36,7 +43,8 @@ inline constexpr size_t kMaxLogLine = 1024;  // longer lines are malformed
 inline constexpr int64_t kClockStepTicks = kLogFrequency;
 
 // The summary, lines ending with CR LF. `wheelKnown` false: the wheel amounts
-// were not recorded (a loaded log), which the wheel line says. The capture
+// were not recorded (a loaded log without the buttondata column), which the
+// wheel line says, and the tilt line too. The tilt line is the last. The capture
 // line (lost reports, share read in batches) comes after the first eight;
 // the verdict's line, when given, after it; with `diagnostics`, their six
 // lines follow (FormatDiagnosticLines), then `rangeLine` (a cut log's), then
@@ -67,6 +75,7 @@ struct CsvLoadResult {
     std::string description;
     int cpi = kDefaultCpi;
     bool headerSeen = false;
+    bool buttonDataSeen = false;  // the header has the buttondata column: the rows carry their amounts
     uint64_t rows = 0;
     uint64_t badLines = 0;
     uint64_t firstBadLine = 0;  // 1-based; 0 when none
@@ -101,7 +110,7 @@ private:
     CsvLoadResult result_;
     std::string line_;
     bool overlong_ = false;
-    int xColumn_ = 0, yColumn_ = 1, timeColumn_ = 2, flagsColumn_ = 3;
+    int xColumn_ = 0, yColumn_ = 1, timeColumn_ = 2, flagsColumn_ = 3, dataColumn_ = -1;
     // Fields a row has: the header's count; before a header, 3 or 4.
     size_t minFields_ = 3, maxFields_ = 4;
     std::vector<std::string_view> fields_;  // of the current line, kept to spare allocations

@@ -19,6 +19,11 @@ std::wstring ApplyNoWheel(RateOptions& o, const std::wstring&, const std::wstrin
     return {};
 }
 
+std::wstring ApplyTilt(RateOptions& o, const std::wstring&, const std::wstring&) {
+    o.verdict.tilt = true;
+    return {};
+}
+
 std::wstring ApplyExpectRate(RateOptions& o, const std::wstring& name, const std::wstring& value) {
     const int hz = ExpectRateOptionValue(value);
     if (hz < 0) return name + L" takes 125, 250, 500, 1000, 2000, 4000 or 8000.";
@@ -31,6 +36,7 @@ constexpr Row kSwitches[] = {
     {L"load", SwitchValue::kPath, L"a path", &RateOptions::logPath},
     {L"buttons", SwitchValue::kText, L"2, 3 or 5", nullptr, ApplyButtons},
     {L"nowheel", SwitchValue::kNone, L"", nullptr, ApplyNoWheel},
+    {L"tilt", SwitchValue::kNone, L"", nullptr, ApplyTilt},
     {L"expect-rate", SwitchValue::kText, L"125, 250, 500, 1000, 2000, 4000 or 8000", nullptr, ApplyExpectRate},
     {L"unit", SwitchValue::kText, L"an ID", &RateOptions::unitId},
     {L"ledger", SwitchValue::kPath, L"a path", &RateOptions::ledgerPath},

@@ -1,6 +1,6 @@
 // Trackmere's command line for scripts:
 //   Trackmere.exe /rate <summary path> [/load <csv log>]
-//                 [/buttons 2|3|5] [/nowheel] [/expect-rate HZ] [/unit ID] [/ledger <csv file>]
+//                 [/buttons 2|3|5] [/nowheel] [/tilt] [/expect-rate HZ] [/unit ID] [/ledger <csv file>]
 // /rate opens the "Report rate" window at start and writes its summary to the
 // path when the program closes; /load starts the window on a saved log
 // instead of live input. The bench switches set the window's verdict (the
@@ -20,7 +20,7 @@ namespace mouse_tester {
 struct RateOptions {
     std::wstring summaryPath;  // /rate
     std::wstring logPath;      // /load
-    MouseVerdictSettings verdict;  // /buttons, /nowheel, /expect-rate
+    MouseVerdictSettings verdict;  // /buttons, /nowheel, /tilt, /expect-rate
     std::wstring unitId;       // /unit, as given
     std::wstring ledgerPath;   // /ledger
     std::wstring error;        // what was wrong with the command line, one line per fault

@@ -24,6 +24,9 @@ public:
     // The device the verdict judges (the unit under test, or the one picked) and its name.
     virtual int JudgedDevice() const = 0;
     virtual std::string JudgedName() const = 0;
+    // How many devices tested anything (DevicesTested): from two on, the
+    // verdict names the device it judged.
+    virtual int TestedDevices() const = 0;
     // The counter value the figures are of: now live, a log's last report.
     virtual int64_t Now() const = 0;
     virtual int BounceThresholdMs() const = 0;

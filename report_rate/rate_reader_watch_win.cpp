@@ -25,17 +25,28 @@ void RateReaderWatch::StartLive() {
     gone_ = false;
     note_.clear();
     reader_.Start();
-    shownState_ = RawInputReader::State::Stopped;  // the status follows at the next refresh
+    shownText_.clear();  // the status follows at the next refresh
 }
 
 RateReaderWatch::Death RateReaderWatch::Watch() {
-    if (gone_ || reader_.state() != RawInputReader::State::Died) return Death::None;
+    if (gone_) return Death::None;
+    const RawInputReader::State state = reader_.state();
     const std::string when = TimeOfDay();
+    if (state == RawInputReader::State::NotStarted) {
+        // A process that could not be created (a busy machine) is tried
+        // once more; after that its status says why, and Reset tries again.
+        if (restartsLeft_ == 0) return Death::None;
+        --restartsLeft_;
+        if (reader_.Start()) note_ = " It could not be started at first and was started again at " + when + ".";
+        shownText_.clear();
+        return Death::Restarted;
+    }
+    if (state != RawInputReader::State::Died) return Death::None;
     if (restartsLeft_ > 0) {
         --restartsLeft_;
         note_ = " The reader stopped and was started again at " + when + ".";
         reader_.Restart();
-        shownState_ = RawInputReader::State::Stopped;  // the status follows now
+        shownText_.clear();  // the status follows now
         return Death::Restarted;
     }
     // Again: the figures stay as they were when it stopped.
@@ -54,18 +65,16 @@ std::string RateReaderWatch::GivenUpText() const {
 }
 
 std::string RateReaderWatch::StateText(bool statusIsReaders) {
-    const RawInputReader::State state = reader_.state();
-    if (gone_ || state == shownState_) return {};
-    shownState_ = state;
-    // The reader's progress does not cover what the window said since.
-    const bool progress = state == RawInputReader::State::Starting || state == RawInputReader::State::Reading;
-    if (progress && !statusIsReaders) return {};
-    switch (state) {
-        case RawInputReader::State::Starting: return "Starting the raw-input reader..." + note_;
-        case RawInputReader::State::Reading: return "Reading raw input from every mouse." + note_;
-        case RawInputReader::State::Died: return {};  // Watch says what happens
-        default: return "Raw mouse input is not available here; open a CSV log to see its figures.";
-    }
+    const ReaderFacts facts = reader_.Facts();
+    // Died: Watch says what happens next.
+    if (gone_ || facts.state == RawInputReader::State::Died) return {};
+    const std::string text = ReaderStatusText(facts, note_);
+    if (text == shownText_) return {};
+    shownText_ = text;
+    // The reader's progress does not cover what the window said since; a
+    // fault (not started, slow, not available) does.
+    if (ReaderStatusIsProgress(facts) && !statusIsReaders) return {};
+    return text;
 }
 
 }  // namespace mouse_tester

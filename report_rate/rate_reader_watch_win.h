@@ -1,7 +1,9 @@
 // The Report rate window's watch on its raw-input reader process: a reader
-// that ends without being asked (killed, crashed) is started again once; if
-// it ends again the figures stay as they were at that moment. It also says
-// the reader's state on the window's status line when it changes.
+// that ends without being asked (killed, crashed), or whose process could
+// not be created, is started again once; if it ends again the figures stay
+// as they were at that moment. It also says the reader's state on the
+// window's status line, whenever what there is to say changes: starting,
+// slow to start (and why), reading, not available (and why).
 #pragma once
 
 #include <cstdint>
@@ -21,7 +23,8 @@ public:
     // goes on; the one restart is granted again.
     void StartLive();
     // Checks whether the reader died (the caller has drained what it
-    // queued): it is started again once, then given up.
+    // queued) or could not be started: it is started again once, then
+    // given up.
     Death Watch();
     // The status line's text for the reader's state when that changed since
     // it was last said; empty otherwise. `statusIsReaders`: the status line
@@ -35,7 +38,7 @@ public:
 
 private:
     RawInputReader reader_;
-    RawInputReader::State shownState_ = RawInputReader::State::Stopped;
+    std::string shownText_;  // what StateText last said; empty: say the state anew
     int restartsLeft_ = 1;  // a reader that dies is started again once
     bool gone_ = false;     // it died again: the figures stay as they were
     int64_t goneTicks_ = 0;

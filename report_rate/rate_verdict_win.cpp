@@ -27,6 +27,7 @@ constexpr int kBenchCaptionControls[] = {
     IDC_RATE_RATE_LABEL,    IDC_RATE_UNIT_LABEL,    IDC_RATE_NEXT_UNIT,
 };
 constexpr int kNoneCaption = 6;
+constexpr int kTiltCaption = 7;  // the Tilt wheel box, which came after the others
 
 int BenchCaptionBase(unit_verdict::CaptionLanguage language) {
     switch (language) {
@@ -63,6 +64,7 @@ void RateVerdictPanel::ApplyOptions(const RateOptions& options) {
     const auto buttons = std::find(std::begin(kButtonChoices), std::end(kButtonChoices), options.verdict.buttons);
     buttonsChoice = buttons != std::end(kButtonChoices) ? static_cast<int>(buttons - std::begin(kButtonChoices)) : 2;
     noWheel = options.verdict.wheel ? 0 : 1;
+    tilt = options.verdict.tilt ? 1 : 0;
     const auto rate = std::find(std::begin(kNominalRates), std::end(kNominalRates), options.verdict.expectedHz);
     rateChoice = rate != std::end(kNominalRates) ? 1 + static_cast<int>(rate - std::begin(kNominalRates)) : 0;
     unitText = unit_verdict::CleanUnitId(dialogkit::WideToUtf8(options.unitId));
@@ -81,6 +83,7 @@ void RateVerdictPanel::Init() {
     for (size_t i = 0; i < std::size(kBenchCaptionControls); ++i) {
         SetDlgItemTextW(dialog, kBenchCaptionControls[i], caption(static_cast<int>(i)).c_str());
     }
+    SetDlgItemTextW(dialog, IDC_RATE_VERDICT_TILT, caption(kTiltCaption).c_str());
     auto add = [dialog](int id, const std::wstring& item) {
         SendDlgItemMessageW(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.c_str()));
     };
@@ -109,6 +112,7 @@ MouseVerdictSettings RateVerdictPanel::Settings() const {
     MouseVerdictSettings settings;
     settings.buttons = kButtonChoices[std::clamp(buttonsChoice, 0, 2)];
     settings.wheel = noWheel == 0;
+    settings.tilt = tilt != 0;
     const int rates = static_cast<int>(std::size(kNominalRates));
     settings.expectedHz = rateChoice >= 1 && rateChoice <= rates ? kNominalRates[rateChoice - 1] : 0;
     return settings;
@@ -116,8 +120,10 @@ MouseVerdictSettings RateVerdictPanel::Settings() const {
 
 MouseVerdictInputs RateVerdictPanel::Inputs(const RateFigures& f) const {
     const RateView& view = host_.view();
-    // A loaded log holds no wheel amounts: its wheel is not judged.
+    // A loaded log's wheel is not judged; its tilt, where its rows carry
+    // the amounts (the buttondata column).
     MouseVerdictInputs in = VerdictInputsFromFigures(f, !view.showingLog());
+    in.tiltKnown = view.amountsKnown();
     DiagnosticVerdictInputs(view.Shown().Diagnostics(host_.JudgedDevice()), in);
     return in;
 }
@@ -153,6 +159,12 @@ void RateVerdictPanel::Show(const RateFigures& shown) {
     // fill it): seven reasons take three lines at the smallest size.
     std::string reasons;
     for (const std::string& reason : verdict.reasons()) reasons += (reasons.empty() ? "" : "; ") + reason;
+    // Two devices tested something: the verdict names the one it judged.
+    const int tested = host_.TestedDevices();
+    if (tested >= 2) {
+        reasons = "Judged: " + host_.JudgedName() + " (" + std::to_string(tested) + " devices tested)" +
+                  (reasons.empty() ? "" : ". " + reasons);
+    }
     if (word == shownVerdict_ && reasons == shownReasons_) return;
     passed_ = verdict.passed();
     shownVerdict_ = word;

@@ -67,6 +67,7 @@ public:
     // Bound to the panel's controls by the window's data exchange.
     int buttonsChoice = 2;  // 2, 3, 5 buttons
     int noWheel = 0;
+    int tilt = 0;           // the Tilt wheel box: judged when checked (/tilt)
     int rateChoice = 0;     // 0 none, then kNominalRates
     std::string unitText;
 

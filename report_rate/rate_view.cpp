@@ -24,13 +24,15 @@ std::string Decimal(double value, int decimals) {
 void RateView::ShowLive(std::unique_ptr<RateAnalysis> session) {
     analysis_ = std::move(session);
     showingLog_ = false;
+    logHoldsAmounts_ = false;
     logName_.clear();
     rangeAnalysis_.reset();  // live input shows the last 10 s
 }
 
-void RateView::ShowLog(std::unique_ptr<RateAnalysis> log, const std::string& name) {
+void RateView::ShowLog(std::unique_ptr<RateAnalysis> log, const std::string& name, bool holdsAmounts) {
     analysis_ = std::move(log);
     showingLog_ = true;
+    logHoldsAmounts_ = holdsAmounts;
     logName_ = name;
     range_ = {};  // a new log is shown whole
     rangeAnalysis_.reset();
@@ -161,6 +163,10 @@ std::string FiguresNote(const RateFigures& f) {
 }  // namespace
 
 std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
+    return FigureTexts(f, showingLog, !showingLog);
+}
+
+std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog, bool amountsKnown) {
     const bool any = f.intervals > 0;
     auto ms = [&](double value) { return any ? Decimal(value, 3) : std::string("-"); };
     std::vector<ControlText> texts = {
@@ -177,9 +183,11 @@ std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog) {
         {IDC_RATE_P99, ms(f.p99Ms)},
         {IDC_RATE_SUM_X, std::to_string(f.sumX)},
         {IDC_RATE_SUM_Y, std::to_string(f.sumY)},
-        {IDC_RATE_WHEEL_UP, showingLog ? "-" : std::to_string(f.wheelUp)},
-        {IDC_RATE_WHEEL_DOWN, showingLog ? "-" : std::to_string(f.wheelDown)},
-        {IDC_RATE_REVERSALS, showingLog ? "-" : std::to_string(f.reversals)},
+        {IDC_RATE_WHEEL_UP, amountsKnown ? std::to_string(f.wheelUp) : "-"},
+        {IDC_RATE_WHEEL_DOWN, amountsKnown ? std::to_string(f.wheelDown) : "-"},
+        {IDC_RATE_REVERSALS, amountsKnown ? std::to_string(f.reversals) : "-"},
+        {IDC_RATE_TILT_LEFT, amountsKnown ? std::to_string(f.tiltLeft) : "-"},
+        {IDC_RATE_TILT_RIGHT, amountsKnown ? std::to_string(f.tiltRight) : "-"},
         {IDC_RATE_LOST, showingLog ? "-" : std::to_string(f.lost)},
         {IDC_RATE_BATCHED, f.reports > 0 ? Decimal(f.batchedPercent, 1) + " %" : "-"},
         {IDC_RATE_ESTIMATED, FiguresNote(f)},

@@ -56,7 +56,9 @@ public:
     // Live input from now on in `session`; no range, the comparison kept.
     void ShowLive(std::unique_ptr<RateAnalysis> session);
     // A loaded log in place of live input, shown whole; the comparison kept.
-    void ShowLog(std::unique_ptr<RateAnalysis> log, const std::string& name);
+    // `holdsAmounts`: its rows carry the wheel's and tilt's amounts (the
+    // buttondata column).
+    void ShowLog(std::unique_ptr<RateAnalysis> log, const std::string& name, bool holdsAmounts = false);
     // Cuts the log (and the compared log) to `typed`; false when it is the
     // range shown already (nothing to do). Live input has no range.
     bool SetRange(const TimeRange& typed, int bounceThresholdMs);
@@ -76,6 +78,8 @@ public:
         return comparedRange_ ? comparedRange_.get() : compared_.get();
     }
     bool showingLog() const { return showingLog_; }
+    // The wheel's and tilt's amounts are known: live input, or a log that holds them.
+    bool amountsKnown() const { return !showingLog_ || logHoldsAmounts_; }
     bool cut() const { return rangeAnalysis_ != nullptr; }
     const std::string& logName() const { return logName_; }
     const std::string& comparedName() const { return comparedName_; }
@@ -95,6 +99,7 @@ public:
 private:
     std::unique_ptr<RateAnalysis> analysis_;
     bool showingLog_ = false;
+    bool logHoldsAmounts_ = false;
     std::string logName_;  // the loaded log's description
     TimeRange range_;
     std::unique_ptr<RateAnalysis> rangeAnalysis_;  // the loaded log's reports in the range
@@ -107,6 +112,8 @@ private:
 // show (no interval yet; the wheel and lost reports of a log, which holds
 // neither).
 std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog);
+// The same where a log's wheel and tilt amounts may be known (`amountsKnown`).
+std::vector<ControlText> FigureTexts(const RateFigures& f, bool showingLog, bool amountsKnown);
 
 // The Comparison panel's texts: the window's figures (`shown`) beside the
 // compared log's, with the columns' heads; all empty without a comparison.

@@ -1,5 +1,6 @@
 #include "raw_input_layout.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace mouse_tester {
@@ -56,6 +57,42 @@ const RawInputLayout* MatchRawInputLayout(const uint8_t* buffer, size_t bytes, s
         if (i == count) return layout;
     }
     return nullptr;
+}
+
+const RawInputLayout* ConfirmRawInputLayout(const uint8_t* buffer, size_t bytes, size_t count,
+                                            std::span<const RawInputLayout* const> candidates,
+                                            const uint8_t* reference, size_t referenceBytes,
+                                            const RawInputLayout& ownLayout) {
+    if (!RawInputReferenceTellsLayoutsApart(reference, referenceBytes, ownLayout)) return nullptr;
+    const uint64_t referenceHandle =
+        ownLayout.keptHandleBytes == 8 ? Read<uint64_t>(reference + 8) : Read<uint32_t>(reference + 8);
+    const uint8_t* referenceMouse = reference + ownLayout.headerBytes;
+    for (const RawInputLayout* layout : candidates) {
+        const RawInputLayout* const one[] = {layout};
+        if (count == 0 || MatchRawInputLayout(buffer, bytes, count, one) == nullptr) continue;
+        if (Read<uint32_t>(buffer) != kRimTypeMouse) continue;
+        // The handle's bytes that both layouts keep.
+        const uint64_t handle = layout->keptHandleBytes == 8 ? Read<uint64_t>(buffer + 8) : Read<uint32_t>(buffer + 8);
+        const uint64_t mask = std::min(layout->keptHandleBytes, ownLayout.keptHandleBytes) == 8 ? ~uint64_t{0}
+                                                                                              : uint64_t{0xFFFFFFFF};
+        if ((handle & mask) != (referenceHandle & mask)) continue;
+        if (std::memcmp(buffer + layout->headerBytes, referenceMouse, kRawMouseBytes) != 0) continue;
+        return layout;
+    }
+    return nullptr;
+}
+
+bool RawInputReferenceTellsLayoutsApart(const uint8_t* reference, size_t referenceBytes,
+                                        const RawInputLayout& ownLayout) {
+    if (!RawInputBlockParses(reference, referenceBytes, ownLayout) || Read<uint32_t>(reference) != kRimTypeMouse) {
+        return false;
+    }
+    // The headers differ by 8 bytes: data that repeats every 8 bytes reads
+    // the same at both offsets (all zeros does).
+    const uint8_t* mouse = reference + ownLayout.headerBytes;
+    constexpr size_t kShift = 8;
+    static_assert(kRawInput64.headerBytes - kRawInput32.headerBytes == kShift);
+    return std::memcmp(mouse, mouse + kShift, kRawMouseBytes - kShift) != 0;
 }
 
 size_t ParseRawInputBuffer(const uint8_t* buffer, size_t bytes, size_t count, const RawInputLayout& layout,

@@ -54,6 +54,28 @@ bool RawInputBlockParses(const uint8_t* block, size_t bytes, const RawInputLayou
 const RawInputLayout* MatchRawInputLayout(const uint8_t* buffer, size_t bytes, size_t count,
                                           std::span<const RawInputLayout* const> candidates);
 
+// The layout of a buffer, confirmed against the report that GetRawInputData
+// gave for its first block: `reference` (of `referenceBytes`), one block in
+// `ownLayout`, this program's own structures, which GetRawInputData writes
+// without any WOW64 shift. The first of `candidates` under which every block
+// parses and the first block is that report (its type, the handle's kept
+// bytes, the mouse data byte for byte); nullptr when none is. A block whose
+// header is another layout's with a size that fits this one (the 64-bit
+// header with the 32-bit size of 40) parses but reads as other bytes, and is
+// refused here.
+const RawInputLayout* ConfirmRawInputLayout(const uint8_t* buffer, size_t bytes, size_t count,
+                                            std::span<const RawInputLayout* const> candidates,
+                                            const uint8_t* reference, size_t referenceBytes,
+                                            const RawInputLayout& ownLayout);
+
+// Whether the report in `reference` (one block in `ownLayout`) can confirm a
+// layout: a mouse block whose data, read 8 bytes (the difference between
+// the headers) earlier or later, is not the same data. An idle report, all
+// zeros, reads alike at every offset: the reader waits for one that moves
+// or clicks, and reads the others one at a time meanwhile.
+bool RawInputReferenceTellsLayoutsApart(const uint8_t* reference, size_t referenceBytes,
+                                        const RawInputLayout& ownLayout);
+
 // Calls `report` for each mouse block of the `count` blocks in `buffer` (of
 // `bytes` bytes), stamped with `ticks`; other kinds of input are passed over.
 // Stops early, returning the blocks read, at a block that does not parse

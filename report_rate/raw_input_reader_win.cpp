@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cwchar>
@@ -28,7 +29,7 @@ static_assert(offsetof(RAWINPUTHEADER, hDevice) == 8);
 static_assert(MOUSE_MOVE_ABSOLUTE == kMouseMoveAbsolute && RIM_TYPEMOUSE == kRimTypeMouse);
 static_assert(RIM_TYPEKEYBOARD == kRimTypeKeyboard && RIM_TYPEHID == kRimTypeHid);
 static_assert(RI_MOUSE_LEFT_BUTTON_DOWN == kRiLeftDown && RI_MOUSE_BUTTON_5_UP == kRiX2Up);
-static_assert(RI_MOUSE_WHEEL == kRiWheel);
+static_assert(RI_MOUSE_WHEEL == kRiWheel && RI_MOUSE_HWHEEL == kRiHWheel);
 
 // The memory the two processes share: the reader's state, its counters and
 // the queue. 2^17 reports: 16 s at 8 kHz before a stalled window loses any.
@@ -103,7 +104,7 @@ public:
         RAWINPUTDEVICE mouse{0x01, 0x02, RIDEV_INPUTSINK, window};  // generic desktop page, mouse
         if (window == nullptr || !RegisterRawInputDevices(&mouse, 1, sizeof mouse)) {
             shared_.state.store(SharedReports::kFailed);
-            return 1;
+            return static_cast<int>(kReaderExitRegisterFailed);
         }
         shared_.state.store(SharedReports::kReading);
         const HANDLE waits[] = {stop, parent};
@@ -145,6 +146,8 @@ private:
         if (shared_.blocksUnparsed.load(std::memory_order_relaxed)) return;
         const size_t capacity = buffer_.size() * sizeof(uint64_t);
         const auto* bytes = reinterpret_cast<const uint8_t*>(buffer_.data());
+        size_t referenceBytes = 0;
+        if (layout_ == nullptr && (referenceBytes = PeekReference()) == 0) return;
         for (;;) {
             UINT size = static_cast<UINT>(capacity);
             const UINT count =
@@ -155,7 +158,11 @@ private:
             LARGE_INTEGER now;
             QueryPerformanceCounter(&now);
             if (layout_ == nullptr) {
-                layout_ = MatchRawInputLayout(bytes, capacity, count, {likely_.candidates, likely_.count});
+                // Trusted only once its first block is the report that
+                // GetRawInputData gave for the message peeked above.
+                layout_ = ConfirmRawInputLayout(bytes, capacity, count, {likely_.candidates, likely_.count},
+                                                reinterpret_cast<const uint8_t*>(reference_.data()), referenceBytes,
+                                                kOwnLayout);
             }
             const size_t parsed = layout_ == nullptr ? 0
                                                      : ParseRawInputBuffer(bytes, capacity, count, *layout_,
@@ -171,6 +178,24 @@ private:
                 return;
             }
         }
+    }
+
+    // Before a layout is trusted: the first WM_INPUT waiting, left in the
+    // queue (the message range holds WM_INPUT, so Wine keeps the others),
+    // read with GetRawInputData into reference_, in this program's own
+    // layout. Its size when that report can confirm a layout; 0 when there
+    // is none, or it is one that reads alike in every layout (an idle
+    // report): the messages are then read one at a time, and the next wake
+    // tries again.
+    size_t PeekReference() {
+        MSG message;
+        if (!PeekMessageW(&message, nullptr, WM_INPUT, WM_INPUT, PM_NOREMOVE)) return 0;
+        UINT size = static_cast<UINT>(reference_.size() * sizeof(uint64_t));
+        const UINT got = GetRawInputData(reinterpret_cast<HRAWINPUT>(message.lParam), RID_INPUT, reference_.data(),
+                                         &size, sizeof(RAWINPUTHEADER));
+        if (got == 0 || got == static_cast<UINT>(-1)) return 0;
+        const auto* reference = reinterpret_cast<const uint8_t*>(reference_.data());
+        return RawInputReferenceTellsLayoutsApart(reference, got, kOwnLayout) ? got : 0;
     }
 
     void ReadOne(HRAWINPUT input) {
@@ -206,6 +231,7 @@ private:
 
     SharedReports& shared_;
     std::vector<uint64_t> buffer_;  // for GetRawInputBuffer, allocated once
+    std::array<uint64_t, 8> reference_{};  // one mouse block from GetRawInputData (40 or 48 bytes)
     const BufferLayouts likely_;                // the layouts the buffer may have, the likely one first
     const RawInputLayout* layout_ = nullptr;    // the one the first blocks read parsed in
     uint32_t lostSinceQueued_ = 0;  // reports lost since the last one queued
@@ -237,12 +263,12 @@ int RunRawInputReaderProcess(const wchar_t* commandLine) {
     // Trackmere.exe /raw-input-reader <mapping> <stop event> <parent process>:
     // three handles that the window's process let this one inherit.
     const std::vector<std::wstring> args = Arguments(commandLine);
-    if (args.size() < 5) return 2;
+    if (args.size() < 5) return static_cast<int>(kReaderExitBadCommandLine);
     const HANDLE mapping = HandleArgument(args[2]);
     const HANDLE stop = HandleArgument(args[3]);
     const HANDLE parent = HandleArgument(args[4]);
     void* view = MapViewOfFile(mapping, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedReports));
-    if (view == nullptr) return 3;
+    if (view == nullptr) return static_cast<int>(kReaderExitNoSharedMemory);
     Sink sink(*static_cast<SharedReports*>(view));
     const int result = sink.Run(stop, parent);
     UnmapViewOfFile(view);
@@ -263,6 +289,9 @@ int64_t RawInputReader::Frequency() {
 bool RawInputReader::Start() {
     if (process_ != nullptr) return true;
     Unmap();  // an ended reader's queue, drained or not
+    startFailed_ = false;
+    startError_ = 0;
+    DWORD error = 0;
     SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
     mapping_ = CreateFileMappingW(INVALID_HANDLE_VALUE, &inherit, PAGE_READWRITE, 0, sizeof(SharedReports), nullptr);
     void* view = mapping_ != nullptr ? MapViewOfFile(mapping_, FILE_MAP_ALL_ACCESS, 0, 0, sizeof(SharedReports)) : nullptr;
@@ -281,11 +310,20 @@ bool RawInputReader::Start() {
         if (CreateProcessW(exe, commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
             CloseHandle(info.hThread);
             process_ = info.hProcess;
+            startedAtMs_ = GetTickCount64();
+        } else {
+            error = GetLastError();
         }
+    } else {
+        error = GetLastError();
     }
     if (self != nullptr) CloseHandle(self);
     if (process_ == nullptr) {
+        // Said on the status line: a reader that is not there is never a
+        // silent, empty line.
         Stop();
+        startFailed_ = true;
+        startError_ = error;
         return false;
     }
     return true;
@@ -304,6 +342,7 @@ void RawInputReader::Stop() {
     // The queue and the counters go with the mapping.
     readBefore_ = lostBefore_ = oneByOneBefore_ = 0;
     blocksUnparsedBefore_ = false;
+    startFailed_ = false;
     Unmap();
 }
 
@@ -329,7 +368,7 @@ bool RawInputReader::Restart() {
 }
 
 RawInputReader::State RawInputReader::state() const {
-    if (shared_ == nullptr) return State::Stopped;
+    if (shared_ == nullptr) return startFailed_ ? State::NotStarted : State::Stopped;
     const bool ended = process_ == nullptr || WaitForSingleObject(process_, 0) == WAIT_OBJECT_0;
     switch (shared_->state.load()) {
         case SharedReports::kReading:
@@ -340,6 +379,21 @@ RawInputReader::State RawInputReader::state() const {
             // A reader that ended before it registered has failed too.
             return ended ? State::Failed : State::Starting;
     }
+}
+
+ReaderFacts RawInputReader::Facts() const {
+    ReaderFacts facts;
+    facts.state = state();
+    facts.startError = startError_;
+    if (process_ != nullptr) {
+        facts.startingSeconds = static_cast<double>(GetTickCount64() - startedAtMs_) / 1000.0;
+        DWORD code = 0;
+        if (GetExitCodeProcess(process_, &code) && code != STILL_ACTIVE) {
+            facts.exited = true;
+            facts.exitCode = code;
+        }
+    }
+    return facts;
 }
 
 size_t RawInputReader::Drain(RawReport* out, size_t max) { return shared_ ? shared_->queue.Pop(out, max) : 0; }

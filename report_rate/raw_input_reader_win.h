@@ -18,6 +18,7 @@
 #include <string>
 
 #include "rate_analysis.h"
+#include "reader_status.h"
 
 namespace mouse_tester {
 
@@ -27,8 +28,9 @@ struct SharedReports;
 class RawInputReader {
 public:
     // Died: the process ended (killed, crashed) after it had been reading;
-    // its queue is still there to be drained.
-    enum class State { Stopped, Starting, Reading, Failed, Died };
+    // its queue is still there to be drained. NotStarted: Start could not
+    // create the process (startError says why).
+    using State = ReaderState;
 
     RawInputReader() = default;
     ~RawInputReader();
@@ -47,6 +49,9 @@ public:
     // one first); the counters go on from the old one's.
     bool Restart();
     State state() const;
+    // The state with what the status line says of it: how long the process
+    // has been starting, why it could not be created, its exit code.
+    ReaderFacts Facts() const;
 
     // Moves up to `max` waiting reports to `out`.
     size_t Drain(RawReport* out, size_t max);
@@ -72,6 +77,11 @@ private:
     SharedReports* shared_ = nullptr;
     HANDLE stopEvent_ = nullptr;
     HANDLE process_ = nullptr;
+    // Start could not create the process: the system's error code (0 when
+    // it gave none); cleared by the next Start.
+    bool startFailed_ = false;
+    uint32_t startError_ = 0;
+    uint64_t startedAtMs_ = 0;  // GetTickCount64 when the process was created
     // The counters of readers before a Restart.
     uint64_t readBefore_ = 0, lostBefore_ = 0, oneByOneBefore_ = 0;
     bool blocksUnparsedBefore_ = false;

@@ -120,6 +120,9 @@
 // Reading a log: its progress and Cancel, shown only meanwhile
 #define IDC_RATE_LOAD_PROGRESS  1160
 #define IDC_RATE_LOAD_CANCEL    1161
+// The tilt wheel's steps left and right, in the Buttons panel
+#define IDC_RATE_TILT_LEFT      1162
+#define IDC_RATE_TILT_RIGHT     1163
 // The plots' controls: type, axis, style, a loaded log's time range, Save
 // picture, and a compared log with its figures beside the window's
 #define IDC_RATE_PLOT_TYPE      1500
@@ -147,6 +150,7 @@
 // verdict in large type and its reasons
 #define IDC_RATE_VERDICT_BUTTONS 1300
 #define IDC_RATE_VERDICT_NOWHEEL 1301
+#define IDC_RATE_VERDICT_TILT   1307
 #define IDC_RATE_VERDICT_RATE   1302
 #define IDC_RATE_UNIT           1303
 #define IDC_RATE_NEXT_UNIT      1304

@@ -5,7 +5,9 @@ the same inputs:
     scripts/package.py --version V --out DIR Taplore.exe Trackmere.exe
 
 writes DIR/Taplore-Trackmere-V-win32.zip holding the two programs, README.txt
-(the README), LICENSE.txt and SHA256SUMS (sha256sum format, of the other four).
+(the front page, README.md), the guides a bench PC's reader needs under docs/
+(keyboard, mouse, stations and formats; the front page links to them there),
+LICENSE.txt and SHA256SUMS (sha256sum format, of the other files).
 The text files get Windows line ends, for Notepad on the bench PC.
 
 Every entry has the same time: SOURCE_DATE_EPOCH when set, otherwise the time
@@ -23,6 +25,9 @@ import time
 import zipfile
 
 REPO_ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The guides for those who use the programs; building.md is for developers and
+# stays in the repository.
+GUIDES = ("taplore.md", "trackmere.md", "bench.md", "formats.md")
 
 
 def entry_time():
@@ -56,6 +61,8 @@ def main():
             files[os.path.basename(exe)] = f.read()
     files["README.txt"] = crlf(os.path.join(REPO_ROOT, "README.md"))
     files["LICENSE.txt"] = crlf(os.path.join(REPO_ROOT, "LICENSE"))
+    for guide in GUIDES:
+        files["docs/" + guide] = crlf(os.path.join(REPO_ROOT, "docs", guide))
     sums = "".join(f"{hashlib.sha256(data).hexdigest()}  {name}\n"
                    for name, data in sorted(files.items()))
     files["SHA256SUMS"] = sums.encode("ascii")

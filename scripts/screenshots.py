@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Takes the README's screenshots: the real programs (win64 build) under wine64
+"""Takes the guides' screenshots (docs/): the real programs (win64 build) under wine64
 on a private Xvfb, one PNG per row of SHOTS, cropped to the window.
 
     scripts/screenshots.sh [--out DIR] [FILTER...]     (builds, boots Wine, then this)
@@ -119,11 +119,12 @@ def key_timing_window(t, app):
 
 def keyboard_timing_window(t, app):
     """The Keyboard timing window (system menu) after physical keys on a
-    125 Hz grid, with chords sent in one batch and chords a poll apart."""
+    125 Hz grid, with chords whose second key comes a poll later (a board
+    that splits chords: the session proves it)."""
     from test_taplore_keyrate import KEY_RATE_COMMAND, RATE_TITLE, typed_on_a_grid
     app.syscommand(KEY_RATE_COMMAND)
     t.wintest("wait", RATE_TITLE, 10000, timeout=15)
-    sender = typed_on_a_grid(t, 0.008, strokes=240, spacing=(5, 12), hold=2, batch_chords=8, split_chords=8)
+    sender = typed_on_a_grid(t, 0.008, strokes=240, spacing=(5, 12), hold=2, split_chords=14)
     subprocess.run(["xset", "r", "off"], env=t.x_env, check=True, timeout=10)
     try:
         app.x_focus()

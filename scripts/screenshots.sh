@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Takes the README's screenshots into docs/ (or --out DIR): builds the win64
+# Takes the guides' screenshots into docs/ (or --out DIR): builds the win64
 # preset, boots the Wine prefix once, then runs scripts/screenshots.py, which
 # holds the table of windows. Arguments go to it.
 set -euo pipefail

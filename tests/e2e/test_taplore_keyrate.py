@@ -134,7 +134,7 @@ def run_grid(t, sender, args=()):
 
 def chord_counts(line):
     """(split, chords) from the window's or the report's chord line."""
-    whole = re.fullmatch(r"(Chord split: )?no \((\d+) chords? in one report( each)?\)", line)
+    whole = re.fullmatch(r"(Chord split: )?no \((\d+) chords?, none split by the board\)", line)
     if whole:
         return 0, int(whole.group(2))
     split = re.fullmatch(r"(Chord split: )?yes \((\d+) of (\d+) chords? over two reports or more\)", line)
@@ -142,39 +142,41 @@ def chord_counts(line):
     return int(split.group(2)), int(split.group(3))
 
 
-# One Taplore a row: 8 chords of one kind among singles 5 to 12 polls apart
-# (beyond the 3 polls that make a chord), and how many of the 8 may read
-# split. Wine hands the hook a batch's second press only once the GUI thread
-# has handled the first (0.8 to 1.3 ms on an idle machine), and a busy
-# machine can stretch that, or the first press's delivery, by a few ms: a
-# chord then reads as the hook saw it, a quarter of them at most. The exact
-# rule is the unit tests'.
+# One Taplore a row: chords of one kind among singles 5 to 12 polls apart,
+# each single released before the next is pressed (no chord), and what the
+# chord line must say. Wine hands the hook a batch's second press only once
+# the GUI thread has handled the first (0.8 to 1.3 ms on an idle machine):
+# the timing knows it waited by the call's end, and keeps it in the first
+# press's report. A split needs the session's proof: ten presses or more one
+# poll apart and none in one report; a busy machine can move a press or two
+# off the poll.
 CHORD_CASES = (
-    # chords, keyword for typed_on_a_grid, fewest and most read split
-    ("in one batch (one report)", "batch_chords", 0, 2),
-    ("second key one poll later (split)", "split_chords", 6, 8),
+    # chords, keyword for typed_on_a_grid, how many, the line's word, fewest read split
+    ("in one batch (one report)", "batch_chords", 8, "no", 0),
+    ("second key one poll later (split)", "split_chords", 14, "yes", 10),
 )
 
 
 def test_a_125_hz_grid_reads_125_hz_and_tells_split_chords_from_whole_ones(t):
-    for what, chords, fewest, most in CHORD_CASES:
+    for what, chords, count, word, fewest in CHORD_CASES:
         with t.step(f"chords {what}"):
             report = os.path.join(t.dir, f"rate report {chords}.txt")
             ledger = os.path.join(t.dir, f"rate ledger {chords}.csv")
             fresh(report, ledger)
-            sender = typed_on_a_grid(t, 0.008, strokes=240, spacing=(5, 12), hold=2, **{chords: 8})
+            sender = typed_on_a_grid(t, 0.008, strokes=240, spacing=(5, 12), hold=2, **{chords: count})
             app, texts = run_grid(t, sender,
                                   args=("/expect-rate", "1000", "/report", wine(report), "/ledger", wine(ledger)))
             # Late by a quarter of a poll is within what the reading allows for.
             kept = sender.kept_grid(0.002) >= 0.95
             if kept:
                 assert texts["rate"] == "125 Hz", texts
+                assert texts["chords"].startswith(f"Chord split: {word} ("), texts
                 split, total = chord_counts(texts["chords"])
-                assert total == 8 and fewest <= split <= most, texts
+                assert total == count and split >= fewest, texts
             else:
                 t.log("the sender could not keep the grid: only no wrong rate is asked for")
                 assert texts["rate"] in ("125 Hz", "unclear"), texts
-            assert texts["gaps"].startswith("From "), texts
+            assert "From " in texts["gaps"], texts
             app.close()
             assert app.proc.returncode == 1, "the unit failed"
             fields, _ = read_report(report)
@@ -191,13 +193,37 @@ def test_a_125_hz_grid_reads_125_hz_and_tells_split_chords_from_whole_ones(t):
                 gaps = fields["Report rate"].split("from ")[1].split(" ")[0]
                 assert rows[1][15] == gaps, rows[1]
             else:
+                # A rate not read is no pass of the expected one either.
                 assert not kept, fields
                 assert fields["Expected rate"] == "1000 Hz (not judged: rate unclear)", fields
-                assert "report rate" not in fields["Verdict"], fields
+                assert fields["Verdict"].endswith(", report rate unclear)"), fields
             if kept:
                 # The report and the ledger say what the window said.
                 assert "Chord split: " + fields["Chord split"] == texts["chords"], fields
                 assert rows[1][16:] == [str(total), str(split)], rows[1]
+
+
+# Grids of a wireless link's connection intervals: whatever Wine's jitter,
+# never a USB polling rate; where the sender kept the grid, the window says
+# the interval in words.
+LINK_CASES = (
+    # grid (s), spacing in steps, interval text
+    (0.0075, (8, 30), "7.5 ms"),
+    (0.015, (4, 15), "15.0 ms"),
+)
+
+
+def test_a_wireless_links_grid_is_never_read_as_a_usb_rate(t):
+    for step, spacing, interval in LINK_CASES:
+        with t.step(f"a {interval} grid"):
+            sender = typed_on_a_grid(t, step, strokes=240, spacing=spacing, hold=2, batch_chords=6)
+            app, texts = run_grid(t, sender)
+            assert texts["rate"] == "unclear", texts
+            if sender.kept_grid(0.002) >= 0.95:
+                assert texts["confidence"] == f"every {interval}", texts
+                assert texts["gaps"].startswith(f"Reports every {interval}, as a wireless link sends them"), texts
+            t.screenshot(f"link_{interval.replace(' ', '')}")
+            app.close()
 
 
 def test_a_1_khz_grid_reads_1000_hz_or_unclear(t):

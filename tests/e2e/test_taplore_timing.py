@@ -37,10 +37,12 @@ HEAD_LINES = [r"Taplore key report", r"Date: \d{4}-\d\d-\d\d \d\d:\d\d:\d\d", r"
               r"Chattering keys: \d+", r"Most keys held at once: \d+( \(.+\))?", r"Phantom releases: \d+",
               r"Injected events ignored: \d+", r"Verdict: (PASS|FAIL \(.+\))", r"Profile: .+", r"Unit: .*",
               r"Judged layout: (US|UK|KR|JP|BR) \((set|followed)\)",
-              r"Report rate: (\d+ Hz \(from \d+ gaps\)|unclear \(from \d+ gaps\)|not enough key events \(\d+ of \d+\))",
-              r"Chord split: (no chords|no \(\d+ chords? in one report( each)?\)|"
+              r"Report rate: (\d+ Hz \(from \d+ gaps\)|unclear \(from \d+ gaps(; reports every \d+\.\d ms)?\)|"
+              r"not enough key events \(\d+ of \d+ gaps\))",
+              r"Chord split: (no chords|no \(\d+ chords?, none split by the board\)|"
               r"yes \(\d+ of \d+ chords? over two reports or more\)|not judged \(\d+ chords?, no report rate\))",
-              r"Expected rate: (none|\d+ Hz( \(not judged: (rate unclear|not enough key events)\))?)", r""]
+              r"Expected rate: (none|\d+ Hz( \(not judged: (rate unclear|not enough key events)\))?)",
+              r"Hook reinstalled: \d+ times", r"Key events missed by the hook: \d+", r""]
 ROW = re.compile(r"^[^,]+,\d+,\d+,(\d+\.\d)?,(\d+\.\d)?,(\d+\.\d)?,\d+$")
 
 
@@ -214,10 +216,10 @@ def test_six_keys_held_together(t):
         assert app.text(1006) == "7", "the tested-key count stays"
 
 
-def save_dialog(t, button, path):
-    """Clicks `button` of the Key timing window and saves to `path` in the
-    common Save dialog that opens."""
-    t.wintest("click", TIMING_TITLE, button, check=False)
+def save_dialog(t, button, path, window=TIMING_TITLE):
+    """Clicks `button` of the Key timing window (or of `window`) and saves to
+    `path` in the common Save dialog that opens."""
+    t.wintest("click", window, button, check=False)
     dialog = None
     for title in ("Save As", "另存为", "另存新檔"):
         if t.wintest("wait", title, 3000, check=False, timeout=8).get("ok"):

@@ -49,7 +49,8 @@ SUMMARY = re.compile(
     r"not judged, \d+ polls of steady fast motion \(move faster for longer\))\r\n"
     r"Empty polls: \d+ \([\d.]+ %\)[^\r\n]*\r\n"
     r"Repeated reports: \d+ of \d+ with motion(?:, new data at \d+ Hz)?\r\n"
-    r"Rows skipped: (?P<skipped_rows>\d+)(?: \([^\r\n]+\))?\r\n$")
+    r"Rows skipped: (?P<skipped_rows>\d+)(?: \([^\r\n]+\))?\r\n"
+    r"Tilt wheel: (?P<tilt_left>\d+) left, (?P<tilt_right>\d+) right(?P<tilt_note> \(the log holds no tilt amounts\))?\r\n$")
 
 
 def win_path(path):
@@ -248,7 +249,7 @@ def test_f2_and_the_system_menu_open_one_window(t):
     rate = rate_window(t, app)
     app.syscommand(IDM_RATE)  # already open: brought to the front, not doubled
     rate.idle()
-    assert rate.selection(DEVICE) == (0, "Unit under test (most reports)"), rate.selection(DEVICE)
+    assert rate.selection(DEVICE) == (0, "Unit under test (the most tested)"), rate.selection(DEVICE)
     t.wintest("close", RATE)
     t.wintest("gone", RATE, 5000)
     assert app.running()
@@ -269,11 +270,12 @@ def test_saved_log_opens_to_the_same_figures(t):
     choose_file(t, rate, SAVE, "Save CSV log", path)
     with open(path, newline="") as f:
         lines = f.read().split("\r\n")
-    assert lines[1] == "400" and lines[2] == "xCount,yCount,Time (ms),buttonflags", lines[:3]
+    assert lines[1] == "400" and lines[2] == "xCount,yCount,Time (ms),buttonflags,buttondata", lines[:3]
     rows = [line for line in lines[3:] if line]
     rate.expect_text(STATUS, f"Saved {len(rows)} reports to saved.csv.")
     assert sum(1 for r in rows if r.split(",")[:2] == ["2", "-1"]) == 600, "one row per move"  # y away from the user
-    assert [r.split(",")[3] for r in rows if not r.endswith(",0")] == ["1", "2", "1", "2"], "the presses' flags"
+    assert [r.split(",")[3] for r in rows if r.split(",")[3] != "0"] == ["1", "2", "1", "2"], "the presses' flags"
+    assert all(r.split(",")[4] == "0" for r in rows), "no wheel, no tilt: no amounts"
     assert rows[0].split(",")[2] == "0.0000", rows[0]
     before = summary(t, rate)
     choose_file(t, rate, OPEN, "Open CSV log", path)

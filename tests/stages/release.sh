@@ -32,8 +32,8 @@ fi
 zip=build/win32/$zip_name
 
 listed=$(unzip -Z1 "$zip" | tr '\n' ' ')
-check "the zip lists the five files (it lists: $listed)" \
-  test "$listed" = "LICENSE.txt README.txt SHA256SUMS Taplore.exe Trackmere.exe "
+check "the zip lists the programs, the front page, the four guides, the licence and the sums (it lists: $listed)" \
+  test "$listed" = "LICENSE.txt README.txt SHA256SUMS Taplore.exe Trackmere.exe docs/bench.md docs/formats.md docs/taplore.md docs/trackmere.md "
 unzip -q "$zip" -d "$scratch/unpacked"
 check "SHA256SUMS verifies" bash -c "cd '$scratch/unpacked' && sha256sum --quiet -c SHA256SUMS"
 for exe in Taplore Trackmere; do

@@ -71,9 +71,12 @@ TEST(KeyReport, TheWholeTextOfOneTest) {
     timing.OnKeyEvent(kD, false, 0, 2001 * kMs);
     timing.OnKeyEvent(kE, false, 0, 2002 * kMs);
     timing.OnKeyEvent(kA, true, 0x10, 3000 * kMs);
+    // The hook went missing once and three key events went past it.
+    timing.CountHookReinstall();
+    timing.CountEventsMissedByHook(3);
     const std::string report = BuildKeyReport(timing, 0, kMedia, "A-1", kDate, 4000 * kMs);
     const std::vector<std::string> lines = Lines(report);
-    ASSERT_EQ(lines.size(), 27u) << report;
+    ASSERT_EQ(lines.size(), 29u) << report;
     EXPECT_EQ(lines[0], "Taplore key report");
     EXPECT_EQ(lines[1], "Date: 2026-12-16 10:42:07");
     EXPECT_EQ(lines[2], "Layout: US");
@@ -92,23 +95,26 @@ TEST(KeyReport, TheWholeTextOfOneTest) {
     EXPECT_EQ(lines[11], "Profile: Full size with media keys");
     EXPECT_EQ(lines[12], "Unit: A-1");
     EXPECT_EQ(lines[13], "Judged layout: US (followed)");
-    // One gap between presses of different keys; the seven keys pressed at
-    // once and A, S 0.2 ms apart are chords, with no rate to judge them by.
-    EXPECT_EQ(lines[14], "Report rate: not enough key events (1 of 200)");
-    EXPECT_EQ(lines[15], "Chord split: not judged (2 chords, no report rate)");
+    // One gap between presses of different keys; the seven keys held
+    // together are a chord, with no rate to judge it by (A was let go of
+    // before S went down 0.2 ms after it: one key after another, no chord).
+    EXPECT_EQ(lines[14], "Report rate: not enough key events (1 of 200 gaps)");
+    EXPECT_EQ(lines[15], "Chord split: not judged (1 chord, no report rate)");
     EXPECT_EQ(lines[16], "Expected rate: none");
-    EXPECT_EQ(lines[17], "");
-    EXPECT_EQ(lines[18], "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
+    EXPECT_EQ(lines[17], "Hook reinstalled: 1 times");
+    EXPECT_EQ(lines[18], "Key events missed by the hook: 3");
+    EXPECT_EQ(lines[19], "");
+    EXPECT_EQ(lines[20], "Key,Presses,Chatter,Shortest gap ms,Median hold ms,Longest hold ms,Phantom releases");
     // Chattering keys first; then the others, each group by key index; a
     // key with phantom releases only is among them.
-    EXPECT_EQ(lines[19], "A,2,1,9.8,112.6,140.0,0");
-    EXPECT_EQ(lines[20], "S,3,2,5.0,10.0,140.0,0");
-    EXPECT_EQ(lines[21], "W,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[22], "E,0,0,,,,1");
-    EXPECT_EQ(lines[23], "D,1,0,,140.0,140.0,2");
-    EXPECT_EQ(lines[24], "Left Shift,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[25], "Left Ctrl,1,0,,140.0,140.0,0");
-    EXPECT_EQ(lines[26], "Space,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[21], "A,2,1,9.8,112.6,140.0,0");
+    EXPECT_EQ(lines[22], "S,3,2,5.0,10.0,140.0,0");
+    EXPECT_EQ(lines[23], "W,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[24], "E,0,0,,,,1");
+    EXPECT_EQ(lines[25], "D,1,0,,140.0,140.0,2");
+    EXPECT_EQ(lines[26], "Left Shift,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[27], "Left Ctrl,1,0,,140.0,140.0,0");
+    EXPECT_EQ(lines[28], "Space,1,0,,140.0,140.0,0");
 }
 
 TEST(KeyReport, KeysCountedPerLayout) {

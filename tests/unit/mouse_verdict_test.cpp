@@ -92,6 +92,42 @@ TEST(MouseVerdict, EachRuleAtItsEdges) {
     }
 }
 
+// The Tilt wheel box (/tilt): off by default; on, both ways must be tested,
+// and a log without the tilt's amounts is not judged, never passed.
+TEST(MouseVerdict, TheTiltWheelWhenAskedFor) {
+    const MouseVerdictSettings off{5, true, 1000}, on{5, true, 1000, true};
+    const struct {
+        const char* what;
+        uint64_t left, right;
+        bool known;
+        MouseVerdictSettings settings;
+        const char* text;
+    } cases[] = {
+        {"off: never tilted", 0, 0, true, off, "PASS"},
+        {"on: both ways", 1, 4, true, on, "PASS"},
+        {"on: left only", 2, 0, true, on, "FAIL (tilt right untested)"},
+        {"on: right only", 0, 1, true, on, "FAIL (tilt left untested)"},
+        {"on: never tilted", 0, 0, true, on, "FAIL (tilt left untested, tilt right untested)"},
+        {"on: a log without the amounts", 0, 0, false, on,
+         "FAIL (tilt wheel not judged (the log holds no tilt amounts))"},
+        {"off: a log without the amounts", 0, 0, false, off, "PASS"},
+    };
+    for (const auto& c : cases) {
+        MouseVerdictInputs in = Clean();
+        in.tiltLeft = c.left;
+        in.tiltRight = c.right;
+        in.tiltKnown = c.known;
+        EXPECT_EQ(MouseVerdict(in, c.settings).Text(), c.text) << c.what;
+    }
+    EXPECT_EQ(VerdictSettingsText(on), "5 buttons; wheel; 1000 Hz; tilt wheel");
+    EXPECT_EQ(VerdictSettingsText(off), "5 buttons; wheel; 1000 Hz");
+    // A tilt alone tests the unit.
+    MouseVerdictInputs tilted;
+    EXPECT_FALSE(MouseUnitTested(tilted));
+    tilted.tiltLeft = 1;
+    EXPECT_TRUE(MouseUnitTested(tilted));
+}
+
 TEST(MouseVerdict, DiagnosticRulesReadTheDiagnosticsFigures) {
     const DiagnosticRules defaults;
     const DiagnosticRules all{true, true, true};

@@ -500,6 +500,36 @@ TEST(RateAnalysis, WheelNotchesCarryRemaindersAndCountReversals) {
     }
 }
 
+// The tilt wheel: RI_MOUSE_HWHEEL, positive to the right, 120 a step; a
+// held tilt repeats its report. The vertical wheel's reports are not tilts.
+TEST(RateAnalysis, TiltStepsAreCountedEachWay) {
+    const struct {
+        const char* name;
+        std::vector<int16_t> amounts;
+        uint64_t left, right;
+    } cases[] = {
+        {"one each way", {120, -120}, 1, 1},
+        {"a tilt held right, repeating", {120, 120, 120, 120}, 0, 4},
+        {"two steps in one report", {-240}, 2, 0},
+        {"parts of a step add up", {30, 30, 30, 30, 30}, 0, 1},
+        {"parts the other way start anew", {60, -60, -60}, 1, 0},
+        {"the most one report carries", {-32768}, 273, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        RateAnalysis analysis(kFrequency);
+        Feeder feed{analysis};
+        for (int16_t amount : c.amounts) feed.At(feed.now + 10, kRiHWheel, amount);
+        feed.At(feed.now + 10, kRiWheel, -120);  // a notch of the vertical wheel
+        feed.At(feed.now + 10, 0, 120);          // data without a wheel's flag
+        const RateFigures f = analysis.Figures(RateAnalysis::kAllDevices, Ticks(feed.now));
+        EXPECT_EQ(f.tiltLeft, c.left);
+        EXPECT_EQ(f.tiltRight, c.right);
+        EXPECT_EQ(f.wheelDown, 1u);
+        EXPECT_EQ(analysis.Figures(0, Ticks(feed.now)).tiltRight, c.right);  // the device's own figures too
+    }
+}
+
 // ---------------------------------------------------------------- devices
 
 TEST(RateAnalysis, TwoDevicesAreKeptApart) {

@@ -719,8 +719,10 @@ TEST(RateDiagnostics, MadeUpLogsGiveTheirExpectedLines) {
         const std::string summary = FormatSummary(
             "log", loaded.analysis->Figures(0, loaded.analysis->lastTicks()), false, nullptr, &figures);
         const std::string expected = ReadFile(base + ".expected.txt");
-        // Last, the rows skipped: none.
-        const std::string judging = FormatJudgingLines(figures) + "Rows skipped: 0\r\n";
+        // Then the rows skipped (none), and the tilt line last; these logs
+        // (another tool's columns) hold no tilt amounts.
+        const std::string judging = FormatJudgingLines(figures) + "Rows skipped: 0\r\n" +
+                                    "Tilt wheel: 0 left, 0 right (the log holds no tilt amounts)\r\n";
         ASSERT_GE(summary.size(), expected.size() + judging.size());
         EXPECT_EQ(summary.substr(summary.size() - expected.size() - judging.size()), expected + judging);
         EXPECT_NE(summary.find("\r\nCapture: "), std::string::npos);

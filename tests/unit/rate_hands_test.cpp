@@ -440,7 +440,9 @@ TEST(RateHands, TheEndToEndLogsAreTheModelsAndGiveTheirLines) {
         MouseVerdictInputs in = VerdictInputsFromFigures(f, false);
         DiagnosticVerdictInputs(d, in);
         const unit_verdict::Verdict verdict = MouseVerdict(in, {5, true, h.hz});
-        const std::string summary = FormatSummary("log", f, false, &verdict, &d);
+        // The log holds the amounts (its buttondata column): /load's summary
+        // has no note on its wheel and tilt lines.
+        const std::string summary = FormatSummary("log", f, true, &verdict, &d);
         const std::string lines = summary.substr(summary.find("Verdict: "));
         EXPECT_EQ(verdict.passed(), h.missEvery == 0) << lines;
         const std::string base = std::string(PROJECT_SOURCE_DIR) + "/tests/e2e/logs/" + h.name;

@@ -51,6 +51,17 @@ struct BufferBuilder {
         }
         return at;
     }
+    // A mouse block as the system writes it: no junk in the data's unused
+    // fields (ulRawButtons, ulExtraInformation, the padding).
+    size_t CleanMouse(uint64_t device, uint16_t buttonFlags, int16_t data, int32_t x, int32_t y) {
+        const size_t at = Block(kRimTypeMouse, device, 0, 0, 0, 0, 0);
+        std::memset(bytes.data() + at + layout.headerBytes, 0, kRawMouseBytes);
+        Put<uint16_t>(at + layout.headerBytes + 4, buttonFlags);
+        Put<int16_t>(at + layout.headerBytes + 6, data);
+        Put<int32_t>(at + layout.headerBytes + 12, x);
+        Put<int32_t>(at + layout.headerBytes + 16, y);
+        return at;
+    }
     // Three mice moving, a keyboard and a wheel turn, as the reader sees them.
     static BufferBuilder Typical(const RawInputLayout& layout) {
         BufferBuilder b{layout, {}};
@@ -177,6 +188,88 @@ TEST(RateInput, BrokenBlocksParseInNoLayout) {
     EXPECT_EQ(MatchRawInputLayout(hid.bytes.data(), hid.bytes.size(), 1, only64), &kRawInput64);
     hid.Put<uint32_t>(at + 28, 3);
     EXPECT_EQ(MatchRawInputLayout(hid.bytes.data(), hid.bytes.size(), 1, only64), nullptr);
+}
+
+// A layout is trusted only once the first buffered block is the report that
+// GetRawInputData gave for it, read in the program's own layout.
+TEST(RateInput, TheFirstBlockMustBeTheReportGetRawInputDataGave) {
+    const RawInputLayout* const wow64First[] = {&kRawInputWow64, &kRawInput32};
+    const RawInputLayout* const native32First[] = {&kRawInput32, &kRawInputWow64};
+    const RawInputLayout* const only64[] = {&kRawInput64};
+    struct Report {
+        uint64_t device;
+        uint16_t buttonFlags;
+        int16_t data;
+        int32_t x, y;
+    };
+    constexpr Report kMove{0x10041, 0, 0, 3, 1}, kClick{0x10041, kRiLeftDown, 0, 0, 0};
+    constexpr Report kIdle{0x10041, 0, 0, 0, 0};
+    const struct {
+        const char* name;
+        RawInputLayout written, own;
+        std::span<const RawInputLayout* const> candidates;
+        Report first, gotByGetRawInputData;
+        uint32_t sizeWritten;  // 0: the layout's own
+        const RawInputLayout* expected;
+    } cases[] = {
+        {"64-bit program", kRawInput64, kRawInput64, only64, kMove, kMove, 0, &kRawInput64},
+        {"32-bit program under WOW64", kRawInputWow64, kRawInput32, wow64First, kMove, kMove, 0, &kRawInputWow64},
+        {"WOW64 although IsWow64Process said no", kRawInputWow64, kRawInput32, native32First, kClick, kClick, 0,
+         &kRawInputWow64},
+        {"32-bit Windows", kRawInput32, kRawInput32, native32First, kMove, kMove, 0, &kRawInput32},
+        // The 64-bit header with the 32-bit size: it parses as the 32-bit
+        // layout, whose offsets read the header's wParam as the mouse data.
+        {"64-bit header, size 40, a move", kRawInputWow64, kRawInput32, wow64First, kMove, kMove, 40, nullptr},
+        {"64-bit header, size 40, a click", kRawInputWow64, kRawInput32, native32First, kClick, kClick, 40, nullptr},
+        {"another report first", kRawInputWow64, kRawInput32, wow64First, kMove, {0x10041, 0, 0, 4, 1}, 0, nullptr},
+        {"another device first", kRawInput64, kRawInput64, only64, kMove, {0x10042, 0, 0, 3, 1}, 0, nullptr},
+        // An idle report reads alike at either offset: it confirms nothing.
+        {"an idle report", kRawInputWow64, kRawInput32, wow64First, kIdle, kIdle, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        BufferBuilder buffer{c.written, {}};
+        buffer.CleanMouse(c.first.device, c.first.buttonFlags, c.first.data, c.first.x, c.first.y);
+        if (c.sizeWritten != 0) buffer.Put<uint32_t>(4, c.sizeWritten);
+        BufferBuilder reference{c.own, {}};
+        const Report& r = c.gotByGetRawInputData;
+        reference.CleanMouse(r.device, r.buttonFlags, r.data, r.x, r.y);
+        EXPECT_EQ(ConfirmRawInputLayout(buffer.bytes.data(), buffer.bytes.size(), 1, c.candidates,
+                                        reference.bytes.data(), reference.bytes.size(), c.own),
+                  c.expected);
+    }
+    // What the check without GetRawInputData made of that block: the 32-bit
+    // layout, and a report that no mouse sent.
+    BufferBuilder b{kRawInputWow64, {}};
+    b.Block(kRimTypeMouse, 0x10041, 0, 0, 0, 3, 1);
+    b.Put<uint32_t>(4, 40);
+    EXPECT_EQ(MatchRawInputLayout(b.bytes.data(), b.bytes.size(), 1, wow64First), &kRawInput32);
+    std::vector<int32_t> xs;
+    ParseRawInputBuffer(b.bytes.data(), b.bytes.size(), 1, kRawInput32, 0, [&](const RawReport& r) { xs.push_back(r.x); });
+    EXPECT_NE(xs, std::vector<int32_t>{3});
+}
+
+TEST(RateInput, OnlyAReportThatReadsApartAtTheOtherOffsetConfirmsALayout) {
+    const struct {
+        const char* name;
+        uint16_t buttonFlags;
+        int32_t x, y;
+        bool tells;
+    } cases[] = {
+        {"idle", 0, 0, 0, false}, {"a move", 0, 3, 1, true}, {"a move down only", 0, 0, -1, true},
+        {"a press", kRiLeftDown, 0, 0, true}, {"a wheel notch", kRiWheel, 0, 0, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const RawInputLayout& own : {kRawInput32, kRawInput64}) {
+            BufferBuilder b{own, {}};
+            b.CleanMouse(7, c.buttonFlags, 0, c.x, c.y);
+            EXPECT_EQ(RawInputReferenceTellsLayoutsApart(b.bytes.data(), b.bytes.size(), own), c.tells);
+        }
+    }
+    BufferBuilder keyboard{kRawInput32, {}};
+    keyboard.Block(kRimTypeKeyboard, 7, 0, 0, 0, 0, 0, kRawKeyboardBytes);
+    EXPECT_FALSE(RawInputReferenceTellsLayoutsApart(keyboard.bytes.data(), keyboard.bytes.size(), kRawInput32));
 }
 
 // Under WOW64 the 64-bit header's handle is kept to its low 32 bits, as the

@@ -61,13 +61,15 @@ TEST(RateLog, SummaryHasTheDocumentedLines) {
               "Buttons: Left 3 presses, 1 bounce (shortest gap 6.2 ms); Right 1 press, 2 bounces (shortest gap "
               "0.0 ms); Middle 0 presses, 0 bounces; X1 0 presses, 0 bounces; X2 0 presses, 0 bounces\r\n"
               "Wheel: 3 up, 1 down, 0 reversals\r\n"
-              "Capture: 0 reports lost, 0.00 % read in batches\r\n");
+              "Capture: 0 reports lost, 0.00 % read in batches\r\n"
+              "Tilt wheel: 0 left, 0 right\r\n");
     // The verdict's line, when given, after the capture line.
     unit_verdict::Verdict verdict;
     verdict.Count(2, "button bounces", "buttons bounce");
     const std::string withVerdict = FormatSummary("x", f, true, &verdict);
     EXPECT_EQ(withVerdict.substr(withVerdict.find("Capture: ")),
-              "Capture: 0 reports lost, 0.00 % read in batches\r\nVerdict: FAIL (2 buttons bounce)\r\n");
+              "Capture: 0 reports lost, 0.00 % read in batches\r\nVerdict: FAIL (2 buttons bounce)\r\n"
+              "Tilt wheel: 0 left, 0 right\r\n");
     f.reversals = 1;
     EXPECT_NE(FormatSummary("x", f, false).find("Wheel: 3 up, 1 down, 1 reversal (the log holds no wheel amounts)\r\n"),
               std::string::npos);
@@ -172,7 +174,7 @@ TEST(RateLog, SummaryEndsWithTheCapture) {
         // The ninth line, after the eight that scripts already read.
         size_t at = 0;
         for (int line = 0; line < 8; ++line) at = summary.find("\r\n", at) + 2;
-        EXPECT_EQ(summary.substr(at), c.line);
+        EXPECT_EQ(summary.substr(at), std::string(c.line) + "Tilt wheel: 0 left, 0 right\r\n");
     }
 }
 
@@ -196,17 +198,17 @@ TEST(RateLog, SaveWritesOneRowPerReportWithYAwayFromTheUser) {
     std::vector<RawReport> reports(5);
     reports[0] = {4'000'000, 7, 32768, 32768, 0, 0, true};  // absolute: a position, left out
     reports[1] = {5'000'000, 7, 3, 4, kRiLeftDown, 0, false};
-    reports[2] = {5'012'345, 7, -1, -2, 0, 0, false};
+    reports[2] = {5'012'345, 7, -1, -2, kRiHWheel, -120, false};  // a tilt to the left
     reports[3] = {5'015'000, 7, 65535, 0, 0, 0, true};
     reports[4] = {5'020'000, 7, 0, INT32_MIN, kRiWheel, 120, false};
     size_t leftOut = 0;
     EXPECT_EQ(FormatCsvLog("HID mouse (VID 046D, PID C08B)\r\n", 800, reports, kFrequency, &leftOut),
               "HID mouse (VID 046D, PID C08B)\r\n"
               "800\r\n"
-              "xCount,yCount,Time (ms),buttonflags\r\n"
-              "3,-4,0.0000,1\r\n"
-              "-1,2,1.2345,0\r\n"
-              "0,2147483648,2.0000,1024\r\n");
+              "xCount,yCount,Time (ms),buttonflags,buttondata\r\n"
+              "3,-4,0.0000,1,0\r\n"
+              "-1,2,1.2345,2048,-120\r\n"
+              "0,2147483648,2.0000,1024,120\r\n");
     EXPECT_EQ(leftOut, 2u);
 }
 
@@ -221,6 +223,10 @@ TEST(RateLog, ASavedLogReadsBackToTheSameFigures) {
         if (i == 1500) r.buttonFlags = kRiLeftDown;
         if (i == 1510) r.buttonFlags = kRiLeftUp;
         if (i == 1515) r.buttonFlags = kRiLeftDown;
+        // The wheel and the tilt wheel: their amounts come back too.
+        if (i == 2000) r.buttonFlags = kRiWheel, r.buttonData = 120;
+        if (i == 2100) r.buttonFlags = kRiHWheel, r.buttonData = 120;
+        if (i == 2200) r.buttonFlags = kRiHWheel, r.buttonData = -240;
         live.Add(r);
     }
     const std::string csv = FormatCsvLog("dev", 400, live.RecentReports(0), kFrequency);
@@ -231,6 +237,9 @@ TEST(RateLog, ASavedLogReadsBackToTheSameFigures) {
     EXPECT_EQ(log.result.badLines, 0u);
     EXPECT_EQ(log.result.description, "dev");
     EXPECT_EQ(log.result.cpi, 400);
+    EXPECT_TRUE(log.result.buttonDataSeen);
+    EXPECT_EQ(loaded.Figures(0, loaded.lastTicks()).tiltLeft, 2u);
+    EXPECT_EQ(loaded.Figures(0, loaded.lastTicks()).tiltRight, 1u);
     EXPECT_EQ(FormatSummary("dev", loaded.Figures(0, loaded.lastTicks())),
               FormatSummary("dev", live.Figures(0, live.lastTicks())));
 }
@@ -251,6 +260,69 @@ TEST(RateLog, OtherToolsLogsWithoutButtonFlags) {
     EXPECT_EQ(other.rows[0].y, -6);
     EXPECT_EQ(other.rows[0].buttonFlags, 2);
     EXPECT_EQ(other.result.badLines, 0u);
+}
+
+// The buttondata column, Trackmere's own: the rows' wheel and tilt amounts.
+// Logs without it (other tools') load as they always did: no amounts, even
+// where a row's flags name the wheel or the tilt wheel.
+TEST(RateLog, TheButtonDataColumnCarriesTheAmounts) {
+    const struct {
+        const char* name;
+        const char* text;
+        bool seen;
+        uint64_t rows, bad;
+        int16_t data;  // of the last row
+    } cases[] = {
+        {"ours", "m\n800\nxCount,yCount,Time (ms),buttonflags,buttondata\n0,0,0.0,2048,120\n0,0,1.0,2048,-240\n",
+         true, 2, 0, -240},
+        {"any order", "buttondata,xCount,yCount,Time (ms),buttonflags\n-120,0,0,0.5,2048\n", true, 1, 0, -120},
+        {"the lowest and highest amounts", "xCount,yCount,Time (ms),buttonflags,buttondata\n0,0,0,1024,-32768\n"
+         "0,0,1,1024,32767\n", true, 2, 0, 32767},
+        {"out of range or no number",
+         "xCount,yCount,Time (ms),buttonflags,buttondata\n0,0,0,2048,120\n0,0,1,2048,32768\n0,0,2,2048,x\n"
+         "0,0,3,2048,\n",
+         true, 1, 3, 120},
+        {"another tool's header", "xCount,yCount,Time (ms),buttonflags\n0,0,0.5,2048\n", false, 1, 0, 0},
+        {"another tool's rows, no header", "m\n800\n0,0,0.5,2048\n", false, 1, 0, 0},
+        {"a fifth field another tool's header lacks", "xCount,yCount,Time (ms),buttonflags\n0,0,0.5,2048,120\n",
+         false, 0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Loaded log = Load(c.text);
+        EXPECT_EQ(log.result.buttonDataSeen, c.seen);
+        EXPECT_EQ(log.result.rows, c.rows);
+        EXPECT_EQ(log.result.badLines, c.bad);
+        if (!log.rows.empty()) {
+            EXPECT_EQ(log.rows.back().buttonData, c.data);
+        }
+    }
+}
+
+// The tilt line, the summary's last: its counts, and a note where the log
+// holds no amounts.
+TEST(RateLog, TheTiltLineComesLast) {
+    const struct {
+        uint64_t left, right;
+        bool known;
+        const char* line;
+    } cases[] = {
+        {0, 0, true, "Tilt wheel: 0 left, 0 right\r\n"},
+        {3, 1, true, "Tilt wheel: 3 left, 1 right\r\n"},
+        {0, 0, false, "Tilt wheel: 0 left, 0 right (the log holds no tilt amounts)\r\n"},
+    };
+    for (const auto& c : cases) {
+        RateFigures f;
+        f.tiltLeft = c.left;
+        f.tiltRight = c.right;
+        unit_verdict::Verdict verdict;
+        DiagnosticFigures d;
+        for (const std::string& summary :
+             {FormatSummary("x", f, c.known), FormatSummary("x", f, c.known, &verdict, &d, "Range: 1 to 2 ms\r\n")}) {
+            const size_t last = summary.rfind("\r\n", summary.size() - 3);
+            EXPECT_EQ(summary.substr(last + 2), c.line);
+        }
+    }
 }
 
 TEST(RateLog, MalformedLogsLoadAndSayWhatWasSkipped) {
@@ -438,12 +510,14 @@ TEST(RateOptions, BenchSwitchesGoThroughTheRateOptions) {
         {{L"-Ledger", L"C:\\bench\\mice.csv"}, {5, true, 0}, L"", L"C:\\bench\\mice.csv", true, L""},
         {{L"/buttons", L"4", L"/ledger"}, {5, true, 0}, L"", L"", false,
          L"/buttons takes 2, 3 or 5.\n/ledger needs a path."},
+        {{L"/rate", L"s.txt", L"/tilt"}, {5, true, 0, true}, L"", L"", true, L""},
     };
     for (const auto& c : cases) {
         const RateOptions o = ParseRateOptions(c.args);
         EXPECT_EQ(o.verdict.buttons, c.verdict.buttons) << c.args.size();
         EXPECT_EQ(o.verdict.wheel, c.verdict.wheel) << c.args.size();
         EXPECT_EQ(o.verdict.expectedHz, c.verdict.expectedHz) << c.args.size();
+        EXPECT_EQ(o.verdict.tilt, c.verdict.tilt) << c.args.size();
         EXPECT_EQ(o.unitId, c.unit);
         EXPECT_EQ(o.ledgerPath, c.ledger);
         EXPECT_EQ(o.benchExitCode(), c.exitCode);

@@ -103,5 +103,23 @@ TEST(TaploreOptions, TheExpectedReportRate) {
     }
 }
 
+// `/load-timing`: the timing log opened at start, made full like the other files.
+TEST(TaploreOptions, TheTimingLog) {
+    const struct {
+        std::vector<std::wstring> args;
+        const wchar_t* path;
+        const wchar_t* error;
+    } cases[] = {
+        {{}, L"", L""},
+        {{L"/load-timing", L"log.csv", L"/report", L"r.txt"}, L"C:\\qa\\log.csv", L""},
+        {{L"/load-timing"}, L"", L"/load-timing needs a path."},
+    };
+    for (const auto& c : cases) {
+        const TaploreOptions o = ParseTaploreOptions(c.args, FromStation);
+        EXPECT_EQ(o.timingLogPath, c.path) << c.args.size();
+        EXPECT_EQ(o.errors.text, c.error) << c.args.size();
+    }
+}
+
 }  // namespace
 }  // namespace keyboard_tester

@@ -1,5 +1,5 @@
-// Trackmere on a bench: the unit judged is the mouse under test, not the
-// bench's own mouse that moved last, and a session counts as tested only
+// Trackmere on a bench: the unit judged is the device that was tested, not
+// the bench's own mouse, however many reports that sent, and a session counts as tested only
 // after a button, a wheel notch or a stroke there and back.
 #include <gtest/gtest.h>
 
@@ -22,6 +22,7 @@ struct Report {
     int32_t x, y;
     uint16_t flags = 0;
     int16_t data = 0;
+    bool ownWindowClick = false;  // a left press on one of our windows: the window saw it 3 ms later
 };
 
 // Reports 1 ms apart, in order.
@@ -37,6 +38,7 @@ void Feed(RateAnalysis& analysis, const std::vector<Report>& reports) {
         raw.buttonFlags = r.flags;
         raw.buttonData = r.data;
         analysis.Add(raw);
+        if (r.ownWindowClick) analysis.NoteOwnWindowClick(raw.ticks + 3 * kFrequency / 1000);
     }
 }
 
@@ -52,26 +54,63 @@ std::vector<Report> Join(std::vector<std::vector<Report>> parts) {
     return all;
 }
 
-TEST(UnitUnderTest, TheMostReportingDeviceIsJudgedUnlessOneIsPicked) {
+// A unit tested as a bench tests one: both axes there and back, then each
+// of its five buttons pressed and let go; `hz` sets how many reports that
+// takes (a 125 Hz unit sends an eighth of a 1 kHz one's).
+std::vector<Report> TestedUnit(uint64_t device, int reportsPerStroke) {
+    std::vector<Report> unit = Join({Strokes(device, reportsPerStroke, 2, 2), Strokes(device, reportsPerStroke, -2, -2)});
+    const uint16_t downs[] = {kRiLeftDown, kRiRightDown, kRiMiddleDown, 0x0040, 0x0100};
+    for (uint16_t down : downs) {
+        unit.push_back({device, 0, 0, down});
+        unit.push_back({device, 0, 0, static_cast<uint16_t>(down << 1)});
+    }
+    return unit;
+}
+
+// The bench's own mouse: to a button of the window and back, `clicks` left
+// clicks there; a 1 kHz mouse used for `seconds`.
+std::vector<Report> BenchMouse(double seconds, int clicks) {
+    const int half = static_cast<int>(seconds * 1000) / 2;
+    std::vector<Report> bench = Strokes(kBench, half, 3, 1);
+    for (int i = 0; i < clicks; ++i) {
+        bench.push_back({kBench, 0, 0, kRiLeftDown, 0, true});
+        bench.push_back({kBench, 0, 0, kRiLeftUp});
+    }
+    return Join({bench, Strokes(kBench, half, -3, -1)});
+}
+
+TEST(UnitUnderTest, TheDeviceThatWasTestedIsJudgedUnlessOneIsPicked) {
     const struct {
         const char* what;
         std::vector<Report> reports;
         int choice;
         int judged, shown;  // slots in the analysis; -1 all devices
+        int tested;         // devices that tested anything
     } cases[] = {
-        {"no report", {}, kUnitUnderTestChoice, RateAnalysis::kAllDevices, RateAnalysis::kAllDevices},
-        {"the bench mouse moves last, after the unit's strokes",
-         Join({Strokes(kUnit, 500, 2, 0), Strokes(kBench, 30, -3, 1)}), kUnitUnderTestChoice, 0, 0},
-        {"the bench mouse reports first, the unit more",
-         Join({Strokes(kBench, 30, 1, 1), Strokes(kUnit, 500, 2, 0)}), kUnitUnderTestChoice, 1, 1},
-        {"all devices shown: the unit is judged",
-         Join({Strokes(kUnit, 500, 2, 0), Strokes(kBench, 30, -3, 1)}), kAllDevicesChoice, 0,
-         RateAnalysis::kAllDevices},
-        {"the operator picks the bench's slot", Join({Strokes(kUnit, 500, 2, 0), Strokes(kBench, 30, -3, 1)}),
-         kFirstDeviceChoice + 1, 1, 1},
-        {"a pick beyond the devices", Strokes(kUnit, 5, 2, 0), kFirstDeviceChoice + 3, 0, 0},
-        {"equal counts: the first to report", Join({Strokes(kBench, 10, 1, 0), Strokes(kUnit, 10, 1, 0)}),
-         kUnitUnderTestChoice, 0, 0},
+        {"no report", {}, kUnitUnderTestChoice, RateAnalysis::kAllDevices, RateAnalysis::kAllDevices, 0},
+        // A 125 Hz unit tested for 12 s (1,500 reports) and a 1 kHz bench
+        // mouse used for 4 s (4,000): the unit, whatever the counts.
+        {"a 1 kHz bench mouse for 4 s beside a 125 Hz unit for 12 s",
+         Join({BenchMouse(2, 0), TestedUnit(kUnit, 740), BenchMouse(2, 0)}), kUnitUnderTestChoice, 1, 1, 2},
+        // As many things each, counting the bench's clicks on the window,
+        // and the bench's longer strokes would take it: its clicks test no
+        // button.
+        {"the bench mouse first, its clicks on the window's buttons",
+         Join({BenchMouse(4, 3), Strokes(kUnit, 60, 2, 0), Strokes(kUnit, 60, -2, 0), Strokes(kUnit, 60, 0, 2),
+               Strokes(kUnit, 60, 0, -2), {{kUnit, 0, 0, kRiRightDown}, {kUnit, 0, 0, kRiRightUp}}}),
+         kUnitUnderTestChoice, 1, 1, 2},
+        {"the bench mouse moves last, after the unit's test", Join({TestedUnit(kUnit, 100), Strokes(kBench, 30, -3, 1)}),
+         kUnitUnderTestChoice, 0, 0, 1},
+        {"all devices shown: the unit is judged", Join({TestedUnit(kUnit, 100), BenchMouse(4, 1)}), kAllDevicesChoice,
+         0, RateAnalysis::kAllDevices, 2},
+        {"the operator picks the bench's slot", Join({TestedUnit(kUnit, 100), BenchMouse(4, 1)}),
+         kFirstDeviceChoice + 1, 1, 1, 2},
+        {"a pick beyond the devices", Strokes(kUnit, 5, 2, 0), kFirstDeviceChoice + 3, 0, 0, 0},
+        {"as much tested: the longer strokes",
+         Join({Strokes(kBench, 60, 2, 0), Strokes(kBench, 60, -2, 0), Strokes(kUnit, 90, 2, 0), Strokes(kUnit, 90, -2, 0)}),
+         kUnitUnderTestChoice, 1, 1, 2},
+        {"nothing tested: the first to report", Join({Strokes(kBench, 10, 1, 0), Strokes(kUnit, 900, 1, 0)}),
+         kUnitUnderTestChoice, 0, 0, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -79,6 +118,40 @@ TEST(UnitUnderTest, TheMostReportingDeviceIsJudgedUnlessOneIsPicked) {
         Feed(analysis, c.reports);
         EXPECT_EQ(JudgedDevice(analysis, c.choice), c.judged);
         EXPECT_EQ(ShownDevice(analysis, c.choice), c.shown);
+        EXPECT_EQ(DevicesTested(analysis), c.tested);
+    }
+}
+
+// A click on one of our windows is the left press nearest to it within
+// kOwnClickMatchMs, before or after, whichever device made it.
+TEST(UnitUnderTest, AClickOnOurWindowIsTheLeftPressNearIt) {
+    const struct {
+        const char* what;
+        double clickAfterPressMs;  // negative: the window saw it before the reader's report
+        uint64_t own;
+    } cases[] = {
+        {"the report read 5 ms after the click", -5, 1},
+        {"the click handled 40 ms after the report", 40, 1},
+        {"at the reach", kOwnClickMatchMs, 1},
+        {"beyond it", kOwnClickMatchMs + 1, 0},
+        {"long before", -400, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RateAnalysis analysis(kFrequency);
+        const int64_t press = 50 * kFrequency / 1000;
+        const int64_t click = press + static_cast<int64_t>(std::llround(c.clickAfterPressMs * kFrequency / 1000.0));
+        RawReport down;
+        down.device = kUnit;
+        down.buttonFlags = kRiLeftDown;
+        down.ticks = press;
+        if (click < press) analysis.NoteOwnWindowClick(click);
+        analysis.Add(down);
+        if (click >= press) analysis.NoteOwnWindowClick(click);
+        EXPECT_EQ(analysis.deviceOwnWindowClicks(0), c.own);
+        // A left press that was a click on our window tests no button.
+        EXPECT_EQ(WhatDeviceTested(analysis.Figures(0, press), analysis.deviceOwnWindowClicks(0)).things,
+                  c.own == 1 ? 0 : 1);
     }
 }
 

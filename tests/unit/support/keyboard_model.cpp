@@ -35,7 +35,7 @@ std::vector<TypedEvent> Type(const TypingModel& model) {
     // A finger presses a key again only well after it let go of it.
     double freeAt[kKeyCountUsed] = {};
     while (pressed < model.presses) {
-        t += 1000 * (40 + gap(rng));
+        t += 1000 * (model.minGapMs + gap(rng));
         if (unit(rng) < model.pauseShare) t += 1000 * (1000 + 2000 * unit(rng));
         const int size = unit(rng) < model.chordShare ? 2 + static_cast<int>(unit(rng) * 2) : 1;
         for (int n = 0; n < size && pressed < model.presses; ++n, ++pressed) {
@@ -44,7 +44,7 @@ std::vector<TypedEvent> Type(const TypingModel& model) {
             while (kKeys[k] == last || freeAt[k] > t);
             last = kKeys[k];
             const double at = t + (size > 1 ? unit(rng) * model.chordSpreadUs : 0);
-            const double up = at + 1000 * (model.holdMs + 60 * (unit(rng) - 0.5));
+            const double up = at + 1000 * (model.holdMs + model.holdSpreadMs * (unit(rng) - 0.5));
             freeAt[k] = up + 100000;
             changes.push_back({at, last, true});
             changes.push_back({up, last, false});
@@ -54,7 +54,7 @@ std::vector<TypedEvent> Type(const TypingModel& model) {
 
     // The board: a change is seen at the next scan and sent at the next poll;
     // a board that splits chords sends one new press per report.
-    const double period = 1e6 / model.pollHz;
+    const double period = model.intervalUs > 0 ? model.intervalUs : 1e6 / model.pollHz;
     const double phase = unit(rng) * period;
     const double clock = 1 + model.driftPpm * 1e-6;
     std::vector<std::pair<double, Change>> sent;  // report time, change
@@ -71,17 +71,22 @@ std::vector<TypedEvent> Type(const TypingModel& model) {
     // The host: each event of one report a few microseconds after the one
     // before, the whole report late by the jitter.
     std::vector<TypedEvent> events;
-    double previousReport = -1, stamp = 0;
+    // An event that comes while the hook is busy with the one before enters
+    // as that call ends, 2 us later.
+    double previousReport = -1, stamp = 0, hookFree = -1e18;
+    auto tick = [](double us) { return static_cast<int64_t>(us * kModelTicksPerSecond / 1e6); };
     for (const auto& [report, c] : sent) {
         if (report != previousReport) {
-            const double busy = unit(rng) < model.busyShare ? model.busyUs * (0.8 + 0.4 * unit(rng)) : 0;
+            const double late = model.busyEvenly ? unit(rng) : 0.8 + 0.4 * unit(rng);
+            const double busy = unit(rng) < model.busyShare ? model.busyUs * late : 0;
             stamp = std::max(stamp, report + std::fabs(jitter(rng)) + busy);
             previousReport = report;
         } else {
             stamp += 3;
         }
-        const auto ticks = static_cast<int64_t>(stamp * kModelTicksPerSecond / 1e6);
-        events.push_back({c.key, c.down, ticks, static_cast<uint32_t>(stamp / 1000) + 1});
+        const double entry = std::max(stamp, hookFree + 2);
+        hookFree = entry + model.hookUs;
+        events.push_back({c.key, c.down, tick(entry), static_cast<uint32_t>(entry / 1000) + 1, tick(hookFree)});
     }
     return events;
 }
