@@ -41,6 +41,10 @@ if(TARGET report_rate_core)
   # Reading a report-rate log back.
   list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/rate_log_bench.cpp)
 endif()
+if(TARGET unit_verdict_core)
+  # The station figures of a 100,000-row ledger.
+  list(APPEND CORE_BENCH_SOURCES ${CMAKE_CURRENT_SOURCE_DIR}/station_bench.cpp)
+endif()
 if(TARGET keyboard_tester_core OR TARGET mouse_tester_core)
   add_executable(core_benchmarks ${CORE_BENCH_SOURCES})
   target_include_directories(core_benchmarks PRIVATE ${CORE_BENCH_INCLUDES})

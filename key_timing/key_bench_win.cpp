@@ -4,6 +4,7 @@
 #include "dialog.h"
 #include "key_report_win.h"
 #include "ledger_file_win.h"
+#include "unit_box_win.h"
 #include "unit_id.h"
 
 namespace keyboard_tester {
@@ -27,7 +28,8 @@ bool ReadWholeFile(const std::wstring& path, std::string& bytes) {
 }
 
 void KeyBench::Configure(const TaploreOptions& options) {
-    UnitBoxChanged(options.unitId, false);
+    ids_ = unit_verdict::UnitIdFlow(unit_verdict::CounterFrequency());
+    UnitBoxChanged(options.unitId, false, unit_verdict::CounterNow());
     ledgerPath_ = options.ledgerPath;
     timingLogPath_ = options.timingLogPath;
     // A file held by another program is tried again for 2 s, every 0.1 s.
@@ -61,10 +63,12 @@ std::wstring KeyBench::LoadProfileFile(const std::wstring& path, int32_t shown) 
     return {};
 }
 
-void KeyBench::UnitBoxChanged(std::wstring text, bool unitTested) {
+void KeyBench::UnitBoxChanged(std::wstring text, bool unitTested, int64_t ticks) {
     unitText_ = std::move(text);
-    ids_.BoxChanged(dialogkit::WideToUtf8(unitText_), unitTested);
+    ids_.BoxChanged(dialogkit::WideToUtf8(unitText_), unitTested, ticks);
 }
+
+void KeyBench::CorrectUnitId(const std::wstring& text) { ids_.Correct(dialogkit::WideToUtf8(text)); }
 
 void KeyBench::EndUnit(const KeyUnitTally& tally, int32_t layout) {
     std::string unit = ids_.EndUnit();

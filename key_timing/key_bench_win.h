@@ -43,9 +43,17 @@ public:
     // The Unit box as typed (`unitTested`: keys of the unit under test were
     // tested already); unitText() is what the box shows. UnitId() is the ID
     // of the unit under test as the ledger and the report keep it.
-    void UnitBoxChanged(std::wstring text, bool unitTested);
-    // The box's ID is complete (Enter, Tab, the focus gone elsewhere).
+    // `ticks`: when the change's input came (performance counter).
+    void UnitBoxChanged(std::wstring text, bool unitTested, int64_t ticks);
+    // The box's ID is complete (Enter, Tab, the focus moved to another control).
     void UnitBoxCompleted() { ids_.Complete(); }
+    // A scan without a suffix that paused is complete: true when this froze
+    // the unit's ID (the box's text is then selected for the next scan).
+    bool PollUnitId(int64_t ticks) { return ids_.Poll(ticks); }
+    // The Testing box's correction of the unit under test's ID.
+    void CorrectUnitId(const std::wstring& text);
+    // The frozen ID of the unit under test, "" while the box still sets it.
+    std::string FrozenUnitId(bool unitTested) const { return ids_.Frozen(unitTested) ? ids_.unitId() : std::string(); }
     const std::wstring& unitText() const { return unitText_; }
     const std::string& UnitId() const { return ids_.unitId(); }
     // After "Next unit": the box still shows the ID of the unit that ended,
@@ -63,6 +71,8 @@ public:
     // At close, the hook gone: waits for the rows still waiting, at most
     // unit_verdict::kLedgerCloseWaitMs. The error text of rows not written.
     std::wstring FlushLedger();
+    // The ledger in use ("" without `/ledger`), for the Station figures window.
+    const std::wstring& ledgerPath() const { return ledgerPath_; }
     // The Key timing window's line for the ledger: the row waiting, written,
     // or why it was not.
     std::wstring ledgerStatus() const;

@@ -195,9 +195,9 @@ std::string JudgedLayoutText(int32_t judged, bool set) {
 
 unit_verdict::Verdict KeyVerdict(int untestedKeys, int chatteringKeys, uint64_t phantomReleases) {
     unit_verdict::Verdict verdict;
-    verdict.Count(static_cast<uint64_t>(untestedKeys), "key untested", "keys untested")
-        .Count(static_cast<uint64_t>(chatteringKeys), "key chatters", "keys chatter")
-        .Count(phantomReleases, "phantom release", "phantom releases");
+    verdict.Count(unit_verdict::reason::kUntested, static_cast<uint64_t>(untestedKeys), "key untested", "keys untested")
+        .Count(unit_verdict::reason::kChatter, static_cast<uint64_t>(chatteringKeys), "key chatters", "keys chatter")
+        .Count(unit_verdict::reason::kPhantom, phantomReleases, "phantom release", "phantom releases");
     return verdict;
 }
 
@@ -298,14 +298,16 @@ ProfileOutcome JudgeUnit(const KeyUnitTally& tally, const KeySet& profileKeys, i
     outcome.verdict = KeyVerdict(outcome.total - outcome.tested, tally.chatteringKeys, tally.phantomReleases);
     // No keys to judge (an empty profile, a layout that is none of the four)
     // is no pass.
-    if (outcome.total == 0) outcome.verdict.Add(kNoKeysToJudge);
+    if (outcome.total == 0) outcome.verdict.Add(unit_verdict::reason::kNoKeys, kNoKeysToJudge);
     if (expectRateHz > 0 && tally.rate.found() && tally.rate.rateHz < expectRateHz) {
-        outcome.verdict.Add(RateBelowReason(tally.rate.rateHz, expectRateHz));
+        outcome.verdict.Add(unit_verdict::reason::kRate, RateBelowReason(tally.rate.rateHz, expectRateHz));
     }
     // A rate not read yet, or read as no polling rate at all, is no pass of
     // an expected rate: too little to judge is never PASS, and a wireless
-    // link's interval is slower than any poll. (Reason code: rate.)
-    if (expectRateHz > 0 && !tally.rate.found()) outcome.verdict.Add(RateNotReadReason(tally.rate));
+    // link's interval is slower than any poll.
+    if (expectRateHz > 0 && !tally.rate.found()) {
+        outcome.verdict.Add(unit_verdict::reason::kRate, RateNotReadReason(tally.rate));
+    }
     return outcome;
 }
 

@@ -6,6 +6,7 @@
 
 #include "bench_captions.h"
 #include "taplore_resource.h"
+#include "unit_box_win.h"
 
 namespace keyboard_tester {
 
@@ -17,6 +18,8 @@ using dialogkit::Reply;
 namespace {
 
 constexpr UINT_PTR kRefreshTimer = 1;
+// Posted at the Unit box's EN_KILLFOCUS, to see where the focus went once it is there.
+constexpr UINT kUnitLeftMessage = WM_APP + 0x21;
 constexpr UINT kRefreshMs = 100;
 constexpr COLORREF kChatterFrameColor = RGB(255, 0, 0);
 constexpr int kChatterFrameWidth = 2;
@@ -84,6 +87,9 @@ Reply KeyTimingWindow::HandleMessage(const Message& message) {
         H::OnMessage(WM_VSCROLL, &KeyTimingWindow::OnThresholdSpin),
         H::OnCommand(IDC_TIMING_UNIT, EN_SETFOCUS, &KeyTimingWindow::OnUnitFocus),
         H::OnCommand(IDC_TIMING_UNIT, EN_KILLFOCUS, &KeyTimingWindow::OnUnitLeft),
+        H::OnMessage(kUnitLeftMessage, &KeyTimingWindow::OnUnitLeftWhere),
+        H::OnCommand(IDC_TIMING_TESTING, EN_SETFOCUS, &KeyTimingWindow::OnTextFocus),
+        H::OnCommand(IDC_TIMING_TESTING, EN_KILLFOCUS, &KeyTimingWindow::OnTestingLeft),
         H::OnMessage(WM_ACTIVATE, &KeyTimingWindow::OnActivate),
         H::OnCommand(IDC_TIMING_COPY, BN_CLICKED, &KeyTimingWindow::OnCopy),
         H::OnCommand(IDC_TIMING_SAVE, BN_CLICKED, &KeyTimingWindow::OnSave),
@@ -143,7 +149,7 @@ void KeyTimingWindow::Localize() {
 void KeyTimingWindow::OnOK() {
     const HWND focus = GetFocus();
     if (focus == Item(IDC_TIMING_THRESHOLD)) table_.CompleteThreshold();
-    if (focus == Item(IDC_TIMING_UNIT)) SendMessageW(hwnd(), WM_NEXTDLGCTL, 0, FALSE);
+    if (focus == Item(IDC_TIMING_UNIT) || focus == Item(IDC_TIMING_TESTING)) SendMessageW(hwnd(), WM_NEXTDLGCTL, 0, FALSE);
 }
 
 // Esc, the close box and the system menu's Close hide the window; the
@@ -244,8 +250,20 @@ Reply KeyTimingWindow::OnLearn(const Message&) {
 }
 
 Reply KeyTimingWindow::OnUnitLeft(const Message& message) {
-    // Enter, Tab or a click elsewhere: the ID typed or scanned is complete.
-    verdict_.UnitCompleted();
+    PostMessageW(hwnd(), kUnitLeftMessage, 0, 0);
+    return OnTextFocusLost(message);
+}
+
+Reply KeyTimingWindow::OnUnitLeftWhere(const Message&) {
+    // Enter, Tab or a click on another control: the ID typed or scanned is
+    // complete. The focus gone to another window leaves a half-typed ID open.
+    if (unit_verdict::FocusInWindow(hwnd())) verdict_.UnitCompleted();
+    return kHandled;
+}
+
+Reply KeyTimingWindow::OnTestingLeft(const Message& message) {
+    // At once, before a click on Next unit ends the unit the correction is for.
+    verdict_.TestingCompleted();
     return OnTextFocusLost(message);
 }
 

@@ -74,6 +74,8 @@ private:
     dialogkit::Reply OnLayoutChosen(const dialogkit::Message& message);
     dialogkit::Reply OnLearn(const dialogkit::Message& message);
     dialogkit::Reply OnUnitLeft(const dialogkit::Message& message);
+    dialogkit::Reply OnUnitLeftWhere(const dialogkit::Message& message);
+    dialogkit::Reply OnTestingLeft(const dialogkit::Message& message);
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& message);
     dialogkit::Reply OnNextUnit(const dialogkit::Message& message);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& message);

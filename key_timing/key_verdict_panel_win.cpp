@@ -4,6 +4,7 @@
 #include <string>
 
 #include "data_exchange.h"
+#include "unit_box_win.h"
 #include "key_report.h"
 #include "key_report_win.h"
 #include "key_timing_window_win.h"
@@ -48,6 +49,7 @@ void KeyVerdictPanel::Init() {
                         CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, FF_SWISS | DEFAULT_PITCH, L"Arial");
     SendMessageW(Item(IDC_TIMING_VERDICT), WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SendMessageW(Item(IDC_TIMING_UNIT), EM_LIMITTEXT, unit_verdict::kMaxUnitIdChars, 0);
+    SendMessageW(Item(IDC_TIMING_TESTING), EM_LIMITTEXT, unit_verdict::kMaxUnitIdChars, 0);
     SetDlgItemTextW(host_.window(), IDC_TIMING_UNIT, bench_.unitText().c_str());
     ShowProfile();
 }
@@ -114,10 +116,19 @@ void KeyVerdictPanel::Learn() {
 }
 
 void KeyVerdictPanel::UnitChanged() {
-    bench_.UnitBoxChanged(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text(), TallyCounts(timing_).anythingTested());
+    bench_.UnitBoxChanged(dialogkit::Control(Item(IDC_TIMING_UNIT)).Text(), TallyCounts(timing_).anythingTested(),
+                          unit_verdict::MessageTimeTicks());
 }
 
 void KeyVerdictPanel::UnitCompleted() { bench_.UnitBoxCompleted(); }
+
+void KeyVerdictPanel::TestingCompleted() {
+    // Only a frozen ID is corrected, and only by a text the operator changed.
+    const std::string frozen = bench_.FrozenUnitId(TallyCounts(timing_).anythingTested());
+    const std::wstring text = dialogkit::Control(Item(IDC_TIMING_TESTING)).Text();
+    if (frozen.empty() || unit_verdict::CleanUnitId(dialogkit::WideToUtf8(text)) == frozen) return;
+    bench_.CorrectUnitId(text);
+}
 
 void KeyVerdictPanel::NextUnit() {
     ender_.EndUnitAndRestart();
@@ -155,6 +166,9 @@ void KeyVerdictPanel::Show() {
     if (!hint.empty()) reasons += "\r\n" + hint;
     SetTextIfChanged(dialog, IDC_TIMING_REASONS, Wide(reasons));
     SetTextIfChanged(dialog, IDC_TIMING_BENCH_STATUS, bench_.ledgerStatus());
+    // A scan that paused is the unit's; the next one replaces it in the box.
+    if (bench_.PollUnitId(unit_verdict::CounterNow())) SendMessageW(Item(IDC_TIMING_UNIT), EM_SETSEL, 0, -1);
+    unit_verdict::ShowTestingId(Item(IDC_TIMING_TESTING), bench_.FrozenUnitId(tally.anythingTested()));
     if (outcome.verdict.passed() != passed_) {
         passed_ = outcome.verdict.passed();
         // The colour goes with the word: the control is drawn again either way.

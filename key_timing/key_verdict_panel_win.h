@@ -40,6 +40,8 @@ public:
     void Learn();
     void UnitChanged();
     void UnitCompleted();
+    // The Testing box completed: its text corrects the unit under test's ID.
+    void TestingCompleted();
     void NextUnit();
 
 private:

@@ -55,6 +55,7 @@ KeyboardTestDialog::KeyboardTestDialog(KeyBench& bench)
       bench_(bench),
       timingWindow_(*timing_, core_.fields().layoutIndex, bench, *this),
       rateWindow_(*timing_, *this),
+      stationWindow_([&bench] { return bench.ledgerPath(); }),
       hookWatch_(*timing_) {
     dimPattern_ = CreateBitmap(8, 8, 1, 32, kDimPattern);
     if (dimPattern_ != nullptr) dimBrush_ = CreatePatternBrush(dimPattern_);
@@ -127,6 +128,7 @@ bool KeyboardTestDialog::OnInitDialog() {
     AppendAboutItem(IDS_ABOUTBOX);
     InsertKeyTimingMenuItem(hwnd(), instance());  // key timing, before About
     InsertKeyRateMenuItem(hwnd(), instance());    // keyboard timing, after it
+    unit_verdict::StationWindow::AddMenuItem(hwnd());  // station figures, before About
     SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(appIcon_));
     SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(appIcon_));
     SendItemMessage(IDC_LAYOUT, CB_SETCURSEL, 0);
@@ -217,6 +219,10 @@ Reply KeyboardTestDialog::OnSysCommand(const Message& message) {
     }
     if ((message.wParam & 0xFFF0) == IDM_KEY_RATE) {
         rateWindow_.Open(hwnd());
+        return kHandled;
+    }
+    if (unit_verdict::StationWindow::IsMenuCommand(message.wParam)) {
+        stationWindow_.Open(hwnd());
         return kHandled;
     }
     if (!dialogkit::IsAboutCommand(message.wParam)) return kDefaultProcessing;

@@ -19,6 +19,7 @@
 #include "key_timing.h"
 #include "key_timing_window_win.h"
 #include "keyboard_tester.h"
+#include "station_window_win.h"
 
 namespace keyboard_tester {
 
@@ -140,6 +141,7 @@ private:
     KeyBench& bench_;
     KeyTimingWindow timingWindow_;
     KeyRateWindow rateWindow_;  // Keyboard timing: how the keyboard reports
+    unit_verdict::StationWindow stationWindow_;  // the ledger's yields and reasons
     KeyRouting routing_;
     // Key profiles: the stipple that dims keys outside the profile, made once
     // so that the hook's drawing creates nothing.

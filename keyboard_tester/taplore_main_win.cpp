@@ -11,9 +11,12 @@
 #include "key_report.h"
 #include "key_report_win.h"
 #include "keyboard_test_dialog_win.h"
+#include "station_command_win.h"
 #include "taplore_options.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
+    // /station LEDGER OUT: the station figures for a script, and no window.
+    if (int code = 0; unit_verdict::RunStationCommandLine(unit_verdict::CommandLineArgs(), code)) return code;
     InitCommonControls();
     const std::wstring title = dialogkit::ExecutableBaseName();
     const auto tell = [&](const std::wstring& text) {

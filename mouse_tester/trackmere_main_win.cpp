@@ -8,6 +8,7 @@
 #include "mouse_test_dialog_win.h"
 #include "rate_options.h"
 #include "raw_input_reader_win.h"
+#include "station_command_win.h"
 
 namespace {
 
@@ -33,6 +34,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (mouse_tester::IsRawInputReaderCommandLine(GetCommandLineW())) {
         return mouse_tester::RunRawInputReaderProcess(GetCommandLineW());
     }
+    // /station LEDGER OUT: the station figures for a script, and no window.
+    if (int code = 0; unit_verdict::RunStationCommandLine(unit_verdict::CommandLineArgs(), code)) return code;
     // The gauges and the balance slider are common controls.
     INITCOMMONCONTROLSEX classes{sizeof(INITCOMMONCONTROLSEX), ICC_PROGRESS_CLASS | ICC_BAR_CLASSES};
     InitCommonControlsEx(&classes);

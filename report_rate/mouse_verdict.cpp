@@ -73,42 +73,44 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
         if (b < settings.buttons && in.presses[static_cast<std::size_t>(b)] == 0) ++unpressed;
         if (in.bounces[static_cast<std::size_t>(b)] != 0) ++bouncing;
     }
-    verdict.Count(unpressed, "button untested", "buttons untested").Count(bouncing, "button bounces", "buttons bounce");
+    using namespace unit_verdict::reason;
+    verdict.Count(kUntested, unpressed, "button untested", "buttons untested")
+        .Count(kBounce, bouncing, "button bounces", "buttons bounce");
     if (settings.wheel && in.wheelKnown) {
-        if (in.wheelUp == 0) verdict.Add("wheel up untested");
-        if (in.wheelDown == 0) verdict.Add("wheel down untested");
-        verdict.Count(in.reversals, "wheel reversal", "wheel reversals");
+        if (in.wheelUp == 0) verdict.Add(kWheel, "wheel up untested");
+        if (in.wheelDown == 0) verdict.Add(kWheel, "wheel down untested");
+        verdict.Count(kWheel, in.reversals, "wheel reversal", "wheel reversals");
     }
-    // Reason code: tilt. Both ways must be tested; a log without the amounts
-    // cannot show them, and too little to judge is no PASS.
+    // Both ways must be tested; a log without the amounts cannot show them,
+    // and too little to judge is no PASS.
     if (settings.tilt) {
         if (!in.tiltKnown) {
-            verdict.Add("tilt wheel not judged (the log holds no tilt amounts)");  // code: tilt
+            verdict.Add(kTilt, "tilt wheel not judged (the log holds no tilt amounts)");
         } else {
-            if (in.tiltLeft == 0) verdict.Add("tilt left untested");    // code: tilt
-            if (in.tiltRight == 0) verdict.Add("tilt right untested");  // code: tilt
+            if (in.tiltLeft == 0) verdict.Add(kTilt, "tilt left untested");
+            if (in.tiltRight == 0) verdict.Add(kTilt, "tilt right untested");
         }
     }
-    if (in.travelX < kMinAxisTravel) verdict.Add("x axis unmoved");
-    if (in.travelY < kMinAxisTravel) verdict.Add("y axis unmoved");
+    if (in.travelX < kMinAxisTravel) verdict.Add(kAxis, "x axis unmoved");
+    if (in.travelY < kMinAxisTravel) verdict.Add(kAxis, "y axis unmoved");
     if (settings.expectedHz > 0) {
         if (in.intervals == 0) {
-            verdict.Add("rate not measured");
+            verdict.Add(kRate, "rate not measured");
         } else if (!in.rateFits) {
-            verdict.Add("no polling rate fits");
+            verdict.Add(kRate, "no polling rate fits");
         } else if (!in.rateReached) {
             // Slow motion leaves polls empty: the rate it shows is the hand's.
-            verdict.Add("rate not reached (move faster)");
+            verdict.Add(kRate, "rate not reached (move faster)");
         } else if (in.nominalHz != settings.expectedHz) {
-            verdict.Add("nominal rate " + Hz(in.nominalHz) + " not " + Hz(settings.expectedHz));
+            verdict.Add(kRate, "nominal rate " + Hz(in.nominalHz) + " not " + Hz(settings.expectedHz));
         } else if (in.diagnostics.dataHz > 0 && in.diagnostics.dataHz != settings.expectedHz) {
             // New data at half the polls: the mouse reports at the rate, and
             // moves at half of it.
-            verdict.Add("data rate " + Hz(in.diagnostics.dataHz) + " not " + Hz(settings.expectedHz));  // code: data-rate
+            verdict.Add(kRate, "data rate " + Hz(in.diagnostics.dataHz) + " not " + Hz(settings.expectedHz));
         }
     }
-    verdict.Count(in.lostReports, "report lost", "reports lost");
-    for (const std::string& reason : BrokenRules(in.diagnostics, rules)) verdict.Add(reason);
+    verdict.Count(kMissing, in.lostReports, "report lost", "reports lost");
+    for (unit_verdict::Reason& reason : BrokenRules(in.diagnostics, rules)) verdict.Add(std::move(reason));
     return verdict;
 }
 

@@ -73,6 +73,7 @@
 
 #include "loss_evidence.h"
 #include "raw_report.h"
+#include "verdict.h"
 
 namespace mouse_tester {
 
@@ -216,7 +217,7 @@ struct DiagnosticRules {
 // The rules that the figures break, each as words for a verdict's reasons:
 // "1.20 % holes", "3 skipped polls", "2 clicks with motion", "1.52 %
 // missing reports". Empty: none.
-std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules);
+std::vector<unit_verdict::Reason> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules);
 
 // A share in % with two decimals, or as many more as it takes for the text
 // to stay above `limit` when the share is (1.0002 above 1: "1.0002").

@@ -98,27 +98,28 @@ std::string FormatJudgingLines(const DiagnosticFigures& f) {
            FormatLossLines(f.loss);
 }
 
-std::vector<std::string> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules) {
+std::vector<unit_verdict::Reason> BrokenRules(const DiagnosticRuleFigures& f, const DiagnosticRules& rules) {
     using unit_verdict::CountedReason;
-    std::vector<std::string> broken;
+    using namespace unit_verdict::reason;
+    std::vector<unit_verdict::Reason> broken;
     // Loss is judged by the counts the reports carried (loss_evidence.h);
     // the holes and the reads' spans are shown, and decide nothing: a
     // healthy mouse leaves polls empty that no interval tells from a loss.
     if (rules.holes) {
         if (!f.lossJudged) {
-            broken.push_back("loss not judged: move faster for longer");  // code: not-judged
+            broken.push_back({kNotJudged, "loss not judged: move faster for longer"});
         } else if (f.missingPercent > kHoleRulePercent) {
-            broken.push_back(SharePercent(f.missingPercent) + " % missing reports");  // code: missing
+            broken.push_back({kMissing, SharePercent(f.missingPercent) + " % missing reports"});
         }
     }
     if (rules.skippedPolls && f.lossJudged && f.skippedPolls > 0) {
-        broken.push_back(CountedReason(f.skippedPolls, "skipped poll", "skipped polls"));  // code: skipped
+        broken.push_back({kSkipped, CountedReason(f.skippedPolls, "skipped poll", "skipped polls")});
     }
     if (f.repeated > 0) {
-        broken.push_back(CountedReason(f.repeated, "repeated report", "repeated reports"));  // code: repeat
+        broken.push_back({kRepeat, CountedReason(f.repeated, "repeated report", "repeated reports")});
     }
     if (rules.motionOnClick && f.clicksWithMotion > 0) {
-        broken.push_back(CountedReason(f.clicksWithMotion, "click", "clicks") + " with motion");
+        broken.push_back({kClickMotion, CountedReason(f.clicksWithMotion, "click", "clicks") + " with motion"});
     }
     return broken;
 }

@@ -1,5 +1,7 @@
 #include "rate_dialog_win.h"
 
+#include "unit_box_win.h"
+
 #include <commctrl.h>
 #include <commdlg.h>
 
@@ -14,6 +16,7 @@ constexpr UINT_PTR kRefreshTimer = 1;
 constexpr UINT kRefreshMs = 100;
 constexpr size_t kDrainBatch = 4096;
 constexpr UINT kLoadDoneMessage = WM_APP + 19;  // wParam: the load's serial
+constexpr UINT kUnitLeftMessage = WM_APP + 20;  // the Unit box has lost the focus
 
 }  // namespace
 
@@ -114,6 +117,8 @@ dialogkit::Reply RateDialog::HandleMessage(const dialogkit::Message& m) {
         H::OnCommand(IDC_RATE_NEXT_UNIT, BN_CLICKED, &RateDialog::OnNextUnit),
         H::OnCommand(IDC_RATE_UNIT, EN_CHANGE, &RateDialog::OnUnitChanged),
         H::OnCommand(IDC_RATE_UNIT, EN_KILLFOCUS, &RateDialog::OnUnitCompleted),
+        H::OnCommand(IDC_RATE_TESTING, EN_KILLFOCUS, &RateDialog::OnTestingLeft),
+        H::OnMessage(kUnitLeftMessage, &RateDialog::OnUnitLeftWhere),
         H::OnMessage(WM_CTLCOLORSTATIC, &RateDialog::OnCtlColorStatic),
         H::OnMessage(WM_SYSCOMMAND, &RateDialog::OnSysCommand),
         H::OnMessage(WM_SETCURSOR, &RateDialog::OnSetCursor),
@@ -158,6 +163,7 @@ bool RateDialog::OnInitDialog() {
     StartLive();
     SetTimer(hwnd(), kRefreshTimer, kRefreshMs, nullptr);
     DiagnosticsDialog::AddMenuItem(hwnd());
+    unit_verdict::StationWindow::AddMenuItem(hwnd());
     return true;
 }
 
@@ -214,6 +220,10 @@ dialogkit::Reply RateDialog::OnChoiceChanged(const dialogkit::Message&) {
 void RateDialog::OnOK() {
     // Enter in the Unit box (a scanner's) completes the ID; the box's text
     // is selected, so that the next scan replaces it.
+    if (GetFocus() == Item(IDC_RATE_TESTING)) {
+        verdict.TestingCompleted();
+        return;
+    }
     if (GetFocus() == Item(IDC_RATE_UNIT)) {
         verdict.UnitCompleted();
         SendItemMessage(IDC_RATE_UNIT, EM_SETSEL, 0, -1);
@@ -290,7 +300,21 @@ dialogkit::Reply RateDialog::OnUnitChanged(const dialogkit::Message&) {
 }
 
 dialogkit::Reply RateDialog::OnUnitCompleted(const dialogkit::Message&) {
-    verdict.UnitCompleted();
+    // Where the focus went is known once it is there.
+    PostMessageW(hwnd(), kUnitLeftMessage, 0, 0);
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnUnitLeftWhere(const dialogkit::Message&) {
+    // Enter, Tab or a click on another control completes the box; the focus
+    // gone to another window leaves a half-typed ID open.
+    if (unit_verdict::FocusInWindow(hwnd())) verdict.UnitCompleted();
+    return dialogkit::kHandled;
+}
+
+dialogkit::Reply RateDialog::OnTestingLeft(const dialogkit::Message&) {
+    // At once, before a click on Next unit ends the unit the correction is for.
+    verdict.TestingCompleted();
     return dialogkit::kHandled;
 }
 
@@ -335,6 +359,10 @@ void RateDialog::OnCancel() {
 
 dialogkit::Reply RateDialog::OnSysCommand(const dialogkit::Message& m) {
     if (IsCloseBoxClick(hwnd(), m.wParam, m.lParam)) verdict.CloseClicked();
+    if (unit_verdict::StationWindow::IsMenuCommand(m.wParam)) {
+        stationWindow.Open(hwnd());
+        return dialogkit::kHandled;
+    }
     if ((m.wParam & 0xFFF0) != IDM_DIAGNOSTICS) return dialogkit::kDefaultProcessing;
     diagnosticsWindow.Open(hwnd());
     return dialogkit::kHandled;

@@ -35,6 +35,7 @@
 #include "rate_window_layout_win.h"
 #include "window_place_win.h"
 #include "rate_reader_watch_win.h"
+#include "station_window_win.h"
 
 namespace mouse_tester {
 
@@ -96,6 +97,8 @@ private:
     dialogkit::Reply OnNextUnit(const dialogkit::Message& m);
     dialogkit::Reply OnUnitChanged(const dialogkit::Message& m);
     dialogkit::Reply OnUnitCompleted(const dialogkit::Message& m);
+    dialogkit::Reply OnUnitLeftWhere(const dialogkit::Message& m);
+    dialogkit::Reply OnTestingLeft(const dialogkit::Message& m);
     dialogkit::Reply OnCtlColorStatic(const dialogkit::Message& m);
 
     // RatePanelHost
@@ -167,6 +170,7 @@ private:
     RateComparisonPanel comparison{*this};
     RateVerdictPanel verdict{*this, diagnosticsWindow};
     RatePlotWindow largePlot{plots, *this};
+    unit_verdict::StationWindow stationWindow{[this] { return verdict.ledgerPath(); }};
 };
 
 }  // namespace mouse_tester

@@ -10,6 +10,7 @@
 #include "ledger_file_win.h"
 #include "rate_files_win.h"
 #include "trackmere_resource.h"
+#include "unit_box_win.h"
 #include "unit_id.h"
 
 namespace mouse_tester {
@@ -68,7 +69,8 @@ void RateVerdictPanel::ApplyOptions(const RateOptions& options) {
     const auto rate = std::find(std::begin(kNominalRates), std::end(kNominalRates), options.verdict.expectedHz);
     rateChoice = rate != std::end(kNominalRates) ? 1 + static_cast<int>(rate - std::begin(kNominalRates)) : 0;
     unitText = unit_verdict::CleanUnitId(dialogkit::WideToUtf8(options.unitId));
-    ids_.BoxChanged(unitText, false);
+    ids_ = unit_verdict::UnitIdFlow(unit_verdict::CounterFrequency());
+    ids_.BoxChanged(unitText, false, unit_verdict::CounterNow());
     ledgerPath_ = options.ledgerPath;
     if (!ledgerPath_.empty()) ledger_ = std::make_unique<unit_verdict::LedgerWorkerWin>(ledgerPath_);
 }
@@ -100,6 +102,7 @@ void RateVerdictPanel::Init() {
     if (font_ == nullptr) font_ = CreateFontIndirectW(&font);
     SendDlgItemMessageW(dialog, IDC_RATE_VERDICT, WM_SETFONT, reinterpret_cast<WPARAM>(font_), FALSE);
     SendDlgItemMessageW(dialog, IDC_RATE_UNIT, EM_LIMITTEXT, unit_verdict::kMaxUnitIdChars, 0);
+    SendDlgItemMessageW(dialog, IDC_RATE_TESTING, EM_LIMITTEXT, unit_verdict::kMaxUnitIdChars, 0);
 }
 
 void RateVerdictPanel::Detach() {
@@ -142,10 +145,25 @@ bool RateVerdictPanel::UnitTested() const {
 
 void RateVerdictPanel::UnitChanged() {
     const std::wstring text = dialogkit::Control(GetDlgItem(host_.window(), IDC_RATE_UNIT)).Text();
-    ids_.BoxChanged(dialogkit::WideToUtf8(text), UnitTested());
+    ids_.BoxChanged(dialogkit::WideToUtf8(text), UnitTested(), unit_verdict::MessageTimeTicks());
 }
 
 void RateVerdictPanel::UnitCompleted() { ids_.Complete(); }
+
+void RateVerdictPanel::TestingCompleted() {
+    // Only a frozen ID is corrected, and only by a text the operator changed.
+    const std::string text =
+        dialogkit::WideToUtf8(dialogkit::Control(GetDlgItem(host_.window(), IDC_RATE_TESTING)).Text());
+    if (ids_.Frozen(UnitTested()) && unit_verdict::CleanUnitId(text) != ids_.unitId()) ids_.Correct(text);
+}
+
+void RateVerdictPanel::ShowUnitId() {
+    const HWND dialog = host_.window();
+    // A scan that paused is the unit's; the next one replaces it in the box.
+    if (ids_.Poll(unit_verdict::CounterNow())) SendDlgItemMessageW(dialog, IDC_RATE_UNIT, EM_SETSEL, 0, -1);
+    const bool tested = UnitTested();
+    unit_verdict::ShowTestingId(GetDlgItem(dialog, IDC_RATE_TESTING), ids_.Frozen(tested) ? ids_.unitId() : "");
+}
 
 void RateVerdictPanel::Show(const RateFigures& shown) {
     // The figures shown may be another device's, or all devices': the
@@ -202,6 +220,7 @@ void RateVerdictPanel::EndUnit() {
     record.toolVersion = ToolVersion();
     record.unit = ids_.EndUnit();
     record.layoutOrDevice = host_.JudgedName();
+    record.device = record.layoutOrDevice;  // the device JudgedDevice(analysis, choice) gives
     record.profileOrButtons = VerdictSettingsText(Settings());
     record.verdict = MouseVerdict(in, Settings(), diagnostics_.rules());
     record.counts = MouseLedgerCounts(in);
@@ -213,6 +232,7 @@ void RateVerdictPanel::EndUnit() {
 }
 
 void RateVerdictPanel::ShowLedger() {
+    ShowUnitId();
     if (!ledger_) return;
     const unit_verdict::LedgerQueueStatus status = ledger_->Status();
     if (status.waiting == shownLedger_.waiting && status.writing == shownLedger_.writing &&

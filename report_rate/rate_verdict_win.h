@@ -51,10 +51,15 @@ public:
     // Tab, the box losing the focus): the one rule of UnitIdFlow.
     void UnitChanged();
     void UnitCompleted();
+    // The Testing box completed: its text corrects the unit under test's ID.
+    void TestingCompleted();
+    // Ten times a second: a scan that paused frozen, the frozen ID shown.
+    void ShowUnitId();
     // The unit ends (Reset, Next unit, close): its outcome, and its ledger
     // row, which a worker thread writes.
     void EndUnit();
-    // Ten times a second: a row that waits or failed on the status line.
+    // Ten times a second: the unit's ID (ShowUnitId); a row that waits or
+    // failed on the status line.
     void ShowLedger();
     // The window closes: the rows still waiting are waited for, at most
     // kLedgerCloseWaitMs, and said in a message box when they are not written.
@@ -63,6 +68,8 @@ public:
     // scanned before stays, the next unit's), the focus in it for the next scan.
     void NextUnit();
     unit_verdict::ExitCode ExitCode() const { return outcome_.Code(); }
+    // The ledger in use ("" without `/ledger`), for the Station figures window.
+    const std::wstring& ledgerPath() const { return ledgerPath_; }
 
     // Bound to the panel's controls by the window's data exchange.
     int buttonsChoice = 2;  // 2, 3, 5 buttons

@@ -111,6 +111,8 @@
 #define IDC_TIMING_UNIT 1122
 #define IDC_TIMING_NEXT_UNIT 1123
 #define IDC_TIMING_BENCH_STATUS 1124
+#define IDC_TIMING_TESTING_LABEL 1125
+#define IDC_TIMING_TESTING 1126
 // The unit's layout: Follow keys, US, UK, KR, JP.
 #define IDC_TIMING_LAYOUT_LABEL 1140
 #define IDC_TIMING_LAYOUT 1141
@@ -139,3 +141,6 @@
 #define IDC_KEYRATE_OPEN_LOG 1164
 // The large plot's one control
 #define IDC_KEYRATE_LARGE_PLOT 1170
+
+// The Station figures window (the same in both tools).
+#include "../unit_verdict/station_window_ids.h"

@@ -160,6 +160,8 @@
 #define IDC_RATE_BUTTONS_LABEL  1311
 #define IDC_RATE_RATE_LABEL     1312
 #define IDC_RATE_UNIT_LABEL     1313
+#define IDC_RATE_TESTING_LABEL  1314
+#define IDC_RATE_TESTING        1315
 // The panel's captions in English, Simplified and Traditional Chinese: caption
 // i of a language at its first id + i
 #define IDS_RATE_BENCH_EN       300
@@ -194,3 +196,6 @@
 #define IDC_DIAG_RULE_HOLES     1440
 #define IDC_DIAG_RULE_SKIPPED   1441
 #define IDC_DIAG_RULE_CLICK     1442
+
+// The Station figures window (the same in both tools).
+#include "../unit_verdict/station_window_ids.h"

@@ -58,6 +58,7 @@ std::string LedgerHeader(const UnitRecord& record) {
     std::string line;
     for (const char* column : kLedgerColumns) AppendField(line, column);
     for (const LedgerCount& count : record.counts) AppendField(line, count.name);
+    for (const char* column : kLedgerLastColumns) AppendField(line, column);
     return line + "\r\n";
 }
 
@@ -71,6 +72,9 @@ std::string LedgerRow(const UnitRecord& record) {
     }
     AppendField(line, SpreadsheetText(record.verdict.ReasonsText()));
     for (const LedgerCount& count : record.counts) AppendField(line, count.value);
+    AppendField(line, SpreadsheetText(record.device));
+    AppendField(line, record.verdict.CodesText());
+    AppendField(line, SpreadsheetText(record.station));
     return line + "\r\n";
 }
 

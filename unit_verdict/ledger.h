@@ -5,8 +5,11 @@
 //
 // The file: UTF-8, RFC 4180 CSV, lines ending in CR LF. A header line first,
 // written only by the station that finds the file empty; then one row per unit:
-//   Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,<counts>
-// where <counts> are the tool's main counts, one named column each.
+//   Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,<counts>,
+//   Device,Reason codes,Station
+// where <counts> are the tool's main counts, one named column each. Device,
+// Reason codes and Station came later: rows written before them end with
+// the counts.
 #pragma once
 
 #include <cstdint>
@@ -30,6 +33,9 @@ inline constexpr const char* kLedgerColumns[] = {
     "Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons", "Verdict", "Reasons",
 };
 
+// The columns every tool writes after its counts.
+inline constexpr const char* kLedgerLastColumns[] = {"Device", "Reason codes", "Station"};
+
 struct LedgerCount {
     std::string name;   // the column's header
     std::string value;  // e.g. "104"
@@ -45,6 +51,8 @@ struct UnitRecord {
     std::string profileOrButtons;
     Verdict verdict;
     std::vector<LedgerCount> counts;
+    std::string device;   // the device the verdict judged; "" when the tool names none
+    std::string station;  // the computer that tested it (the ledger's worker fills it in)
     // A unit in which nothing was tested writes no row.
     bool anythingTested = false;
 };

@@ -36,8 +36,18 @@ struct LedgerWorkerWin::Shared {
     LONG owners = 1;
 };
 
+std::string ThisStationName() {
+    wchar_t name[MAX_COMPUTERNAME_LENGTH + 1];
+    DWORD length = MAX_COMPUTERNAME_LENGTH + 1;
+    if (!GetComputerNameW(name, &length) || length == 0) return {};
+    const int bytes = WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), nullptr, 0, nullptr, nullptr);
+    std::string text(static_cast<std::size_t>(bytes > 0 ? bytes : 0), '\0');
+    if (bytes > 0) WideCharToMultiByte(CP_UTF8, 0, name, static_cast<int>(length), text.data(), bytes, nullptr, nullptr);
+    return text;
+}
+
 LedgerWorkerWin::LedgerWorkerWin(std::wstring path, LedgerRetry retry)
-    : shared_(new Shared(std::move(path), retry)) {}
+    : shared_(new Shared(std::move(path), retry)), station_(ThisStationName()) {}
 
 LedgerWorkerWin::~LedgerWorkerWin() {
     shared_->queue.Stop();
@@ -72,7 +82,13 @@ void LedgerWorkerWin::Post(const UnitRecord& record) {
         }
     }
     // Without a thread the row waits, and is said as not written at close.
-    shared_->queue.Post(record);
+    if (!record.station.empty()) {
+        shared_->queue.Post(record);
+        return;
+    }
+    UnitRecord stamped = record;
+    stamped.station = station_;
+    shared_->queue.Post(stamped);
 }
 
 LedgerQueueStatus LedgerWorkerWin::Status() const { return shared_->queue.Status(); }

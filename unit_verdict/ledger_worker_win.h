@@ -10,6 +10,10 @@
 
 namespace unit_verdict {
 
+// The ledger's Station: the computer's NetBIOS name (GetComputerNameW), in
+// UTF-8; "" when the system gives none.
+std::string ThisStationName();
+
 class LedgerWorkerWin {
 public:
     // The thread starts with the first row.
@@ -20,6 +24,7 @@ public:
     LedgerWorkerWin(const LedgerWorkerWin&) = delete;
     LedgerWorkerWin& operator=(const LedgerWorkerWin&) = delete;
 
+    // The row's Station is this computer's name (ThisStationName).
     void Post(const UnitRecord& record);
     LedgerQueueStatus Status() const;
     // At close: waits at most `ms`; the rows not written.
@@ -34,6 +39,7 @@ private:
     Shared* shared_;
     HANDLE thread_ = nullptr;
     bool threadFailed_ = false;
+    std::string station_;
 };
 
 }  // namespace unit_verdict

@@ -1,5 +1,6 @@
 #include "unit_id.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -76,6 +77,12 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::size_t CodePointCount(std::string_view text) {
+    std::size_t count = 0;
+    for (char c : text) count += (static_cast<uint8_t>(c) & 0xC0) != 0x80;
+    return count;
+}
+
 }  // namespace
 
 std::string CleanUnitId(std::string_view typed) {
@@ -94,21 +101,58 @@ std::string CleanUnitId(std::string_view typed) {
     return id;
 }
 
-void UnitIdFlow::BoxChanged(std::string_view typed, bool unitTested) {
+void UnitIdFlow::BoxChanged(std::string_view typed, bool unitTested, int64_t ticks) {
+    // The pace. A change types when it adds characters, or leaves one where
+    // there were more (a scan's first character replaces the box's selected
+    // text); a deletion ends a scan. Each change a scanner makes is one
+    // character; a paste adds many at once.
+    const std::size_t chars = CodePointCount(typed);
+    const bool typedSome = chars > boxChars_ || (chars == 1 && boxChars_ > 1);
+    const bool quick = scanChars_ > 0 && ticks - lastChangeTicks_ <= kScanGapMs * ticksPerMs_;
+    if (!quick) scanChars_ = 0;
+    scanChars_ = typedSome ? scanChars_ + static_cast<int>(std::max<std::size_t>(1, chars > boxChars_ ? chars - boxChars_ : 1)) : 0;
+    lastChangeTicks_ = ticks;
+    boxChars_ = chars;
+
     box_ = CleanUnitId(typed);
-    if (unitTested && !unit_.empty() && !scannedLate_) return;  // the next unit's
-    if (unitTested) scannedLate_ = true;
-    unit_ = box_;
+    boxIsUnits_ = !Frozen(unitTested);
+    if (!boxIsUnits_) {
+        frozen_ = true;  // tested with its ID: the box is the next unit's from now on
+        return;
+    }
+    if (unitTested) late_ = true;
+    unit_ = asEntered_ = box_;
 }
 
 void UnitIdFlow::Complete() {
-    if (!unit_.empty()) scannedLate_ = false;
+    if (unit_.empty() || !late_) return;
+    frozen_ = true;
+    late_ = false;
+}
+
+bool UnitIdFlow::Poll(int64_t ticks) {
+    if (!boxIsUnits_ || !late_ || scanChars_ < kScanMinChars) return false;
+    if (ticks - lastChangeTicks_ < kScanPauseMs * ticksPerMs_) return false;
+    scanChars_ = 0;
+    Complete();
+    return frozen_;
+}
+
+void UnitIdFlow::Correct(std::string_view typed) {
+    const std::string id = CleanUnitId(typed);
+    if (id.empty()) return;
+    unit_ = id;
+    frozen_ = true;
+    late_ = false;
 }
 
 std::string UnitIdFlow::EndUnit() {
     ended_ = unit_;
-    unit_ = box_;
-    scannedLate_ = false;
+    endedAsEntered_ = asEntered_;
+    unit_ = asEntered_ = box_;
+    late_ = frozen_ = false;
+    boxIsUnits_ = true;
+    scanChars_ = 0;
     return ended_;
 }
 

@@ -9,14 +9,24 @@ std::string CountedReason(uint64_t count, std::string_view one, std::string_view
     return text;
 }
 
-Verdict& Verdict::Count(uint64_t count, std::string_view one, std::string_view many) {
-    if (count != 0) reasons_.push_back(CountedReason(count, one, many));
+Verdict& Verdict::Count(ReasonCode code, uint64_t count, std::string_view one, std::string_view many) {
+    if (count != 0) Add(code, CountedReason(count, one, many));
     return *this;
 }
 
-Verdict& Verdict::Add(std::string reason) {
+Verdict& Verdict::Add(ReasonCode code, std::string reason) {
     reasons_.push_back(std::move(reason));
+    codes_.push_back(code);
     return *this;
+}
+
+std::string Verdict::CodesText() const {
+    std::string text;
+    for (ReasonCode code : codes_) {
+        if (!text.empty()) text += ' ';
+        text += code.text();
+    }
+    return text;
 }
 
 std::string Verdict::ReasonsText() const {
@@ -26,6 +36,13 @@ std::string Verdict::ReasonsText() const {
         text += reason;
     }
     return text;
+}
+
+std::string_view CodeOfReasonText(std::string_view reason) {
+    for (const ReasonCodeRow& row : kReasonCodes) {
+        if (reason.find(row.words) != std::string_view::npos) return row.code.text();
+    }
+    return kOtherReasonCode;
 }
 
 std::string Verdict::Text() const {

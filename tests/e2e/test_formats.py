@@ -1,6 +1,6 @@
 """The formats of docs/formats.md against the programs: each test makes some
-of the documented outputs with the real programs (Taplore's /report and
-ledger; Trackmere's /rate summary of a /load, its Save CSV... log and its
+of the documented outputs with the real programs (Taplore's /report, its
+ledger and /station's figures of it; Trackmere's /rate summary of a /load, its Save CSV... log and its
 ledger; the exit codes) and checks every pattern of those outputs, in their
 order (tests/e2e/formats_doc.py); a last test fails when formats.md names an
 output that no test here makes. Patterns check the lines' form, not the
@@ -10,6 +10,7 @@ import os
 
 import formats_doc
 from harness import Failure
+from test_station import run_station
 from test_taplore_keyrate import RATE_TITLE, open_rate_window
 from test_taplore_timing import EXE as TAPLORE, TITLE as TAPLORE_TITLE, save_dialog
 from test_trackmere_bench import write_log
@@ -48,7 +49,12 @@ def test_taplore_writes_the_key_report_and_the_ledger_row_as_documented(t):
     app.x_key("a", "b")
     app.expect_text(COUNT, "2")
     app.close()
-    check(t, {"key-report": lines_of(report), "ledger-taplore": lines_of(ledger)})
+    # The station figures of that ledger, with a day's and a station's blocks.
+    figures = os.path.join(t.dir, "figures.txt")
+    code, _, _ = run_station(t, TAPLORE, ledger, figures)
+    if code != 0:
+        raise Failure(f"/station: exit code {code}")
+    check(t, {"key-report": lines_of(report), "ledger-taplore": lines_of(ledger), "station": lines_of(figures)})
 
 
 SAVE_TIMING_LOG = 1163  # the Keyboard timing window's "Save timing log..."
@@ -108,7 +114,7 @@ def test_trackmere_writes_the_summary_the_log_and_the_ledger_row_as_documented(t
 
 # The outputs each test above makes; a new format's output goes into one of them
 # (or a new test) and its name here.
-MADE = {"key-report", "ledger-taplore", "exit-code", "summary", "csv-log", "ledger-trackmere", "timing-log"}
+MADE = {"key-report", "ledger-taplore", "exit-code", "summary", "csv-log", "ledger-trackmere", "timing-log", "station"}
 
 
 def test_every_documented_output_is_made_by_a_test(t):

@@ -15,7 +15,7 @@ from harness import BIN_DIR, SC_MINIMIZE, WINE64, Failure, wine_env
 
 APPENDER = os.path.join(BIN_DIR, "ledger_append.exe")
 HEADER = ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons", "Verdict",
-          "Reasons", "Keys tested", "Keys in profile"]
+          "Reasons", "Keys tested", "Keys in profile", "Device", "Reason codes", "Station"]
 ROWS = 1000
 READY_TIMEOUT = 30
 RUN_TIMEOUT = 90

@@ -186,13 +186,16 @@ def test_the_ledger_holds_one_row_per_unit(t):
                            "Verdict", "Reasons"], rows[0]
     assert rows[0][8:14] == ["Keys tested", "Keys in profile", "Chattering keys", "Phantom releases",
                              "Judged layout", "Layout set or followed"], rows[0]
-    assert rows[0][14:] == ["Report rate Hz", "Rate gaps", "Chords", "Split chords"], rows[0]
+    assert rows[0][14:] == ["Report rate Hz", "Rate gaps", "Chords", "Split chords", "Device", "Reason codes",
+                            "Station"], rows[0]
     assert [r[3] for r in rows[1:]] == [u for u, _ in units], rows
     for row, (unit, keys) in zip(rows[1:], units):
         assert row[1] == "Taplore" and row[4] == "US" and row[5] == "Full size", row
         assert row[6] == "FAIL" and row[7] == f"{104 - len(keys)} keys untested", row
         assert row[8:14] == [str(len(keys)), "104", "0", "0", "US", "followed"], row
         assert row[14] == "not enough" and row[15].isdigit(), row
+        # No device named; the code of "keys untested"; the computer's name.
+        assert row[18] == "" and row[19] == "untested" and row[20] != "", row
     assert app.proc.returncode == 1, "the last unit failed"
 
 
@@ -475,3 +478,79 @@ def test_a_late_id_is_frozen_once_complete_and_the_next_scan_is_the_next_units(t
     rows = ledger_rows(ledger)
     t.log(f"ledger: {rows}")
     assert [(r[3], r[8]) for r in rows[1:]] == [("SN-0001", "2"), ("SN-0002", "1")], rows
+
+
+TESTING = 1126  # the unit under test's frozen ID, corrected there
+
+
+def type_as_a_person(window, text):
+    """One key at a time, 150 ms apart: no scanner types so slowly."""
+    for ch in text:
+        window.x_key("minus" if ch == "-" else ch)
+        time.sleep(0.15)
+
+
+def scan_without_suffix(t, window, code):
+    """A keyboard-wedge scanner that sends no Tab or Enter: 5 ms a character."""
+    window.x_focus()
+    t.xdotool("type", "--delay", "5", code)
+
+
+def test_the_three_ways_an_id_went_wrong_give_the_right_rows(t):
+    """A typo corrected after testing began (in the Testing box, the Unit box
+    untouched); a late ID half-typed when another window took the focus; a
+    scanner without a suffix, and the next unit's scan after it."""
+    ledger = os.path.join(t.dir, "ids ledger.csv")
+    fresh(ledger)
+    app = t.start(EXE, TITLE, args=("/ledger", wine(ledger)))
+    window = open_timing_window(t, app)
+    with t.step("unit 1: SN-10 typed and entered, tested, corrected to SN-01"):
+        window.set_focus(UNIT)
+        window.x_type("SN-10")
+        window.x_key("Return")
+        focus_keyboard_window(t, app)
+        app.x_key("a")
+        window.expect_text(TESTING, "SN-10")
+        window.set_focus(TESTING)  # selects the shown ID
+        window.x_type("SN-01")
+        window.x_key("Return")
+        window.expect_text(TESTING, "SN-01")
+        window.expect_text(UNIT, "SN-10")  # the Unit box is not the next unit's ID
+        window.click(NEXT_UNIT)
+        window.expect_text(UNIT, "")  # it showed the ended unit's ID as first entered
+    with t.step("unit 2: tested, SN-0 typed, another window, back, 2 and Enter"):
+        focus_keyboard_window(t, app)
+        app.x_key("s")
+        window.expect_text(TESTED, "1 / 104")
+        window.set_focus(UNIT)
+        type_as_a_person(window, "SN-0")
+        focus_keyboard_window(t, app)  # the box loses the focus to another window
+        time.sleep(0.5)
+        window.expect_text(TESTING, "")  # half-typed: nothing frozen
+        window.set_focus(UNIT)
+        window.x_key("End", "2", "Return")
+        window.expect_text(TESTING, "SN-02")
+        window.click(NEXT_UNIT)
+        window.expect_text(UNIT, "")
+    with t.step("unit 3: tested, SN-3 scanned without a suffix, then the next unit's SN-4"):
+        focus_keyboard_window(t, app)
+        app.x_key("d")
+        window.expect_text(TESTED, "1 / 104")
+        window.set_focus(UNIT)
+        scan_without_suffix(t, window, "SN-3")
+        window.expect_text(TESTING, "SN-3")  # frozen after the scan's pause
+        scan_without_suffix(t, window, "SN-4")  # replaces the selected SN-3 in the box
+        window.expect_text(UNIT, "SN-4")
+        time.sleep(0.5)
+        window.expect_text(TESTING, "SN-3")
+        window.click(NEXT_UNIT)
+        window.expect_text(UNIT, "SN-4")  # the next unit's, kept
+    with t.step("unit 4"):
+        focus_keyboard_window(t, app)
+        app.x_key("f")
+        window.expect_text(TESTED, "1 / 104")
+    t.screenshot("ids")
+    app.close()
+    rows = ledger_rows(ledger)
+    t.log(f"ledger: {rows}")
+    assert [r[3] for r in rows[1:]] == ["SN-01", "SN-02", "SN-3", "SN-4"], rows

@@ -184,12 +184,13 @@ def test_a_125_hz_grid_reads_125_hz_and_tells_split_chords_from_whole_ones(t):
             with open(ledger, "rb") as f:
                 rows = list(csv.reader(io.StringIO(f.read().decode("utf-8"), newline="")))
             t.log(f"ledger: {rows}")
-            assert rows[0][14:] == ["Report rate Hz", "Rate gaps", "Chords", "Split chords"], rows[0]
+            assert rows[0][14:18] == ["Report rate Hz", "Rate gaps", "Chords", "Split chords"], rows[0]
             if fields["Report rate"].startswith("125 Hz"):
                 # /expect-rate 1000: the slower keyboard fails the unit.
                 assert fields["Verdict"].endswith(", report rate 125 Hz below 1000 Hz)"), fields
                 assert fields["Expected rate"] == "1000 Hz", fields
                 assert rows[1][14] == "125" and rows[1][7].endswith("report rate 125 Hz below 1000 Hz"), rows[1]
+                assert rows[1][19].endswith(" rate"), rows[1]
                 gaps = fields["Report rate"].split("from ")[1].split(" ")[0]
                 assert rows[1][15] == gaps, rows[1]
             else:
@@ -200,7 +201,7 @@ def test_a_125_hz_grid_reads_125_hz_and_tells_split_chords_from_whole_ones(t):
             if kept:
                 # The report and the ledger say what the window said.
                 assert "Chord split: " + fields["Chord split"] == texts["chords"], fields
-                assert rows[1][16:] == [str(total), str(split)], rows[1]
+                assert rows[1][16:18] == [str(total), str(split)], rows[1]
 
 
 # Grids of a wireless link's connection intervals: whatever Wine's jitter,

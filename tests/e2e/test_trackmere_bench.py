@@ -112,9 +112,9 @@ def test_the_ledger_holds_a_row_per_unit(t):
     app.close()  # SN-3 ends with the program
     code = app.proc.returncode
     rows = list(csv.reader(io.StringIO(open(ledger, encoding="utf-8", newline="").read(), newline="")))
-    header = rows[0][:8] + rows[0][-3:]
+    header = rows[0][:8] + rows[0][-6:]
     if header != ["Time", "Tool", "Tool version", "Unit", "Layout or device", "Profile or buttons", "Verdict",
-                  "Reasons", "Travel x", "Travel y", "Lost reports"]:
+                  "Reasons", "Travel x", "Travel y", "Lost reports", "Device", "Reason codes", "Station"]:
         raise Failure(f"header {rows[0]}")
     got = [(r[1], r[3], r[5], r[6]) for r in rows[1:]]
     want = [("Trackmere", "SN-1", "5 buttons; no wheel", "PASS"),
@@ -124,6 +124,12 @@ def test_the_ledger_holds_a_row_per_unit(t):
         raise Failure(f"rows {got}, not {want}")
     if "5 buttons untested" not in rows[3][7]:
         raise Failure(f"SN-3's reasons: {rows[3][7]!r}")
+    # The device judged, each reason's code and the station, in the last columns.
+    for row in rows[1:]:
+        if row[-3] != row[4] or not row[-1] or len(row[-2].split()) != len(row[7].split(", ") if row[7] else []):
+            raise Failure(f"last columns {row[-3:]} of {row}")
+    if not rows[3][-2].startswith("untested"):
+        raise Failure(f"SN-3's codes: {rows[3][-2]!r}")
     if code != 1:  # the last unit failed
         raise Failure(f"exit code {code}, not 1")
 
@@ -442,3 +448,64 @@ def test_a_ledger_held_past_the_close_is_said_and_gives_exit_code_2(t):
                 raise Failure("something was written into the held ledger")
             if app.proc.returncode != 2:
                 raise Failure(f"exit code {app.proc.returncode}, not 2")
+
+
+TESTING = 1315  # the unit under test's frozen ID, corrected there
+
+
+def test_the_three_ways_an_id_went_wrong_give_the_right_rows(t):
+    """A typo corrected after testing began (in the Testing box, the Unit box
+    untouched); a late ID half-typed when another window took the focus; a
+    scanner without a suffix, and the next unit's scan after it."""
+    ledger = os.path.join(t.dir, "ids ledger.csv")
+    app = t.start("Trackmere.exe", TITLE, args=("/ledger", win_path(ledger), "/nowheel"))
+    rate = rate_window(t, app)
+    t.mouse_move_to(*CORNER)
+    rate.click(1108)  # Reset: count from the corner
+    with t.step("unit 1: SN-10 typed and entered, tested, corrected to SN-01"):
+        rate.set_focus(UNIT)
+        rate.x_type("SN-10")
+        rate.x_key("Return")
+        stroke(t, rate)
+        rate.expect_text(TESTING, "SN-10")
+        rate.set_focus(TESTING)  # selects the shown ID
+        rate.x_type("SN-01")
+        rate.x_key("Return")
+        rate.expect_text(TESTING, "SN-01")
+        rate.expect_text(UNIT, "SN-10")  # the Unit box is not the next unit's ID
+        rate.click(NEXT_UNIT)
+        rate.expect_text(UNIT, "")  # it showed the ended unit's ID as first entered
+    with t.step("unit 2: tested, SN-0 typed, another window, back, 2 and Enter"):
+        stroke(t, rate)
+        rate.set_focus(UNIT)
+        for ch in "SN-0":
+            rate.x_key("minus" if ch == "-" else ch)
+            time.sleep(0.15)  # a person's pace
+        app.x_focus()  # the main window: the box loses the focus to another window
+        time.sleep(0.5)
+        rate.expect_text(TESTING, "")  # half-typed: nothing frozen
+        rate.set_focus(UNIT)
+        rate.x_key("End", "2", "Return")
+        rate.expect_text(TESTING, "SN-02")
+        rate.click(NEXT_UNIT)
+        rate.expect_text(UNIT, "")
+    with t.step("unit 3: tested, SN-3 scanned without a suffix, then the next unit's SN-4"):
+        stroke(t, rate)
+        rate.set_focus(UNIT)
+        for code in ("SN-3", "SN-4"):
+            rate.x_focus()
+            t.xdotool("type", "--delay", "5", code)  # a scanner that sends no Tab or Enter
+            if code == "SN-3":
+                rate.expect_text(TESTING, "SN-3")  # frozen after the scan's pause
+        rate.expect_text(UNIT, "SN-4")  # the frozen ID was selected: the scan replaced it
+        time.sleep(0.5)
+        rate.expect_text(TESTING, "SN-3")
+        rate.click(NEXT_UNIT)
+        rate.expect_text(UNIT, "SN-4")  # the next unit's, kept
+    with t.step("unit 4"):
+        stroke(t, rate)
+    t.screenshot("ids")
+    app.close()
+    units = [u for u, _ in ledger_units(ledger)]
+    if units != ["SN-01", "SN-02", "SN-3", "SN-4"]:
+        raise Failure(f"units {units}")

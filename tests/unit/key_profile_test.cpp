@@ -10,6 +10,7 @@
 #include "key_profile.h"
 #include "key_report.h"
 #include "keyboard_layout.h"
+#include "station_figures.h"
 
 namespace keyboard_tester {
 namespace {
@@ -242,6 +243,35 @@ TEST(KeyVerdict, SameWordsAsTheKeyReport) {
     EXPECT_EQ(KeyVerdict(1, 2, 0).Text(), "FAIL (1 key untested, 2 keys chatter)");
 }
 
+// Each reason's code, in the reasons' order; the words of each read back to
+// its code, as the station figures read rows written before the codes were.
+TEST(KeyVerdict, EveryReasonCarriesItsCode) {
+    KeyUnitTally slow;
+    slow.rate.kind = KeyRateKind::kFound;
+    slow.rate.rateHz = 125;
+    const struct {
+        const char* what;
+        KeyUnitTally tally;
+        KeySet profile;
+        int32_t expectHz;
+        const char* codes;
+    } cases[] = {
+        {"untested, chatter, phantom", [] { KeyUnitTally t; t.chatteringKeys = 2, t.phantomReleases = 1; return t; }(),
+         ProfileKeys(KeyProfileKind::kTenkeyless, keymap::kLayoutUs), 0, "untested chatter phantom"},
+        {"an empty profile", KeyUnitTally{}, KeySet{}, 0, "no-keys"},
+        {"rate below the expected", slow, KeySet{}, 1000, "no-keys rate"},
+        {"rate not read", KeyUnitTally{}, KeySet{}, 1000, "no-keys rate"},
+    };
+    for (const auto& c : cases) {
+        const unit_verdict::Verdict verdict = JudgeUnit(c.tally, c.profile, c.expectHz).verdict;
+        EXPECT_EQ(verdict.CodesText(), c.codes) << c.what;
+        for (std::size_t i = 0; i < verdict.reasons().size(); ++i) {
+            EXPECT_EQ(unit_verdict::CodeOfReasonText(verdict.reasons()[i]), verdict.codes()[i].text())
+                << verdict.reasons()[i];
+        }
+    }
+}
+
 // What a profile changes: the keys counted and listed as untested, the
 // verdict (chatter and phantoms count on any key), the keys the picture dims,
 // and the ledger row.
@@ -347,18 +377,21 @@ TEST(KeyProfile, TheLedgerRowOfAUnit) {
     EXPECT_EQ(unit_verdict::LedgerHeader(record),
               "Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,Keys tested,"
               "Keys in profile,Chattering keys,Phantom releases,Judged layout,Layout set or followed,Report rate Hz,"
-              "Rate gaps,Chords,Split chords\r\n");
+              "Rate gaps,Chords,Split chords,Device,Reason codes,Station\r\n");
     EXPECT_EQ(unit_verdict::LedgerRow(record),
               "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-7,UK,Tenkeyless,FAIL,\"87 keys untested, 1 key chatters\",1,88,1,0,"
-              "UK,followed,not enough,0,0,\r\n");
+              "UK,followed,not enough,0,0,,,untested chatter,\r\n");
     EXPECT_TRUE(record.anythingTested);
+    // The station figures find Device, Reason codes and Station after this many counts.
+    EXPECT_EQ(unit_verdict::kLedgerCountColumns[0].tool, "Taplore");
+    EXPECT_EQ(record.counts.size(), unit_verdict::kLedgerCountColumns[0].counts);
     // A layout set for the unit: the picture's layout stays in its column,
     // the keys are the set layout's.
     KeyProfile jp{KeyProfileKind::kTenkeyless};
     jp.unitLayout = keymap::kLayoutJp;
     EXPECT_EQ(unit_verdict::LedgerRow(KeyUnitRecord(TallyUnit(timing), jp, keymap::kLayoutUk, "SN-8", time, "1.4.0.0")),
               "2026-12-16 10:42:17,Taplore,1.4.0.0,SN-8,UK,Tenkeyless,FAIL,\"91 keys untested, 1 key chatters\",1,92,1,0,"
-              "JP,set,not enough,0,0,\r\n");
+              "JP,set,not enough,0,0,,,untested chatter,\r\n");
     EXPECT_FALSE(KeyUnitRecord(TallyUnit(KeyTiming(1000)), KeyProfile{}, 0, "", time, "1").anythingTested);
 }
 

@@ -125,7 +125,7 @@ Judged JudgeLog(const std::string& csv) {
     Judged j;
     if (loaded.end != LogLoadEnd::Loaded) return j;
     j.d = loaded.analysis->Diagnostics(0);
-    j.broken = BrokenRules(j.d.RuleFigures(), DiagnosticRules{});
+    for (const unit_verdict::Reason& reason : BrokenRules(j.d.RuleFigures(), DiagnosticRules{})) j.broken.push_back(reason.text);
     const RateFigures f = loaded.analysis->Figures(0, loaded.analysis->lastTicks());
     j.rows = f.reports;
     j.rowsLine = FormatRowsSkippedLine(f);

@@ -7,6 +7,7 @@
 
 #include "mouse_verdict.h"
 #include "rate_options.h"
+#include "station_figures.h"
 
 namespace mouse_tester {
 namespace {
@@ -188,7 +189,54 @@ TEST(MouseVerdict, ExpectRateJudgesTheDataRate) {
     EXPECT_EQ(MouseVerdict(in, {5, true, 0}).Text(), "PASS");
 }
 
+// Each reason's code, in the reasons' order; and the words of each reason
+// read back to its code, as the station figures read rows written before
+// the codes were.
+TEST(MouseVerdict, EveryReasonCarriesItsCode) {
+    const struct {
+        const char* what;
+        void (*change)(MouseVerdictInputs&);
+        MouseVerdictSettings settings;
+        const char* codes;
+    } cases[] = {
+        {"clean", [](MouseVerdictInputs&) {}, {5, true, 1000}, ""},
+        {"everything at once",
+         [](MouseVerdictInputs& in) {
+             in = MouseVerdictInputs{};
+             in.bounces[1] = 1;
+             in.reversals = 2;
+             in.lostReports = 40;
+             in.diagnostics.holesPercent = 2.5;
+             in.diagnostics.skippedPolls = 4;
+             in.diagnostics.clicksWithMotion = 2;
+             in.diagnostics.missingPercent = 3;
+         },
+         {5, true, 1000},
+         // Holes are shown and decide nothing: loss is judged by the counts.
+         "untested bounce wheel wheel wheel axis axis rate missing missing skipped click-motion"},
+        {"rate reasons", [](MouseVerdictInputs& in) { in.rateReached = false; }, {5, true, 1000}, "rate"},
+        {"no rate fits", [](MouseVerdictInputs& in) { in.rateFits = false; }, {5, true, 1000}, "rate"},
+        {"another nominal", [](MouseVerdictInputs& in) { in.nominalHz = 500; }, {5, true, 1000}, "rate"},
+        {"tilt untested", [](MouseVerdictInputs& in) { in.tiltKnown = true; }, {5, true, 1000, true}, "tilt tilt"},
+        {"tilt not judged", [](MouseVerdictInputs& in) { in.tiltKnown = false; }, {5, true, 1000, true}, "tilt"},
+    };
+    for (const auto& c : cases) {
+        MouseVerdictInputs in = Clean();
+        c.change(in);
+        const unit_verdict::Verdict verdict = MouseVerdict(in, c.settings, DiagnosticRules{true, true, true});
+        EXPECT_EQ(verdict.CodesText(), c.codes) << c.what;
+        ASSERT_EQ(verdict.codes().size(), verdict.reasons().size()) << c.what;
+        for (std::size_t i = 0; i < verdict.reasons().size(); ++i) {
+            EXPECT_EQ(unit_verdict::CodeOfReasonText(verdict.reasons()[i]), verdict.codes()[i].text())
+                << verdict.reasons()[i];
+        }
+    }
+}
+
 TEST(MouseVerdict, WhatTheLedgerGetsOfAUnit) {
+    // The station figures find Device, Reason codes and Station after this many counts.
+    EXPECT_EQ(unit_verdict::kLedgerCountColumns[1].tool, "Trackmere");
+    EXPECT_EQ(MouseLedgerCounts(Clean()).size(), unit_verdict::kLedgerCountColumns[1].counts);
     EXPECT_FALSE(MouseUnitTested(MouseVerdictInputs{}));
     MouseVerdictInputs pressedOnly;
     pressedOnly.presses[3] = 1;

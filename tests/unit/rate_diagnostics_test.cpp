@@ -663,15 +663,19 @@ TEST(RateDiagnostics, VerdictRulesNameWhatFails) {
     } cases[] = {
         {"1 % missing passes, whatever the holes", atLimit, all, {}},
         // 1.004 % reads above the rule's 1 %, not as "1.00".
-        {"all three", bad, all, {"1.004 % missing reports", "1 skipped poll", "2 clicks with motion"}},
-        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"1.004 % missing reports", "1 skipped poll"}},
+        {"all three", bad, all, {"missing: 1.004 % missing reports", "skipped: 1 skipped poll", "click-motion: 2 clicks with motion"}},
+        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"missing: 1.004 % missing reports", "skipped: 1 skipped poll"}},
         {"all switched off", bad, DiagnosticRules{false, false, false}, {}},
-        {"too little to judge: said, and nothing else of loss", thin, all, {"loss not judged: move faster for longer"}},
-        {"repeated reports, a fault of their own", repeating, DiagnosticRules{}, {"1700 repeated reports"}},
+        {"too little to judge: said, and nothing else of loss", thin, all, {"not-judged: loss not judged: move faster for longer"}},
+        {"repeated reports, a fault of their own", repeating, DiagnosticRules{}, {"repeat: 1700 repeated reports"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(BrokenRules(c.f.RuleFigures(), c.rules), c.broken);
+        std::vector<std::string> broken;  // "code: text"
+        for (const unit_verdict::Reason& r : BrokenRules(c.f.RuleFigures(), c.rules)) {
+            broken.push_back(std::string(r.code.text()) + ": " + r.text);
+        }
+        EXPECT_EQ(broken, c.broken);
     }
 }
 

@@ -65,7 +65,7 @@ TEST(RateLog, SummaryHasTheDocumentedLines) {
               "Tilt wheel: 0 left, 0 right\r\n");
     // The verdict's line, when given, after the capture line.
     unit_verdict::Verdict verdict;
-    verdict.Count(2, "button bounces", "buttons bounce");
+    verdict.Count(unit_verdict::reason::kBounce, 2, "button bounces", "buttons bounce");
     const std::string withVerdict = FormatSummary("x", f, true, &verdict);
     EXPECT_EQ(withVerdict.substr(withVerdict.find("Capture: ")),
               "Capture: 0 reports lost, 0.00 % read in batches\r\nVerdict: FAIL (2 buttons bounce)\r\n"

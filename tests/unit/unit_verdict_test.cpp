@@ -34,14 +34,14 @@ TEST(Verdict, WordsTheReasonsThatApplyInOrder) {
     };
     for (const CountedCase& c : cases) {
         Verdict verdict;
-        verdict.Count(c.counts[0], "key untested", "keys untested")
-            .Count(c.counts[1], "key chatters", "keys chatter")
-            .Count(c.counts[2], "phantom release", "phantom releases");
+        verdict.Count(reason::kUntested, c.counts[0], "key untested", "keys untested")
+            .Count(reason::kChatter, c.counts[1], "key chatters", "keys chatter")
+            .Count(reason::kPhantom, c.counts[2], "phantom release", "phantom releases");
         EXPECT_EQ(verdict.Line(), c.line);
         EXPECT_EQ(verdict.Word(), verdict.passed() ? "PASS" : "FAIL") << c.line;
     }
     Verdict worded;
-    worded.Add("wheel up untested").Count(3, "report lost", "reports lost");
+    worded.Add(reason::kWheel, "wheel up untested").Count(reason::kMissing, 3, "report lost", "reports lost");
     EXPECT_EQ(worded.Text(), "FAIL (wheel up untested, 3 reports lost)");
     EXPECT_EQ(worded.ReasonsText(), "wheel up untested, 3 reports lost");
 }
@@ -114,18 +114,116 @@ TEST(UnitIdFlow, EachUnitGetsItsOwnId) {
         UnitIdFlow flow;
         bool tested = false;
         std::vector<std::string> rows;
+        int64_t now = 0;
         for (const Action& a : c.actions) {
-            if (a.step == kType) flow.BoxChanged(a.text, tested);
+            now += 2'000'000;  // 200 ms at 10 MHz: a person's pace
+            if (a.step == kType) flow.BoxChanged(a.text, tested, now);
             if (a.step == kComplete) flow.Complete();
             if (a.step == kTest) tested = true;
             if (a.step == kEnd || a.step == kNextUnit) {
                 rows.push_back(flow.EndUnit());
                 tested = false;
             }
-            if (a.step == kNextUnit && flow.BoxShowsEndedUnit()) flow.BoxChanged("", false);
+            if (a.step == kNextUnit && flow.BoxShowsEndedUnit()) flow.BoxChanged("", false, now);
         }
         EXPECT_EQ(rows, c.rows) << c.what;
     }
+}
+
+// The three ways an operator met: a typo corrected once testing began, a
+// box that lost the focus half-way through an ID, a scanner without a
+// suffix; each at a person's pace and at a scanner's, in the tools' own
+// order of calls. Times in ms; the clock at 10 MHz.
+TEST(UnitIdFlow, CorrectionsFocusAndAScannersPace) {
+    enum Step { kChars, kEnter, kLeaveWindow, kMoveAway, kPoll, kCorrect, kTest, kNextUnit };
+    struct Action {
+        Step step;
+        const char* text = "";
+        int gapMs = 200;  // after the action before: a person's pace
+    };
+    const struct {
+        const char* what;
+        std::vector<Action> actions;
+        std::vector<std::string> rows;  // at each Next unit, then the unit under test at the end
+        std::vector<std::string> shown;  // the frozen ID after each Next unit's unit is tested ("" none)
+    } cases[] = {
+        {"a typo corrected from the unit's own box once testing began",
+         {{kChars, "SN-10"}, {kEnter}, {kTest}, {kCorrect, "SN-01"}, {kNextUnit}, {kTest}},
+         {"SN-01", ""}, {}},
+        {"the box still shows the typo at Next unit: it is the ended unit's, emptied",
+         {{kChars, "SN-10"}, {kTest}, {kCorrect, "SN-01"}, {kNextUnit}, {kChars, "SN-02"}, {kTest}},
+         {"SN-01", "SN-02"}, {}},
+        {"the next unit's ID typed meanwhile stays the next unit's",
+         {{kChars, "SN-10"}, {kTest}, {kChars, "SN-02"}, {kCorrect, "SN-01"}, {kNextUnit}, {kTest}},
+         {"SN-01", "SN-02"}, {}},
+        {"a late ID half-typed when another window took the focus stays open",
+         {{kTest}, {kChars, "S"}, {kChars, "SN"}, {kChars, "SN-"}, {kChars, "SN-0"}, {kLeaveWindow},
+          {kChars, "SN-01"}, {kEnter}, {kChars, "SN-02"}, {kNextUnit}, {kTest}},
+         {"SN-01", "SN-02"}, {}},
+        {"a deliberate move away freezes it",
+         {{kTest}, {kChars, "SN-0"}, {kMoveAway}, {kChars, "SN-01"}, {kNextUnit}}, {"SN-0", "SN-01"}, {}},
+        {"a scan without a suffix freezes after its pause; the next scan is the next unit's",
+         {{kTest}, {kChars, "S"}, {kChars, "SN", 3}, {kChars, "SN-", 3}, {kChars, "SN-1", 3},
+          {kPoll, "", kScanPauseMs}, {kChars, "S"}, {kChars, "SN", 3}, {kChars, "SN-", 3}, {kChars, "SN-2", 3},
+          {kPoll, "", kScanPauseMs}, {kNextUnit}, {kTest}},
+         {"SN-1", "SN-2"}, {}},
+        {"a scan's pause not yet over freezes nothing",
+         {{kTest}, {kChars, "S"}, {kChars, "SN", 3}, {kChars, "SN-", 3}, {kChars, "SN-1", 3},
+          {kPoll, "", kScanPauseMs - 1}, {kChars, "SN-12"}, {kNextUnit}},
+         {"SN-12", ""}, {}},
+        {"a person typing at 100 ms is no scan",
+         {{kTest}, {kChars, "S", 100}, {kChars, "SN", 100}, {kChars, "SN-", 100}, {kChars, "SN-1", 100},
+          {kPoll, "", 1000}, {kChars, "SN-12", 100}, {kNextUnit}},
+         {"SN-12", ""}, {}},
+        {"three characters at a scanner's pace are too few to be a scan",
+         {{kTest}, {kChars, "S"}, {kChars, "SN", 3}, {kChars, "SN1", 3}, {kPoll, "", 500}, {kChars, "SN12"},
+          {kNextUnit}},
+         {"SN12", ""}, {}},
+        {"a quick scan that replaces the selected ID and pauses",
+         {{kChars, "OLD-ID"}, {kTest}, {kNextUnit}, {kTest}, {kChars, "N"}, {kChars, "NE", 2}, {kChars, "NEW", 2},
+          {kChars, "NEW1", 2}, {kPoll, "", 400}, {kChars, "X"}, {kNextUnit}},
+         {"OLD-ID", "NEW1", "X"}, {}},
+        {"an empty correction changes nothing",
+         {{kChars, "SN-10"}, {kTest}, {kCorrect, ""}, {kNextUnit}}, {"SN-10", ""}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        UnitIdFlow flow(10'000'000);
+        bool tested = false;
+        std::vector<std::string> rows;
+        int64_t now = 1'000'000'000;
+        for (const Action& a : c.actions) {
+            now += int64_t{a.gapMs} * 10'000;
+            switch (a.step) {
+                case kChars: flow.BoxChanged(a.text, tested, now); break;
+                case kEnter: case kMoveAway: flow.Complete(); break;
+                case kLeaveWindow: break;  // the window tells the flow nothing
+                case kPoll: flow.Poll(now); break;
+                case kCorrect: flow.Correct(a.text); break;
+                case kTest: tested = true; break;
+                case kNextUnit:
+                    rows.push_back(flow.EndUnit());
+                    tested = false;
+                    if (flow.BoxShowsEndedUnit()) flow.BoxChanged("", false, now);
+                    break;
+            }
+        }
+        rows.push_back(flow.unitId());
+        EXPECT_EQ(rows, c.rows);
+    }
+}
+
+TEST(UnitIdFlow, TheFrozenIdIsShownOnceTestingBeganOrItWasCompleted) {
+    UnitIdFlow flow;
+    flow.BoxChanged("SN-10", false, 0);
+    EXPECT_FALSE(flow.Frozen(false));  // before any key: the box is the unit's
+    EXPECT_TRUE(flow.Frozen(true));
+    UnitIdFlow late;
+    late.BoxChanged("SN-1", true, 0);
+    EXPECT_FALSE(late.Frozen(true));  // typed late, not complete
+    late.Complete();
+    EXPECT_TRUE(late.Frozen(true));
+    EXPECT_EQ(late.unitId(), "SN-1");
 }
 
 TEST(ExitCode, AWriteFailureWinsThenTheLastTestedUnitDecides) {
@@ -162,8 +260,8 @@ UnitRecord Record(std::string unit, std::vector<uint64_t> untested = {}) {
     record.unit = std::move(unit);
     record.layoutOrDevice = "US";
     record.profileOrButtons = "Tenkeyless";
-    for (uint64_t count : untested) record.verdict.Count(count, "key untested", "keys untested");
-    record.verdict.Count(0, "key chatters", "keys chatter");
+    for (uint64_t count : untested) record.verdict.Count(reason::kUntested, count, "key untested", "keys untested");
+    record.verdict.Count(reason::kChatter, 0, "key chatters", "keys chatter");
     record.counts = {{"Keys tested", "87"}, {"Keys in profile", "87"}};
     record.anythingTested = true;
     return record;
@@ -172,24 +270,24 @@ UnitRecord Record(std::string unit, std::vector<uint64_t> untested = {}) {
 TEST(Ledger, HeaderAndRowsAreCsvWithCrLf) {
     EXPECT_EQ(LedgerHeader(Record("")),
               "Time,Tool,Tool version,Unit,Layout or device,Profile or buttons,Verdict,Reasons,Keys tested,"
-              "Keys in profile\r\n");
+              "Keys in profile,Device,Reason codes,Station\r\n");
     const struct {
         std::string unit;
         std::vector<uint64_t> untested;
         const char* row;
     } cases[] = {
-        {"SN-1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN-1,US,Tenkeyless,PASS,,87,87\r\n"},
-        {"", {2}, "2026-12-16 09:05:07,Taplore,1.4.0.0,,US,Tenkeyless,FAIL,2 keys untested,87,87\r\n"},
+        {"SN-1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN-1,US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"", {2}, "2026-12-16 09:05:07,Taplore,1.4.0.0,,US,Tenkeyless,FAIL,2 keys untested,87,87,,untested,\r\n"},
         {"A,B", {1, 3},
-         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"A,B\",US,Tenkeyless,FAIL,\"1 key untested, 3 keys untested\",87,87\r\n"},
-        {"12\" panel", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,\"12\"\" panel\",US,Tenkeyless,PASS,,87,87\r\n"},
+         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"A,B\",US,Tenkeyless,FAIL,\"1 key untested, 3 keys untested\",87,87,,untested untested,\r\n"},
+        {"12\" panel", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,\"12\"\" panel\",US,Tenkeyless,PASS,,87,87,,,\r\n"},
         // A cell a spreadsheet would run as a formula is written as text.
         {"=HYPERLINK(\"http://x\",\"y\")", {},
-         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",US,Tenkeyless,PASS,,87,87\r\n"},
-        {"+1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'+1,US,Tenkeyless,PASS,,87,87\r\n"},
-        {"-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'-2,US,Tenkeyless,PASS,,87,87\r\n"},
-        {"@SUM(A1)", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'@SUM(A1),US,Tenkeyless,PASS,,87,87\r\n"},
-        {"SN=1-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN=1-2,US,Tenkeyless,PASS,,87,87\r\n"},
+         "2026-12-16 09:05:07,Taplore,1.4.0.0,\"'=HYPERLINK(\"\"http://x\"\",\"\"y\"\")\",US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"+1", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'+1,US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'-2,US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"@SUM(A1)", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,'@SUM(A1),US,Tenkeyless,PASS,,87,87,,,\r\n"},
+        {"SN=1-2", {}, "2026-12-16 09:05:07,Taplore,1.4.0.0,SN=1-2,US,Tenkeyless,PASS,,87,87,,,\r\n"},
     };
     for (const auto& c : cases) EXPECT_EQ(LedgerRow(Record(c.unit, c.untested)), c.row) << c.unit;
     const struct {
@@ -207,7 +305,15 @@ TEST(Ledger, HeaderAndRowsAreCsvWithCrLf) {
     // A device's name is a text cell too.
     UnitRecord record = Record("U1");
     record.layoutOrDevice = "=cmd|' /C calc'!A0";
-    EXPECT_EQ(LedgerRow(record), "2026-12-16 09:05:07,Taplore,1.4.0.0,U1,'=cmd|' /C calc'!A0,Tenkeyless,PASS,,87,87\r\n");
+    EXPECT_EQ(LedgerRow(record), "2026-12-16 09:05:07,Taplore,1.4.0.0,U1,'=cmd|' /C calc'!A0,Tenkeyless,PASS,,87,87,,,\r\n");
+    // The last columns: the device judged and the station are text cells; the
+    // codes, one a reason in the reasons' order.
+    record = Record("U2", {1});
+    record.verdict.Add(reason::kPhantom, "1 phantom release");
+    record.device = "-Mouse";
+    record.station = "BENCH-2";
+    EXPECT_EQ(LedgerRow(record), "2026-12-16 09:05:07,Taplore,1.4.0.0,U2,US,Tenkeyless,FAIL,"
+                                 "\"1 key untested, 1 phantom release\",87,87,'-Mouse,untested phantom,BENCH-2\r\n");
 }
 
 // A ledger file and the calls made on it. Each call may be scripted to come

@@ -7,7 +7,8 @@
 //
 // ledger_append.exe LEDGER hold GATE: opens the ledger as a spreadsheet does
 // (others may read, not write), prints "holding" and keeps it open until the
-// file GATE exists (at most 30 s).
+// file GATE exists (at most 30 s). `LEDGER hold-alone GATE` the same, shared
+// with no one (a program that opened it alone).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -38,8 +39,8 @@ std::string Narrow(const std::wstring& text) {
     return narrow;
 }
 
-int Hold(const std::wstring& ledger, const std::wstring& gate) {
-    const HANDLE file = CreateFileW(ledger.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr,
+int Hold(const std::wstring& ledger, const std::wstring& gate, DWORD share) {
+    const HANDLE file = CreateFileW(ledger.c_str(), GENERIC_READ | GENERIC_WRITE, share, nullptr,
                                     OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE) return 3;
     std::printf("holding\n");
@@ -63,7 +64,8 @@ int main() {
         return 3;
     }
     const std::wstring& ledger = args[1];
-    if (args[2] == L"hold") return Hold(ledger, args[3]);
+    if (args[2] == L"hold") return Hold(ledger, args[3], FILE_SHARE_READ);
+    if (args[2] == L"hold-alone") return Hold(ledger, args[3], 0);
     const int rows = static_cast<int>(std::wcstol(args[2].c_str(), nullptr, 10));
     const std::string tag = Narrow(args[3]);
     if (args.size() >= 5) {
@@ -85,7 +87,7 @@ int main() {
         record.unit = unit_verdict::CleanUnitId(tag + "-" + std::to_string(i));
         record.layoutOrDevice = "US";
         record.profileOrButtons = "Full size";
-        record.verdict.Count(static_cast<uint64_t>(i % 3), "key untested", "keys untested");
+        record.verdict.Count(unit_verdict::reason::kUntested, static_cast<uint64_t>(i % 3), "key untested", "keys untested");
         record.counts = {{"Keys tested", std::to_string(104 - i % 3)}, {"Keys in profile", "104"}};
         record.anythingTested = true;
         const unit_verdict::AppendResult result = unit_verdict::AppendToLedgerFile(writer, ledger, record);
