@@ -123,7 +123,12 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     // Steady: the speed and way on either side alike. Where the hand speeds
     // up, slows or turns, straight lines miss the path by more than a poll.
     const double dvx = after.slopeX - before.slopeX, dvy = after.slopeY - before.slopeY;
-    if (dvx * dvx + dvy * dvy > kSteadyChange * kSteadyChange * speed2) return;
+    const bool steady = dvx * dvx + dvy * dvy <= kSteadyChange * kSteadyChange * speed2;
+    // Not steady, but fast on both sides and the same way: the hand went
+    // on moving through the gap, so every poll had counts to send.
+    const double speedBefore = std::hypot(before.slopeX, before.slopeY), speedAfter = std::hypot(after.slopeX, after.slopeY);
+    const double slowerSide = std::min(speedBefore, speedAfter);
+    const bool movingOn = before.slopeX * after.slopeX + before.slopeY * after.slopeY >= kSameWay * speedBefore * speedAfter;
     // The steps of the two lines at the gap, along the motion: the ms of
     // motion that the reads after it are short of.
     const double lostMs = -((after.x - before.x) * vx + (after.y - before.y) * vy) / speed2;
@@ -141,6 +146,10 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         const int64_t spanned = polls - gap.reports;
         if (spanned <= 0) {
             // No poll left empty at this rate: only counted.
+            if (!steady) {
+                if (movingOn && slowerSide * kPoll.ms[k] >= kJudgedCountsPerPoll) totals.unsteadyPolls[k] += gap.reports;
+                continue;
+            }
             totals.polls[k] += gap.reports;
             totals.binPolls[k] += gap.reports;
             if (totals.binPolls[k] >= kBeatBinPolls) CloseBin(totals, k);
@@ -159,6 +168,15 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
             empty = std::min<int64_t>(empty, excess);
             // Falling further behind: the reads after it make nothing up.
             if (excess > empty + 1) break;
+        }
+        // Where the hand speeds up, slows or turns the counts cannot tell an
+        // empty poll from a lost report: the polls are kept aside (Figures).
+        if (!steady) {
+            if (!movingOn || slowerSide * kPoll.ms[k] < kJudgedCountsPerPoll) continue;
+            const uint64_t left = empty > 0 ? static_cast<uint64_t>(empty) : 0;
+            totals.unsteadyPolls[k] += gap.reports + left;
+            totals.unsteadyEmpty[k] += left;
+            continue;
         }
         // A lost report's motion is gone whatever the reads' stamps say: at
         // most the polls the gap seemed to span.
@@ -192,6 +210,17 @@ LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
     f.judged = f.polls >= kMinJudgedPolls;
     f.lost = t.lost[k];
     f.emptyPolls = t.empty[k];
+    // A mouse that left no poll empty where the counts could be judged (a
+    // sensor faster than its polls, or locked to them) leaves none where
+    // they cannot: there every poll that the reads spanned, and that later
+    // reads did not make up, is a report lost. Without this the spells in
+    // which a link loses reports, which bend the lines beside them, would be
+    // judged less often than the motion between them.
+    if (f.judged && static_cast<double>(t.empty[k]) <= kNoEmptyShare * static_cast<double>(f.polls)) {
+        f.polls += t.unsteadyPolls[k];
+        f.lost += t.unsteadyEmpty[k];
+        t.lostVariance[k] += static_cast<double>(t.unsteadyEmpty[k]);
+    }
     if (f.polls > 0) {
         const double polls = static_cast<double>(f.polls);
         f.lostPercent = 100.0 * static_cast<double>(f.lost) / polls;

@@ -68,6 +68,13 @@ inline constexpr double kLostPollShare = 0.5;
 // Counts a poll must carry at the speed found for a gap to be judged: at
 // fewer, a lost report's step is lost in the counts' rounding.
 inline constexpr double kJudgedCountsPerPoll = 2.0;
+// A mouse whose judged polls were left empty no more often than this (one
+// in a thousand: a late read now and then that the reads after it did not
+// make up) leaves no poll empty: its sensor is faster than its polls or
+// locked to them.
+inline constexpr double kNoEmptyShare = 0.001;
+// The two lines within 60 degrees of each other: the hand did not reverse.
+inline constexpr double kSameWay = 0.5;
 // Polls of steady fast motion judged before loss is judged at all: at 1 %,
 // the verdict's limit, 500 polls hold 5 lost reports, and fewer cannot be
 // told from none. Below it the verdict says loss was not judged.
@@ -161,6 +168,9 @@ private:
         // The beat: the bin under way and the bins' sums of empties.
         std::array<uint64_t, std::size(kNominalRates)> binPolls{}, binEmpty{}, bins{}, sumE{}, sumE2{};
         std::array<double, std::size(kNominalRates)> lostVariance{};
+        // Fast motion not steady enough to judge: its polls, and the polls
+        // its reads spanned and did not make up.
+        std::array<uint64_t, std::size(kNominalRates)> unsteadyPolls{}, unsteadyEmpty{};
     };
     const Sample& At(uint64_t i) const { return ring_[i & (kRing - 1)]; }
     const Sums& SumsAt(uint64_t i) const { return sums_[i & (kRing - 1)]; }
