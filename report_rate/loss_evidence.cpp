@@ -125,10 +125,16 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const double dvx = after.slopeX - before.slopeX, dvy = after.slopeY - before.slopeY;
     const bool steady = dvx * dvx + dvy * dvy <= kSteadyChange * kSteadyChange * speed2;
     // Not steady, but fast on both sides and the same way: the hand went
-    // on moving through the gap, so every poll had counts to send.
-    const double speedBefore = std::hypot(before.slopeX, before.slopeY), speedAfter = std::hypot(after.slopeX, after.slopeY);
-    const double slowerSide = std::min(speedBefore, speedAfter);
-    const bool movingOn = before.slopeX * after.slopeX + before.slopeY * after.slopeY >= kSameWay * speedBefore * speedAfter;
+    // on moving through the gap, so every poll had counts to send (squares,
+    // so that a read costs no root).
+    const double before2 = before.slopeX * before.slopeX + before.slopeY * before.slopeY;
+    const double after2 = after.slopeX * after.slopeX + after.slopeY * after.slopeY;
+    const double slower2 = std::min(before2, after2);
+    const double dot = before.slopeX * after.slopeX + before.slopeY * after.slopeY;
+    const bool movingOn = !steady && dot > 0 && dot * dot >= kSameWay * kSameWay * before2 * after2;
+    auto fastOnBothSides = [&](size_t k) {
+        return slower2 * kPoll.ms[k] * kPoll.ms[k] >= kJudgedCountsPerPoll * kJudgedCountsPerPoll;
+    };
     // The steps of the two lines at the gap, along the motion: the ms of
     // motion that the reads after it are short of.
     const double lostMs = -((after.x - before.x) * vx + (after.y - before.y) * vy) / speed2;
@@ -147,7 +153,7 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         if (spanned <= 0) {
             // No poll left empty at this rate: only counted.
             if (!steady) {
-                if (movingOn && slowerSide * kPoll.ms[k] >= kJudgedCountsPerPoll) totals.unsteadyPolls[k] += gap.reports;
+                if (movingOn && fastOnBothSides(k)) totals.unsteadyPolls[k] += gap.reports;
                 continue;
             }
             totals.polls[k] += gap.reports;
@@ -172,7 +178,7 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         // Where the hand speeds up, slows or turns the counts cannot tell an
         // empty poll from a lost report: the polls are kept aside (Figures).
         if (!steady) {
-            if (!movingOn || slowerSide * kPoll.ms[k] < kJudgedCountsPerPoll) continue;
+            if (!movingOn || !fastOnBothSides(k)) continue;
             const uint64_t left = empty > 0 ? static_cast<uint64_t>(empty) : 0;
             totals.unsteadyPolls[k] += gap.reports + left;
             totals.unsteadyEmpty[k] += left;
