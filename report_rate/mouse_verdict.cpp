@@ -103,6 +103,10 @@ unit_verdict::Verdict MouseVerdict(const MouseVerdictInputs& in, const MouseVerd
             verdict.Add(kRate, "rate not reached (move faster)");
         } else if (in.nominalHz != settings.expectedHz) {
             verdict.Add(kRate, "nominal rate " + Hz(in.nominalHz) + " not " + Hz(settings.expectedHz));
+        } else if (in.diagnostics.dataHz > 0 && in.diagnostics.dataHz != settings.expectedHz) {
+            // New data at half the polls: the mouse reports at the rate, and
+            // moves at half of it.
+            verdict.Add(kRate, "data rate " + Hz(in.diagnostics.dataHz) + " not " + Hz(settings.expectedHz));
         }
     }
     verdict.Count(kMissing, in.lostReports, "report lost", "reports lost");

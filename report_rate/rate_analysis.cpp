@@ -431,6 +431,9 @@ const IntervalHistogram& RateAnalysis::Histogram(int device) const { return Stre
 RateFigures RateAnalysis::Figures(int device, int64_t nowTicks) const {
     RateFigures f = StreamOf(device).Figures();
     f.lost = lost();
+    f.rowsSkipped = rowsSkipped_;
+    f.firstSkippedLine = firstSkippedLine_;
+    f.clockSteps = clockSteps_;
     const bool all = device < 0 || device >= deviceCount();
     uint64_t live = 0;
     for (size_t i = ring_.size(); i-- > 0;) {

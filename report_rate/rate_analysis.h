@@ -114,6 +114,10 @@ struct RateFigures {
     // The reader's buffered blocks did not parse: it reads each report on its
     // own (set by the window from its reader; the analysis never knows it).
     bool readOneAtATime = false;
+    // A loaded log's rows that were skipped (malformed: each a report lost,
+    // which no interval spans), the first one's line, and the times its
+    // clock stepped back (each starts a new stretch; no row is dropped).
+    uint64_t rowsSkipped = 0, firstSkippedLine = 0, clockSteps = 0;
 };
 
 // The analysis of one stream of reports (one device, or all together).
@@ -251,6 +255,12 @@ public:
     void NoteOwnWindowClick(int64_t ticks);
     // Left presses of `device` (a slot) that were clicks on our own windows.
     uint64_t deviceOwnWindowClicks(int index) const { return devices_[static_cast<size_t>(index)].ownClicks; }
+    // A loaded log's skipped rows and clock steps, for its figures.
+    void NoteLogRows(uint64_t skipped, uint64_t firstSkippedLine, uint64_t clockSteps) {
+        rowsSkipped_ = skipped;
+        firstSkippedLine_ = firstSkippedLine;
+        clockSteps_ = clockSteps;
+    }
     // Forgets every report, device and lost report; keeps the frequency and
     // threshold.
     void Reset();
@@ -325,6 +335,7 @@ private:
     int lastDevice_ = kAllDevices;
     int64_t lastTicks_ = 0;
     uint64_t lost_ = 0, readerLost_ = 0;
+    uint64_t rowsSkipped_ = 0, firstSkippedLine_ = 0, clockSteps_ = 0;
     double passInches_ = 0;
 };
 

@@ -2,8 +2,8 @@
 // early reports, missing reports of batched reads, skipped polls, angle
 // snapping, motion on click, and resolution passes. Portable; fed one report
 // at a time with its time in ms and its read, on the analysis side (never in
-// the reader). Memory is fixed: a look-ahead of nine reports for the skipped
-// polls, the read and the run of reads under way, one stroke's aggregates, a
+// the reader). Memory is fixed: the loss evidence's reads around a gap,
+// the read and the run of reads under way, one stroke's aggregates, a
 // few open click windows, and the counts of the last kMaxPassesKept passes.
 // No allocation per report.
 //
@@ -46,15 +46,10 @@
 //   kPollClockTolerance)) - 1 polls (one left for the phase of a poll at
 //   either end), and the reports it is short of them are missing. The sums
 //   of a run do not depend on the order of its reads.
-// - A skipped poll: a report in steady motion (the nine reports around it in
-//   one run without a pause, all moving the same way on the main axis of
-//   the nine, each of the eight around it with at least kFastCounts counts
-//   on it) that carries about twice the counts of its neighbours: at least
-//   1.8 x their median, or, with a median below kSkipFewCounts, at least two
-//   counts more than it (a poll of two or three counts), and more than each
-//   of the two reports beside it. Timed, its interval is 1.5 to
-//   2.5 x nominal; read in a batch, only where its run of reads misses
-//   reports (as many as are missing at most): counts alone decide nothing.
+// - Loss is judged by the counts the reports carried (loss_evidence.h):
+//   the lost reports (the Missing reports of the verdict), the empty polls
+//   that carried their motion on and the frame clock that explains them,
+//   the skipped polls (empty polls on no beat), repeated reports.
 // - A stroke is motion between pauses (more than 100 ms without counts). A
 //   stroke of at least 200 counts on its main axis and at most 20 degrees off
 //   it is judged for snapping, report by report: a report is a jump when its
@@ -76,6 +71,7 @@
 #include <string>
 #include <vector>
 
+#include "loss_evidence.h"
 #include "raw_report.h"
 #include "verdict.h"
 
@@ -86,10 +82,6 @@ inline constexpr double kEarlyFactor = 0.5;  // x nominal interval
 inline constexpr double kLateReadSpan = 2.5;  // x nominal interval: a long one and the next together
 inline constexpr int32_t kFastCounts = 2;      // on a report's main axis: every poll carries counts
 inline constexpr uint64_t kMinFastIntervals = 100;  // in fast motion, to show the polling rate
-inline constexpr double kSkipIntervalLow = 1.5, kSkipIntervalHigh = 2.5;  // x nominal interval
-inline constexpr double kSkipCountFactor = 1.8;  // x the neighbours' median
-inline constexpr double kSkipFewCounts = 5;      // a median below it: two counts more will do
-inline constexpr int kSkipNeighbours = 8;         // 4 before, 4 after
 inline constexpr int64_t kMinStrokeCounts = 200;  // on the main axis
 inline constexpr double kSnapNearAxisDegrees = 20.0;
 inline constexpr double kSnapJumpShare = 0.5;  // of the counts across
@@ -164,9 +156,12 @@ struct ClickFigures {
 // The few figures that the verdict's rules read.
 struct DiagnosticRuleFigures {
     double holesPercent = 0;
-    uint64_t skippedPolls = 0;
+    uint64_t skippedPolls = 0;  // the empty polls on no frame clock's beat
     uint64_t clicksWithMotion = 0;
-    double missingPercent = 0;
+    double missingPercent = 0;  // reports lost, by the counts
+    bool lossJudged = true;     // enough steady fast motion to judge loss
+    uint64_t repeated = 0;      // repeated reports beyond chance; 0 within it
+    int dataHz = 0;             // new data at half the polls: that rate
 };
 
 struct DiagnosticFigures {
@@ -199,9 +194,12 @@ struct DiagnosticFigures {
     uint64_t missing = 0;
     double missingPercent = 0;  // of spanPolls
     PollingStatus polling;
+    // Loss judged by the counts (loss_evidence.h).
+    LossFigures loss;
 
     DiagnosticRuleFigures RuleFigures() const {
-        return {holesPercent, skippedPolls, allClicks.withMotion, missingPercent};
+        return {holesPercent, loss.skippedPolls, allClicks.withMotion, loss.lostPercent, loss.judged,
+                loss.repeats ? loss.repeated : 0, loss.dataHz};
     }
 };
 
@@ -243,7 +241,8 @@ public:
     // The stream's nominal rate: of the intervals in fast motion once there
     // are kMinFastIntervals of them, else of all; 0 before any interval.
     int NominalHz() const;
-    bool RateReached() const { return fastIntervals_ >= kMinFastIntervals; }
+    // Flicks too: the lead-in's intervals in fast motion count.
+    bool RateReached() const { return fastIntervals_ + leadInFast_ >= kMinFastIntervals; }
     // The polling rate as the intervals so far show it.
     PollingStatus Polling() const;
     // Everything so far, the open stroke, click windows and the last
@@ -266,19 +265,12 @@ private:
     struct IntervalTotals {
         uint64_t judged = 0, fast = 0;
         std::array<uint64_t, kRateClasses + 1> holes{}, early{}, late{}, leftOut{};
-        std::array<uint64_t, kRateClasses> skipped{};
         std::array<double, kRateClasses> longestFrom{};
         uint64_t leftOutAll = 0;  // estimated or after lost reports, for every rate
         // The last timed intervals of the run, oldest first: the oldest is
         // judged for a hole once kLateReach more have come.
         std::array<Timed, kLateReach + 1> run{};
         int runCount = 0;
-    };
-    struct Recent {  // one report in the skipped-poll look-ahead
-        int32_t x, y;
-        float intervalMs;
-        uint8_t kind;  // 0 not an interval, 1 timed, 2 estimated
-        uint32_t run;
     };
     struct Stroke {
         int64_t sumX = 0, sumY = 0;
@@ -302,8 +294,7 @@ private:
     struct SpanTotals {
         double runMs = 0;  // from the read before the run to its last read
         uint64_t runReports = 0, runBatched = 0, runReads = 0;
-        uint64_t runCandidates = 0;  // batched reports with about twice their neighbours' counts
-        std::array<uint64_t, kRateClasses> polls{}, missing{}, skipped{};
+        std::array<uint64_t, kRateClasses> polls{}, missing{};
     };
     static void EndSpanRun(SpanTotals& totals);
     struct ClickWindow {
@@ -311,7 +302,6 @@ private:
         int64_t counts;
         int button;
     };
-    static constexpr int kLookAhead = kSkipNeighbours + 1;
     static constexpr int kMaxOpenClicks = 2 * kRateButtonCount;
 
     size_t NominalClass() const;
@@ -323,7 +313,6 @@ private:
     static void EndRun(IntervalTotals& totals, bool final = false);
     static void JudgeLong(const Timed* intervals, int count, IntervalTotals& totals, bool final = false);
     void Interval(double intervalMs, bool fast, ReportMarks marks);
-    void CheckSkippedPoll();
     void StrokeReport(int32_t x, int32_t y);
     static void CloseStroke(const Stroke& stroke, StrokeTotals& totals);
     static void CloseClick(const ClickWindow& window, std::array<ClickFigures, kRateButtonCount>& clicks);
@@ -335,7 +324,6 @@ private:
     bool started_ = false;
     double firstMs_ = 0, lastMs_ = 0, motionStartMs_ = 0;
     int32_t lastMain_ = 0;  // the last report's counts on its main axis
-    uint32_t run_ = 0;
     // Intervals by nearest nominal rate: all of them (timed or estimated),
     // and those in fast motion, for the nominal rate.
     std::array<uint64_t, kRateClasses> allClasses_{}, fastClasses_{};
@@ -351,11 +339,6 @@ private:
     uint32_t readLeft_ = 0, readSize_ = 0;
     bool readFast_ = false;
 
-    // The look-ahead twice over, each report written in both halves, so that
-    // the nine from the oldest (recentSlot_, the next to write) lie in a row.
-    std::array<Recent, 2 * kLookAhead> recent_{};
-    size_t recentSlot_ = 0;
-    uint64_t recentCount_ = 0;
 
     bool moved_ = false;  // a report with counts seen
     double lastMotionMs_ = 0;
@@ -365,6 +348,10 @@ private:
     std::array<ClickWindow, kMaxOpenClicks> open_{};
     int openCount_ = 0;
     std::array<ClickFigures, kRateButtonCount> clicks_{};
+
+    LossEvidence evidence_;
+    bool readPaused_ = false;  // the read under way began a motion
+    uint64_t leadInFast_ = 0;  // lead-in intervals in fast motion: they show the rate too
 };
 
 // The six summary lines, each ending in CR LF:
@@ -382,6 +369,7 @@ std::string FormatDiagnosticLines(const DiagnosticFigures& f);
 // or "..., polling rate not reached (move faster)", or "..., no polling rate
 // fits (<why>)"; and after them the line of the reads judged by their span:
 //   Missing reports: 120 (1.52 %)                (of the polls those spans hold)
+// and then the lines of the loss judged by the counts (FormatLossLines).
 std::string FormatJudgingLines(const DiagnosticFigures& f);
 
 // The pass distance typed into the Diagnostics window, in inches: a positive

@@ -93,7 +93,10 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     if (f.polling.fit == PollingFit::NoIntervals) {
         s += "Rate: none (" + PollingText(f.polling) + ")" + kEol;
     } else {
-        s += Format("Rate: %.0f Hz (", f.sessionHz) + PollingText(f.polling) + ")" + kEol;
+        // New data at half the polls: the data rate beside the poll's.
+        const int dataHz = diagnostics != nullptr ? diagnostics->loss.dataHz : 0;
+        s += Format("Rate: %.0f Hz (", f.sessionHz) + PollingText(f.polling) +
+             (dataHz > 0 ? ", data " + std::to_string(dataHz) + " Hz" : std::string()) + ")" + kEol;
     }
     s += Format("Interval ms: mean %.3f, median %.3f, min %.3f, max %.3f, sd %.3f, p1 %.3f, p99 %.3f", f.meanMs,
                 f.medianMs, f.minMs, f.maxMs, f.sdMs, f.p1Ms, f.p99Ms) +
@@ -123,10 +126,26 @@ std::string FormatSummary(std::string_view device, const RateFigures& f, bool wh
     s += rangeLine;
     // How the holes were judged, and whether the polling rate showed.
     if (diagnostics != nullptr) s += FormatJudgingLines(*diagnostics);
+    if (diagnostics != nullptr) s += FormatRowsSkippedLine(f);
     s += "Tilt wheel: " + std::to_string(f.tiltLeft) + " left, " + std::to_string(f.tiltRight) + " right";
     if (!wheelKnown) s += " (the log holds no tilt amounts)";
     s += kEol;
     return s;
+}
+
+std::string FormatRowsSkippedLine(const RateFigures& f) {
+    std::string s = "Rows skipped: " + std::to_string(f.rowsSkipped);
+    std::string why;
+    if (f.rowsSkipped > 0) {
+        why = CountedReason(f.rowsSkipped, "malformed row", "malformed rows") + " counted as lost, the first at line " +
+              std::to_string(f.firstSkippedLine);
+    }
+    if (f.clockSteps > 0) {
+        if (!why.empty()) why += "; ";
+        why += "the clock stepped back " + CountedReason(f.clockSteps, "time", "times") + ", each a new stretch";
+    }
+    if (!why.empty()) s += " (" + why + ")";
+    return s + kEol;
 }
 
 std::string DeviceNameFromPath(std::string_view path) {
@@ -237,6 +256,13 @@ const CsvLoadResult& CsvLogReader::Finish() {
 
 void CsvLogReader::Bad() {
     if (result_.badLines++ == 0) result_.firstBadLine = result_.lines;
+    // Among the rows, a malformed line was a report: lost, so that no
+    // interval spans it (a blank line is none; the lines before the first
+    // row are the file's head).
+    if (result_.rows > 0) {
+        ++result_.rowsSkipped;
+        ++skippedBefore_;
+    }
 }
 
 void CsvLogReader::Line(std::string_view line) {
@@ -316,10 +342,20 @@ bool CsvLogReader::TryRow(std::string_view line) {
     if (dataColumn_ >= 0 && !ParseInteger(fields[static_cast<size_t>(dataColumn_)], INT16_MIN, INT16_MAX, data)) {
         return false;
     }
-    if (result_.rows > 0 && ticks < lastTicks_) return false;  // time may not run backwards
+    ticks += offsetTicks_;
+    if (result_.rows > 0 && ticks < lastTicks_) {
+        // The clock restarted or stepped back (a logger restarted, rows
+        // swapped): the rows from here are a new stretch, after a pause
+        // longer than any interval, so that no interval spans the step.
+        offsetTicks_ += lastTicks_ - ticks + kClockStepTicks;
+        ticks = lastTicks_ + kClockStepTicks;
+        ++result_.clockSteps;
+    }
     lastTicks_ = ticks;
     RawReport r;
     r.ticks = ticks;
+    r.lostBefore = skippedBefore_;
+    skippedBefore_ = 0;
     r.device = kLogDevice;
     r.x = static_cast<int32_t>(x);
     r.y = static_cast<int32_t>(-y);  // 2147483648 wraps to INT32_MIN, as it was written
@@ -355,6 +391,9 @@ LoadedLog LoadCsvLog(const LogSource& read, int bounceThresholdMs, LogLoadProgre
     }
     loaded.result = reader.Finish();
     loaded.end = loaded.result.isLog() ? LogLoadEnd::Loaded : LogLoadEnd::NotALog;
+    // A malformed last line was a report lost too; the log ends there.
+    analysis->NoteLogRows(loaded.result.rowsSkipped, loaded.result.rowsSkipped > 0 ? loaded.result.firstBadLine : 0,
+                          loaded.result.clockSteps);
     if (loaded.end == LogLoadEnd::Loaded) loaded.analysis = std::move(analysis);
     return loaded;
 }

@@ -38,6 +38,9 @@ inline constexpr int kDefaultCpi = 400;
 inline constexpr int64_t kLogFrequency = 10'000'000;
 inline constexpr uint64_t kLogDevice = 1;
 inline constexpr size_t kMaxLogLine = 1024;  // longer lines are malformed
+// A log's clock that steps back starts a new stretch this long after the
+// row before: a second, a pause to every figure.
+inline constexpr int64_t kClockStepTicks = kLogFrequency;
 
 // The summary, lines ending with CR LF. `wheelKnown` false: the wheel amounts
 // were not recorded (a loaded log without the buttondata column), which the
@@ -45,10 +48,18 @@ inline constexpr size_t kMaxLogLine = 1024;  // longer lines are malformed
 // line (lost reports, share read in batches) comes after the first eight;
 // the verdict's line, when given, after it; with `diagnostics`, their six
 // lines follow (FormatDiagnosticLines), then `rangeLine` (a cut log's), then
-// the two lines of how the holes were judged (FormatJudgingLines).
+// the lines of how the holes and the loss were judged (FormatJudgingLines),
+// and last the rows skipped (FormatRowsSkippedLine). With `diagnostics`
+// finding new data at half the polls, the Rate line names that data rate
+// after the nominal one: "Rate: 7990 Hz (nominal 8000 Hz, data 4000 Hz)".
 std::string FormatSummary(std::string_view device, const RateFigures& f, bool wheelKnown = true,
                           const unit_verdict::Verdict* verdict = nullptr,
                           const DiagnosticFigures* diagnostics = nullptr, std::string_view rangeLine = {});
+
+// The line after all the others, CR LF ended: "Rows skipped: 0", or
+// "Rows skipped: 2 (2 malformed rows counted as lost, the first at line 120;
+// the clock stepped back 1 time, each a new stretch)". Live input skips none.
+std::string FormatRowsSkippedLine(const RateFigures& f);
 
 // "HID mouse (VID 046D, PID C08B)" from a device path such as
 // \\?\HID#VID_046D&PID_C08B&MI_00#...; other paths give "Mouse (<path>)".
@@ -69,6 +80,8 @@ struct CsvLoadResult {
     uint64_t badLines = 0;
     uint64_t firstBadLine = 0;  // 1-based; 0 when none
     uint64_t lines = 0;
+    uint64_t rowsSkipped = 0;  // malformed lines after the first row: reports lost
+    uint64_t clockSteps = 0;   // rows whose time stepped back: each starts a new stretch
     // Without a single row the file is no log, whatever else it holds.
     bool isLog() const { return rows > 0; }
 };
@@ -102,6 +115,8 @@ private:
     size_t minFields_ = 3, maxFields_ = 4;
     std::vector<std::string_view> fields_;  // of the current line, kept to spare allocations
     int64_t lastTicks_ = 0;
+    int64_t offsetTicks_ = 0;   // added to every row since the clock last stepped back
+    uint32_t skippedBefore_ = 0; // malformed rows since the last good one
 };
 
 // A whole log read in chunks, for a worker thread: the window shows

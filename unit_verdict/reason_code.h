@@ -39,6 +39,8 @@ inline constexpr ReasonCode kMissing{"missing"};    // reports lost or missing
 inline constexpr ReasonCode kHoles{"holes"};        // too many holes
 inline constexpr ReasonCode kSkipped{"skipped"};    // skipped polls
 inline constexpr ReasonCode kClickMotion{"click-motion"};  // clicks with motion
+inline constexpr ReasonCode kRepeat{"repeat"};      // reports sent again with the same counts
+inline constexpr ReasonCode kNotJudged{"not-judged"};  // too little fast motion to judge loss
 }  // namespace reason
 
 // Every code with the words its reasons are written with, in the order they
@@ -61,6 +63,8 @@ inline constexpr ReasonCodeRow kReasonCodes[] = {
     {reason::kPhantom, "phantom"},
     {reason::kBounce, "bounce"},
     {reason::kAxis, "axis unmoved"},
+    {reason::kNotJudged, "loss not judged"},
+    {reason::kRepeat, "repeated report"},
     {reason::kMissing, "missing"},
     {reason::kMissing, "lost"},
     {reason::kHoles, "holes"},

@@ -9,7 +9,8 @@ beside each the six diagnostic summary lines it must give:
 
 - diagnostics-faulty.csv: a 1 kHz run with three 5 ms holes whose counts are
   lost, four skipped polls (a report missing and its counts arriving with the
-  next), two early reports; six strokes at 3 degrees snapped to the x axis
+  next: too few, on no beat, to be told from a sensor's, so that the Skipped
+  polls line counts none), two early reports; six strokes at 3 degrees snapped to the x axis
   (the y motion held back and let out every tenth report); a click with
   motion 10 ms after the press, and a still click.
 - diagnostics-clean.csv: the same run without faults, six true 3 degree
@@ -111,8 +112,10 @@ def faulty():
         log.stroke(3, snapped=True)
     log.click(motion_after_ms=10, counts=2)  # its release comes 90 ms after motion: not watched
     log.click()
-    # Each skipped poll is an interval of 2 ms: a hole too.
-    text = summary(log.judged_intervals(), len(holes) + len(skips), 5.0, len(early), len(skips),
+    # Each skipped poll is an interval of 2 ms: a hole too. Four empty polls
+    # whose motion came with the next report could be a sensor's beat: no
+    # skipped poll is counted below ten.
+    text = summary(log.judged_intervals(), len(holes) + len(skips), 5.0, len(early), 0,
                    "snapping likely", 6, (3, 1, 2))
     return log.csv("Made-up mouse with holes, skipped polls and snapping", 800), text
 

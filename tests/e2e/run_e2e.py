@@ -135,7 +135,8 @@ def main():
     try:
         server.call("ping", timeout=60)  # starts the prefix's wineserver once
         for name, function in tests:
-            if run_one(name, function, display, server, options.timeout):
+            # A test that goes through many logs says how long it may take.
+            if run_one(name, function, display, server, max(options.timeout, getattr(function, "timeout", 0))):
                 passed += 1
             else:
                 failed += 1

@@ -30,7 +30,8 @@ SUMMARY = re.compile(
     r"Trackmere report-rate summary\r\n"
     r"Device: (?P<device>[^\r\n]+)\r\n"
     r"Reports: (?P<reports>\d+)\r\n"
-    r"Rate: (?:(?P<rate>\d+) Hz|none) \((?:nominal (?P<nominal>\d+) Hz|nominal not reached|no polling rate fits: [^\r\n]+)\)\r\n"
+    r"Rate: (?:(?P<rate>\d+) Hz|none) \((?:nominal (?P<nominal>\d+) Hz(?:, data (?P<data>\d+) Hz)?|nominal not reached|"
+    r"no polling rate fits: [^\r\n]+)\)\r\n"
     r"Interval ms: mean (?P<mean>[\d.]+), median [\d.]+, min [\d.]+, max [\d.]+, sd [\d.]+, p1 [\d.]+, p99 [\d.]+\r\n"
     r"Motion: x (?P<x>-?\d+), y (?P<y>-?\d+)\r\n"
     r"Buttons: Left (?P<left>\d+) press(es)?, (?P<bounces>\d+) bounces?[^\r\n]*; Right \d+ [^\r\n]*X2 [^\r\n]*\r\n"
@@ -40,10 +41,15 @@ SUMMARY = re.compile(
     r"Verdict: (?P<verdict>PASS|FAIL \([^\r\n]+\))\r\n"
     r"(?P<diagnostics>Holes: [^\r\n]*\r\n(?:[^\r\n]*\r\n){5})"
     r"(?P<range>Range: [^\r\n]*\r\n)?"
-    r"(?P<judging>Late reads: (?P<late>\d+) \([\d.]+ %\)\r\n"
+    r"(?P<judging>Late reads: (?:(?P<late>\d+) \([\d.]+ %\)|not judged \(nominal not reached\))\r\n"
     r"Fast motion: (?P<fast>\d+) of (?P<intervals>\d+) intervals?, "
     r"(?:polling rate (?P<reached>shown|not reached \(move faster\))|no polling rate fits \([^\r\n]+\))\r\n"
     r"Missing reports: (?P<missing>\d+) \([\d.]+ %\)\r\n)"
+    r"Loss by counts: (?:(?P<lost_by_counts>\d+) of (?P<judged_polls>\d+) polls \([\d.]+ % \+- [\d.]+ %\)|"
+    r"not judged, \d+ polls of steady fast motion \(move faster for longer\))\r\n"
+    r"Empty polls: \d+ \([\d.]+ %\)[^\r\n]*\r\n"
+    r"Repeated reports: \d+ of \d+ with motion(?:, new data at \d+ Hz)?\r\n"
+    r"Rows skipped: (?P<skipped_rows>\d+)(?: \([^\r\n]+\))?\r\n"
     r"Tilt wheel: (?P<tilt_left>\d+) left, (?P<tilt_right>\d+) right(?P<tilt_note> \(the log holds no tilt amounts\))?\r\n$")
 
 

@@ -133,34 +133,60 @@ TEST(MouseVerdict, DiagnosticRulesReadTheDiagnosticsFigures) {
     const DiagnosticRules defaults;
     const DiagnosticRules all{true, true, true};
     const DiagnosticRules none{false, false, false};
+    // Loss is judged by the counts: the holes are shown and decide nothing.
     const struct {
         const char* what;
-        double holesPercent;
-        uint64_t skippedPolls, clicksWithMotion, lost;
+        bool judged;
+        double holesPercent, missingPercent;
+        uint64_t skippedPolls, clicksWithMotion, lost, repeated;
         DiagnosticRules rules;
         const char* text;
     } cases[] = {
-        {"holes at 1 %", 1.0, 0, 0, 0, defaults, "PASS"},
-        {"holes above 1 %", 1.01, 0, 0, 0, defaults, "FAIL (1.01 % holes)"},
+        {"missing reports at 1 %", true, 0, 1.0, 0, 0, 0, 0, defaults, "PASS"},
+        {"missing reports above 1 %", true, 0, 1.01, 0, 0, 0, 0, defaults, "FAIL (1.01 % missing reports)"},
         // Printed with as many digits as it takes to read above the rule's 1 %.
-        {"holes just above 1 %", 1.0002, 0, 0, 0, defaults, "FAIL (1.0002 % holes)"},
-        {"a skipped poll", 0, 1, 0, 0, defaults, "FAIL (1 skipped poll)"},
-        {"motion on click is off by default", 0, 0, 3, 0, defaults, "PASS"},
-        {"motion on click switched on", 0, 0, 1, 0, all, "FAIL (1 click with motion)"},
-        {"all three, after the capture", 2.5, 4, 2, 1, all,
-         "FAIL (1 report lost, 2.50 % holes, 4 skipped polls, 2 clicks with motion)"},
-        {"all switched off", 2.5, 4, 2, 1, none, "FAIL (1 report lost)"},
+        {"missing reports just above 1 %", true, 0, 1.0002, 0, 0, 0, 0, defaults, "FAIL (1.0002 % missing reports)"},
+        {"holes alone decide nothing", true, 25.0, 0, 0, 0, 0, 0, defaults, "PASS"},
+        {"a skipped poll", true, 0, 0, 1, 0, 0, 0, defaults, "FAIL (1 skipped poll)"},
+        {"too little fast motion is never a pass", false, 0, 0, 0, 0, 0, 0, defaults,
+         "FAIL (loss not judged: move faster for longer)"},
+        {"not judged: what it shows of loss decides nothing", false, 0, 5.0, 3, 0, 0, 0, defaults,
+         "FAIL (loss not judged: move faster for longer)"},
+        {"repeated reports", true, 0, 0, 0, 0, 0, 1500, defaults, "FAIL (1500 repeated reports)"},
+        {"motion on click is off by default", true, 0, 0, 0, 3, 0, 0, defaults, "PASS"},
+        {"motion on click switched on", true, 0, 0, 0, 1, 0, 0, all, "FAIL (1 click with motion)"},
+        {"all, after the capture", true, 2.5, 2.5, 4, 2, 1, 0, all,
+         "FAIL (1 report lost, 2.50 % missing reports, 4 skipped polls, 2 clicks with motion)"},
+        {"all switched off", true, 2.5, 2.5, 4, 2, 1, 0, none, "FAIL (1 report lost)"},
+        {"switched off, not judged is not said", false, 0, 0, 0, 0, 0, 0, none, "PASS"},
     };
     for (const auto& c : cases) {
         DiagnosticFigures f;
         f.holesPercent = c.holesPercent;
-        f.skippedPolls = c.skippedPolls;
+        f.loss.judged = c.judged;
+        f.loss.lostPercent = c.missingPercent;
+        f.loss.skippedPolls = c.skippedPolls;
+        f.loss.repeats = c.repeated > 0;
+        f.loss.repeated = c.repeated;
         f.allClicks.withMotion = c.clicksWithMotion;
         MouseVerdictInputs in = Clean();
         in.lostReports = c.lost;
         DiagnosticVerdictInputs(f, in);
         EXPECT_EQ(MouseVerdict(in, {5, true, 1000}, c.rules).Text(), c.text) << c.what;
     }
+}
+
+TEST(MouseVerdict, ExpectRateJudgesTheDataRate) {
+    // New data at half the polls (each report sent twice, a "fake" rate):
+    // the mouse polls at the rate and moves at half of it.
+    DiagnosticFigures f;
+    f.loss.judged = true;
+    f.loss.dataHz = 4000;
+    MouseVerdictInputs in = Clean();
+    in.nominalHz = 8000;
+    DiagnosticVerdictInputs(f, in);
+    EXPECT_EQ(MouseVerdict(in, {5, true, 8000}).Text(), "FAIL (data rate 4000 Hz not 8000 Hz)");
+    EXPECT_EQ(MouseVerdict(in, {5, true, 0}).Text(), "PASS");
 }
 
 // Each reason's code, in the reasons' order; and the words of each reason
@@ -186,7 +212,8 @@ TEST(MouseVerdict, EveryReasonCarriesItsCode) {
              in.diagnostics.missingPercent = 3;
          },
          {5, true, 1000},
-         "untested bounce wheel wheel wheel axis axis rate missing holes skipped missing click-motion"},
+         // Holes are shown and decide nothing: loss is judged by the counts.
+         "untested bounce wheel wheel wheel axis axis rate missing missing skipped click-motion"},
         {"rate reasons", [](MouseVerdictInputs& in) { in.rateReached = false; }, {5, true, 1000}, "rate"},
         {"no rate fits", [](MouseVerdictInputs& in) { in.rateFits = false; }, {5, true, 1000}, "rate"},
         {"another nominal", [](MouseVerdictInputs& in) { in.nominalHz = 500; }, {5, true, 1000}, "rate"},

@@ -296,13 +296,15 @@ TEST(RateDiagnostics, SkippedPollIsAMissingReportMadeUpInTheNext) {
         uint64_t skipped, holes;
     } cases[] = {
         {"steady motion", Steady1k, 0, 0},
+        // A poll left empty whose motion comes with the next report is what
+        // a sensor beating against the poll sends too: a few are no fault.
         {"one skipped poll",
          [&] {
              Rows r = Steady1k();
              skip(r, 500);
              return r;
          },
-         1, 1},
+         0, 1},
         {"three, downward on y",
          [&] {
              Rows r;
@@ -310,7 +312,26 @@ TEST(RateDiagnostics, SkippedPollIsAMissingReportMadeUpInTheNext) {
              for (double ms : {300.0, 500.0, 800.0}) skip(r, ms);
              return r;
          },
-         3, 3},
+         0, 3},
+        // Many, at random: on no frame clock's beat.
+        {"eighty at random in eight seconds",
+         [&] {
+             Rows r;
+             Steady(r, 8000, 1.0);
+             for (int i = 0; i < 80; ++i) skip(r, 50 + 97.0 * i + (i * 37 % 41));
+             return r;
+         },
+         80, 80},
+        // A sensor at 0.8 times the poll: every fifth poll empty, each
+        // report one frame: a steady beat, no skipped poll.
+        {"every fifth poll empty, on a frame clock's beat",
+         [&] {
+             Rows r;
+             Steady(r, 8000, 1.0, 12);
+             for (int i = 1; i < 1600; ++i) Drop(r, 5.0 * i, 5.0 * i + 1);
+             return r;
+         },
+         0, 1599},
         {"a hole whose counts are lost is not one",
          [] {
              Rows r = Steady1k();
@@ -560,7 +581,9 @@ TEST(RateDiagnostics, SummaryLinesReadAsDocumented) {
     full.meanCpi = 798;
     full.sdPercent = 1.2;
     full.rangePercent = 2.9;
+    full.rateReached = true;
     DiagnosticFigures ones;
+    ones.rateReached = true;
     ones.holes = 1;
     ones.holesPercent = 100;
     ones.longestHoleMs = 2.5;
@@ -583,9 +606,11 @@ TEST(RateDiagnostics, SummaryLinesReadAsDocumented) {
          "Angle snapping: no sign of snapping (12 strokes)\r\n"
          "Motion on click: 3 of 10 button events, largest 3 counts\r\n"
          "Resolution passes: 4, mean 798 CPI, sd 1.20 %, range 2.90 %\r\n"},
+        // Early reports are counted against a nominal rate: not judged
+        // where fast motion did not show it.
         {"nothing", DiagnosticFigures{},
          "Holes: 0 (0.00 %), longest 0.000 ms\r\n"
-         "Early reports: 0 (0.00 %)\r\n"
+         "Early reports: not judged (nominal not reached)\r\n"
          "Skipped polls: 0\r\n"
          "Angle snapping: not enough strokes (0 strokes)\r\n"
          "Motion on click: no button events\r\n"
@@ -612,12 +637,23 @@ TEST(RateDiagnostics, SummaryLinesReadAsDocumented) {
 }
 
 TEST(RateDiagnostics, VerdictRulesNameWhatFails) {
+    // Loss by the counts decides; the holes are shown and decide nothing.
     DiagnosticFigures atLimit;
-    atLimit.holesPercent = 1.0;
+    atLimit.holesPercent = 30.0;
+    atLimit.loss.judged = true;
+    atLimit.loss.lostPercent = 1.0;
     DiagnosticFigures bad;
-    bad.holesPercent = 1.004;
-    bad.skippedPolls = 1;
+    bad.loss.judged = true;
+    bad.loss.lostPercent = 1.004;
+    bad.loss.skippedPolls = 1;
     bad.allClicks.withMotion = 2;
+    DiagnosticFigures thin;
+    thin.loss.lostPercent = 3.0;
+    thin.loss.skippedPolls = 12;
+    DiagnosticFigures repeating;
+    repeating.loss.judged = true;
+    repeating.loss.repeats = true;
+    repeating.loss.repeated = 1700;
     const DiagnosticRules all{true, true, true};
     const struct {
         const char* name;
@@ -625,11 +661,13 @@ TEST(RateDiagnostics, VerdictRulesNameWhatFails) {
         DiagnosticRules rules;
         std::vector<std::string> broken;
     } cases[] = {
-        {"1 % of holes passes", atLimit, all, {}},
+        {"1 % missing passes, whatever the holes", atLimit, all, {}},
         // 1.004 % reads above the rule's 1 %, not as "1.00".
-        {"all three", bad, all, {"holes: 1.004 % holes", "skipped: 1 skipped poll", "click-motion: 2 clicks with motion"}},
-        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"holes: 1.004 % holes", "skipped: 1 skipped poll"}},
+        {"all three", bad, all, {"missing: 1.004 % missing reports", "skipped: 1 skipped poll", "click-motion: 2 clicks with motion"}},
+        {"the defaults leave motion on click out", bad, DiagnosticRules{}, {"missing: 1.004 % missing reports", "skipped: 1 skipped poll"}},
         {"all switched off", bad, DiagnosticRules{false, false, false}, {}},
+        {"too little to judge: said, and nothing else of loss", thin, all, {"not-judged: loss not judged: move faster for longer"}},
+        {"repeated reports, a fault of their own", repeating, DiagnosticRules{}, {"repeat: 1700 repeated reports"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -685,9 +723,10 @@ TEST(RateDiagnostics, MadeUpLogsGiveTheirExpectedLines) {
         const std::string summary = FormatSummary(
             "log", loaded.analysis->Figures(0, loaded.analysis->lastTicks()), false, nullptr, &figures);
         const std::string expected = ReadFile(base + ".expected.txt");
-        // The tilt line comes last; these logs (another tool's columns) hold no amounts.
-        const std::string judging =
-            FormatJudgingLines(figures) + "Tilt wheel: 0 left, 0 right (the log holds no tilt amounts)\r\n";
+        // Then the rows skipped (none), and the tilt line last; these logs
+        // (another tool's columns) hold no tilt amounts.
+        const std::string judging = FormatJudgingLines(figures) + "Rows skipped: 0\r\n" +
+                                    "Tilt wheel: 0 left, 0 right (the log holds no tilt amounts)\r\n";
         ASSERT_GE(summary.size(), expected.size() + judging.size());
         EXPECT_EQ(summary.substr(summary.size() - expected.size() - judging.size()), expected + judging);
         EXPECT_NE(summary.find("\r\nCapture: "), std::string::npos);

@@ -104,7 +104,7 @@ TEST(RateHands, MiceThatMissPollsInFastMotionFail) {
         m.missLosesCounts = c.losesCounts;
         const Judged j = Judge(HandReports(m), c.hz);
         EXPECT_EQ(j.verdict.rfind("FAIL (", 0), 0u) << j.verdict;
-        const bool named = j.verdict.find("% holes") != std::string::npos ||
+        const bool named = j.verdict.find("% missing reports") != std::string::npos ||
                            j.verdict.find("skipped poll") != std::string::npos;
         EXPECT_TRUE(named) << j.verdict;
         // Read in batches, the counts still tell a skipped poll.
@@ -187,7 +187,8 @@ TEST(RateHands, AHandTooSlowToShowTheRateIsAskedToMoveFaster) {
         m.framesPerSecond = c.reads == Reads::Timer ? 12000 : 0;
         m.reads = c.reads;
         const Judged j = Judge(HandReports(m), c.hz);
-        EXPECT_EQ(j.verdict, "FAIL (rate not reached (move faster))");
+        // Too little fast motion to judge loss either: never a pass.
+        EXPECT_EQ(j.verdict, "FAIL (rate not reached (move faster), loss not judged: move faster for longer)");
         EXPECT_FALSE(j.rate.rateReached);
         EXPECT_EQ(j.diagnostics.holes, 0u);
         EXPECT_EQ(j.diagnostics.skippedPolls, 0u);
@@ -327,7 +328,7 @@ TEST(RateHands, ASavedLogGivesTheFiguresItWasSavedWith) {
         m.peakCountsPerMs = Peak(8000);
         m.strokes = 8;
         m.reads = reads;
-        m.missEvery = 200;
+        m.missEvery = 50;
         RateAnalysis live(testing::kHandTicksPerSecond);
         for (const RawReport& r : HandReports(m)) live.Add(r);
         const std::string csv = FormatCsvLog("mouse", 800, live.RecentReports(0), live.frequency());

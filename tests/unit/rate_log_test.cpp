@@ -342,8 +342,8 @@ TEST(RateLog, MalformedLogsLoadAndSayWhatWasSkipped) {
                         "99999999999,1,3,0\n1,-2147483648,3,0\n1,2147483649,3,0\n1,2,3,0\n",
          2, 10, 5, "Loaded 2 reports. Skipped 10 malformed lines, the first at line 5."},
         {"too few fields", header + "1,2\n\n1\n", 0, 2, 4, "No reports in the file. Skipped 2 malformed lines, the first at line 4."},
-        {"time running backwards", header + "0,0,5.0,0\n0,0,4.9,0\n0,0,5.0,0\n", 2, 1, 5,
-         "Loaded 2 reports. Skipped 1 malformed line, the first at line 5."},
+        // A clock that steps back starts a new stretch: no row is dropped.
+        {"time running backwards", header + "0,0,5.0,0\n0,0,4.9,0\n0,0,5.0,0\n", 3, 0, 0, "Loaded 3 reports."},
         {"a huge line", header + std::string(1'000'000, '7') + "\n1,1,1,0\n", 1, 1, 4,
          "Loaded 1 report. Skipped 1 malformed line, the first at line 4."},
         {"a huge last line", header + "1,1,1,0\n" + std::string(5000, ','), 1, 1, 5,

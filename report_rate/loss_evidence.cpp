@@ -1,0 +1,296 @@
+#include "loss_evidence.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace mouse_tester {
+
+namespace {
+
+constexpr size_t kRates = std::size(kNominalRates);
+
+struct PollMs {
+    std::array<double, kRates> ms{}, perMs{};
+    constexpr PollMs() {
+        for (size_t k = 0; k < kRates; ++k) {
+            ms[k] = 1000.0 / kNominalRates[k];
+            perMs[k] = kNominalRates[k] / 1000.0;
+        }
+    }
+};
+constexpr PollMs kPoll;
+
+int64_t Round(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
+
+struct Line {
+    double slopeX = 0, slopeY = 0, x = 0, y = 0;  // at the time asked for
+};
+
+}  // namespace
+
+void LossEvidence::Report(int32_t x, int32_t y) {
+    cx_ += x;
+    cy_ += y;
+    // Repeats: only reports with motion on their main axis, where two alike
+    // by chance are as likely one apart as two.
+    if (std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y})) >= 2) {
+        ++moving_;
+        sameAsLast_ += x == prevX_ && y == prevY_;
+        sameAsTwoBack_ += x == prev2X_ && y == prev2Y_;
+    }
+    prev2X_ = prevX_;
+    prev2Y_ = prevY_;
+    prevX_ = x;
+    prevY_ = y;
+}
+
+void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
+    if (paused || runReads_ == 0) {
+        EndRun(totals_);
+        runReads_ = 0;
+        runStartMs_ = ms;
+    }
+    const double t = ms - runStartMs_;
+    const uint64_t i = runReads_;
+    Sample& s = ring_[i & (kRing - 1)];
+    s.t = t;
+    s.dt = i == 0 ? 0 : ms - lastMs_;
+    s.reports = reports;
+    s.cx = cx_;
+    s.cy = cy_;
+    Sums sum = i == 0 ? Sums{} : SumsAt(i - 1);
+    sum.n += 1;
+    sum.t += t;
+    sum.tt += t * t;
+    sum.x += s.cx;
+    sum.tx += t * s.cx;
+    sum.y += s.cy;
+    sum.ty += t * s.cy;
+    sums_[i & (kRing - 1)] = sum;
+    ++runReads_;
+    lastMs_ = ms;
+    // The read kMarginReads + kFitReads back now has its reads after it.
+    constexpr uint64_t kAfter = kMarginReads + kFitReads;
+    if (i + 1 >= kAfter) {
+        const uint64_t j = i + 1 - kAfter;
+        if (j >= static_cast<uint64_t>(kMarginReads + kMinFitReads)) Judge(j, i, totals_);
+    }
+}
+
+void LossEvidence::EndRun(PerRate& totals) const {
+    // The reads whose reads after them the run ended before kFitReads.
+    if (runReads_ == 0) return;
+    constexpr uint64_t kAfter = kMarginReads + kFitReads;
+    const uint64_t last = runReads_ - 1;
+    const uint64_t first = std::max<uint64_t>(kMarginReads + kMinFitReads, runReads_ >= kAfter ? runReads_ - kAfter + 1 : 0);
+    for (uint64_t j = first; j + kMarginReads + kMinFitReads <= runReads_; ++j) Judge(j, last, totals);
+}
+
+void LossEvidence::CloseBin(PerRate& totals, size_t k) {
+    ++totals.bins[k];
+    totals.sumE[k] += totals.binEmpty[k];
+    totals.sumE2[k] += totals.binEmpty[k] * totals.binEmpty[k];
+    totals.binPolls[k] = totals.binEmpty[k] = 0;
+}
+
+void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
+    const uint64_t leftLast = j - 1 - kMarginReads, rightFirst = j + kMarginReads;
+    const uint64_t leftFirst = leftLast + 1 >= static_cast<uint64_t>(kFitReads) ? leftLast + 1 - kFitReads : 0;
+    const uint64_t rightLast = std::min<uint64_t>(last, rightFirst + kFitReads - 1);
+    const Sample& gap = At(j);
+    const double tm = gap.t - gap.dt / 2;
+    auto fit = [&](uint64_t a, uint64_t b) {
+        const Sums& hi = SumsAt(b);
+        const Sums lo = a == 0 ? Sums{} : SumsAt(a - 1);
+        const double n = hi.n - lo.n, st = hi.t - lo.t, stt = hi.tt - lo.tt;
+        const double sx = hi.x - lo.x, stx = hi.tx - lo.tx, sy = hi.y - lo.y, sty = hi.ty - lo.ty;
+        const double inverseN = 1 / n, mean = st * inverseN, var = stt - st * mean;
+        Line line;
+        if (!(var > 1e-12)) return line;
+        const double inverseVar = 1 / var;
+        line.slopeX = (stx - mean * sx) * inverseVar;
+        line.slopeY = (sty - mean * sy) * inverseVar;
+        line.x = sx * inverseN + line.slopeX * (tm - mean);
+        line.y = sy * inverseN + line.slopeY * (tm - mean);
+        return line;
+    };
+    const Line before = fit(leftFirst, leftLast), after = fit(rightFirst, rightLast);
+    const double vx = (before.slopeX + after.slopeX) / 2, vy = (before.slopeY + after.slopeY) / 2;
+    const double speed2 = vx * vx + vy * vy;  // counts a ms, squared
+    if (!(speed2 > 0)) return;
+    // Steady: the speed and way on either side alike. Where the hand speeds
+    // up, slows or turns, straight lines miss the path by more than a poll.
+    const double dvx = after.slopeX - before.slopeX, dvy = after.slopeY - before.slopeY;
+    const bool steady = dvx * dvx + dvy * dvy <= kSteadyChange * kSteadyChange * speed2;
+    // Not steady, but fast on both sides and the same way: the hand went
+    // on moving through the gap, so every poll had counts to send (squares,
+    // so that a read costs no root).
+    const double before2 = before.slopeX * before.slopeX + before.slopeY * before.slopeY;
+    const double after2 = after.slopeX * after.slopeX + after.slopeY * after.slopeY;
+    const double slower2 = std::min(before2, after2);
+    const double dot = before.slopeX * after.slopeX + before.slopeY * after.slopeY;
+    const bool movingOn = !steady && dot > 0 && dot * dot >= kSameWay * kSameWay * before2 * after2;
+    auto fastOnBothSides = [&](size_t k) {
+        return slower2 * kPoll.ms[k] * kPoll.ms[k] >= kJudgedCountsPerPoll * kJudgedCountsPerPoll;
+    };
+    // The steps of the two lines at the gap, along the motion: the ms of
+    // motion that the reads after it are short of.
+    const double lostMs = -((after.x - before.x) * vx + (after.y - before.y) * vy) / speed2;
+    const double speed = std::sqrt(speed2);
+    // The reads after the gap, for a late read: the long interval and the
+    // reads after it together, with their reports. A read stamped late
+    // seems to span a poll more than it holds, and the reads after it make
+    // that up; an empty poll stays empty in every span from before it.
+    const uint64_t aheadLast = rightLast;
+    for (size_t k = 0; k < kRates; ++k) {
+        // Steady fast motion at this rate: a lost report would take counts
+        // enough to see (and at every faster rate fewer).
+        if (speed * kPoll.ms[k] < kJudgedCountsPerPoll) break;
+        const int64_t polls = Round(gap.dt * kPoll.perMs[k]);
+        const int64_t spanned = polls - gap.reports;
+        if (spanned <= 0) {
+            // No poll left empty at this rate: only counted.
+            if (!steady) {
+                if (movingOn && fastOnBothSides(k)) totals.unsteadyPolls[k] += gap.reports;
+                continue;
+            }
+            totals.polls[k] += gap.reports;
+            totals.binPolls[k] += gap.reports;
+            if (totals.binPolls[k] >= kBeatBinPolls) CloseBin(totals, k);
+            continue;
+        }
+        // Most polls empty: a stream polled slower than this rate, or a
+        // pause; not judged at it.
+        if (spanned > kMaxEmptyPerReport * static_cast<int64_t>(gap.reports) + kMaxEmptyPerReport) continue;
+        int64_t empty = spanned;
+        double span = gap.dt;
+        int64_t reports = gap.reports;
+        for (uint64_t n = j + 1; n <= aheadLast && empty > 0; ++n) {
+            span += At(n).dt;
+            reports += At(n).reports;
+            const int64_t excess = Round(span * kPoll.perMs[k]) - reports;
+            empty = std::min<int64_t>(empty, excess);
+            // Falling further behind: the reads after it make nothing up.
+            if (excess > empty + 1) break;
+        }
+        // Where the hand speeds up, slows or turns the counts cannot tell an
+        // empty poll from a lost report: the polls are kept aside (Figures).
+        if (!steady) {
+            if (!movingOn || !fastOnBothSides(k)) continue;
+            const uint64_t left = empty > 0 ? static_cast<uint64_t>(empty) : 0;
+            totals.unsteadyPolls[k] += gap.reports + left;
+            totals.unsteadyEmpty[k] += left;
+            continue;
+        }
+        // A lost report's motion is gone whatever the reads' stamps say: at
+        // most the polls the gap seemed to span.
+        uint64_t lost = 0;
+        if (spanned > 0) {
+            const double lostPolls = lostMs * kPoll.perMs[k];
+            if (lostPolls >= kLostPollShare) lost = static_cast<uint64_t>(std::min<int64_t>(Round(lostPolls), spanned));
+            // Near half a poll either way the gap might go either way: it
+            // adds to the figure's uncertainty.
+            const double off = std::fabs(lostPolls - std::round(lostPolls));
+            totals.lostVariance[k] += static_cast<double>(lost) + (off > 0.3 && lostPolls > 0 ? 1.0 : 0.0);
+            totals.lost[k] += lost;
+        }
+        // The empty polls that carried their motion on.
+        const uint64_t carried = empty > static_cast<int64_t>(lost) ? static_cast<uint64_t>(empty) - lost : 0;
+        totals.empty[k] += carried;
+        const uint64_t judged = gap.reports + std::max<uint64_t>(carried + lost, 0);
+        totals.polls[k] += judged;
+        totals.binPolls[k] += judged;
+        totals.binEmpty[k] += carried;
+        if (totals.binPolls[k] >= kBeatBinPolls) CloseBin(totals, k);
+    }
+}
+
+LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
+    PerRate t = totals_;
+    EndRun(t);
+    LossFigures f;
+    k = std::min(k, kRates - 1);
+    f.polls = t.polls[k];
+    f.judged = f.polls >= kMinJudgedPolls;
+    f.lost = t.lost[k];
+    f.emptyPolls = t.empty[k];
+    // A mouse that left no poll empty where the counts could be judged (a
+    // sensor faster than its polls, or locked to them) leaves none where
+    // they cannot: there every poll that the reads spanned, and that later
+    // reads did not make up, is a report lost. Without this the spells in
+    // which a link loses reports, which bend the lines beside them, would be
+    // judged less often than the motion between them.
+    if (f.judged && static_cast<double>(t.empty[k]) <= kNoEmptyShare * static_cast<double>(f.polls)) {
+        f.polls += t.unsteadyPolls[k];
+        f.lost += t.unsteadyEmpty[k];
+        t.lostVariance[k] += static_cast<double>(t.unsteadyEmpty[k]);
+    }
+    if (f.polls > 0) {
+        const double polls = static_cast<double>(f.polls);
+        f.lostPercent = 100.0 * static_cast<double>(f.lost) / polls;
+        f.uncertaintyPercent = 100.0 * 2.0 * std::sqrt(std::max(t.lostVariance[k], 1.0)) / polls;
+    }
+    if (f.emptyPolls > 0 && t.bins[k] > 0) {
+        const double bins = static_cast<double>(t.bins[k]);
+        const double mean = static_cast<double>(t.sumE[k]) / bins;
+        const double dispersion = mean > 0 ? (static_cast<double>(t.sumE2[k]) / bins - mean * mean) / mean : 0;
+        const double share = static_cast<double>(f.emptyPolls) / static_cast<double>(f.polls);
+        if (share >= kSlowSensorShare && dispersion < kSteadyBeatDispersion) {
+            f.clock = FrameClock::Slower;
+            f.frameHz = static_cast<int>(Round(kNominalRates[k] * (1.0 - share)));
+        } else if (dispersion > kBunchedBeatDispersion) {
+            f.clock = FrameClock::Beating;
+        } else if (f.emptyPolls >= kMinSkippedPolls && share >= kMinSkippedShare) {
+            f.clock = FrameClock::Random;
+            f.skippedPolls = f.emptyPolls;
+        }
+    }
+    f.moving = moving_;
+    const double excess = static_cast<double>(sameAsLast_) - static_cast<double>(sameAsTwoBack_);
+    // Smooth motion makes reports alike one apart more often than two apart
+    // (the speed changes less): only about every other report the same as
+    // the one before is a fault.
+    f.repeats = static_cast<double>(sameAsLast_) >= kHalfDataShare * static_cast<double>(moving_) &&
+                excess > kRepeatExcessShare * static_cast<double>(moving_) &&
+                excess > kRepeatSigmas * std::sqrt(static_cast<double>(sameAsLast_ + sameAsTwoBack_ + 1));
+    f.repeated = excess > 0 ? static_cast<uint64_t>(excess) : 0;
+    const bool halfData = f.repeats;
+    if (nominalHz > 0 && halfData) {
+        f.dataHz = nominalHz / 2;
+    }
+    return f;
+}
+
+std::string FormatLossLines(const LossFigures& f) {
+    auto percent = [](double v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.2f", v);
+        return std::string(buffer);
+    };
+    std::string s = "Loss by counts: ";
+    if (f.judged) {
+        s += std::to_string(f.lost) + " of " + std::to_string(f.polls) + " polls (" + percent(f.lostPercent) + " % +- " +
+             percent(f.uncertaintyPercent) + " %)\r\n";
+    } else {
+        s += "not judged, " + std::to_string(f.polls) + " polls of steady fast motion (move faster for longer)\r\n";
+    }
+    const double share = f.polls > 0 ? 100.0 * static_cast<double>(f.emptyPolls) / static_cast<double>(f.polls) : 0;
+    s += "Empty polls: " + std::to_string(f.emptyPolls) + " (" + percent(share) + " %)";
+    switch (f.clock) {
+        case FrameClock::Slower:
+            s += ", frames slower than the poll, about " + std::to_string(f.frameHz) + " a second";
+            break;
+        case FrameClock::Beating: s += ", in bursts, frames at the poll's own rate"; break;
+        case FrameClock::Random: s += ", on no beat: skipped polls"; break;
+        case FrameClock::None:
+            if (f.emptyPolls > 0) s += ", too few to tell the beat";
+            break;
+    }
+    s += "\r\nRepeated reports: " + std::to_string(f.repeated) + " of " + std::to_string(f.moving) + " with motion";
+    if (f.dataHz > 0) s += ", new data at " + std::to_string(f.dataHz) + " Hz";
+    return s + "\r\n";
+}
+
+}  // namespace mouse_tester

@@ -1,0 +1,193 @@
+// Lost reports judged by what a healthy mouse cannot fake. Portable; fed at
+// the end of each read (one report, or a batch stamped with one time) with
+// the read's time in ms and the counts it carried, on the analysis side.
+// Fixed memory, no allocation per read.
+//
+// Why it works (the README's "Diagnostics" says the same in words):
+// - A sensor accumulates motion until it reports. A poll left empty because
+//   no frame (or no whole count) was finished sends that motion with the
+//   next report; a report lost on the way takes its counts with it. So the
+//   position (the counts summed since the motion began) follows the hand's
+//   smooth path on a healthy mouse, late by at most a frame and a read, and
+//   steps back by a poll's worth of motion at each lost report.
+// - At each long interval of steady fast motion (a read spanning at least
+//   one poll more than it has reports), a straight line is fitted to the
+//   position over kFitReads reads before it and kFitReads from it on; the
+//   two lines are compared at the gap. The motion that the second line is
+//   short of, in ms at the speed there, is the motion lost; rounded to
+//   polls, at most the polls that the gap left empty, it is the reports
+//   lost. What the gap's empty polls carried on is no loss: they are empty
+//   polls.
+// - Empty polls that carried their motion are no fault where a frame clock
+//   explains them: a sensor slower than the poll leaves them on a steady beat
+//   (a steady share of the polls, spread evenly), one at the poll's own rate
+//   leaves them in bursts where its frames drift across the poll. Empty polls
+//   spread at random, as many as chance gives, on neither beat, are skipped
+//   polls. A long interval that the next few make up (a late read) empties
+//   no poll.
+// - Repeated reports: a report the same as the one before it (both axes, with
+//   motion) is counted, and so is a report the same as the one two before.
+//   Smooth motion makes both about as often; firmware that sends a report
+//   again makes the first far more often. Where about every other report
+//   repeats the one before, new data comes at half the polls: the data rate.
+// Everything is counted against each nominal rate at once, and the stream's
+// nominal rate reads its figures out: a log's figures do not depend on the
+// order in which its rate showed.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+#include "raw_report.h"
+
+namespace mouse_tester {
+
+// Reads on either side of a gap that the position's lines are fitted to:
+// twenty reads average a frame's and a read's lag down to a tenth of a poll,
+// and at 1 kHz span 20 ms, short against a stroke.
+inline constexpr int kFitReads = 20;
+// The lines' speeds may differ by this share of the speed: more, and the
+// path bends too much for straight lines to meet at the gap.
+inline constexpr double kSteadyChange = 0.3;
+// Reads left out of the lines on either side of a gap: losses come in
+// bursts, and a line through the reads just beside a lost report, past
+// another, bends with it. Each gap's line then spans its neighbours' steps
+// too, and a gap is given at most the polls it spanned.
+inline constexpr int kMarginReads = 3;
+// Empty polls a report at most, at a rate, for a read to be judged at it: a
+// sensor at a third of the poll's rate is slower than any a mouse polled
+// so fast has.
+inline constexpr int64_t kMaxEmptyPerReport = 3;
+// Fewer on a side (near a pause) and the gap is not judged.
+inline constexpr int kMinFitReads = 4;
+// A lost report is a poll's worth of motion; half of one tells it from the
+// lag of a frame and a read averaged over the fitted reads.
+inline constexpr double kLostPollShare = 0.5;
+// Counts a poll must carry at the speed found for a gap to be judged: at
+// fewer, a lost report's step is lost in the counts' rounding.
+inline constexpr double kJudgedCountsPerPoll = 2.0;
+// A mouse whose judged polls were left empty no more often than this (one
+// in a thousand: a late read now and then that the reads after it did not
+// make up) leaves no poll empty: its sensor is faster than its polls or
+// locked to them.
+inline constexpr double kNoEmptyShare = 0.001;
+// The two lines within 60 degrees of each other: the hand did not reverse.
+inline constexpr double kSameWay = 0.5;
+// Polls of steady fast motion judged before loss is judged at all: at 1 %,
+// the verdict's limit, 500 polls hold 5 lost reports, and fewer cannot be
+// told from none. Below it the verdict says loss was not judged.
+inline constexpr uint64_t kMinJudgedPolls = 500;
+// The beat of the empty polls is judged over bins of this many judged polls.
+inline constexpr uint64_t kBeatBinPolls = 256;
+// Empty polls at random are as many in each bin as chance gives: the bins'
+// variance about their mean (an index of dispersion near 1). A steady beat
+// is far more even, a drifting one far more bunched.
+inline constexpr double kSteadyBeatDispersion = 0.5;
+inline constexpr double kBunchedBeatDispersion = 2.5;
+// A sensor slower than the poll leaves a steady share of the polls empty.
+inline constexpr double kSlowSensorShare = 0.05;
+// Fewer empty polls than this are not judged as skipped: a frame clock at
+// the poll's own rate leaves a few each time its frames drift across the
+// poll, too few to show a beat.
+inline constexpr uint64_t kMinSkippedPolls = 10;
+// Nor fewer than this share of the polls judged: a read stamped late by
+// half a poll or more, that the reads after it do not make up (a reader
+// whose lag falls back by as much only later), makes a poll seem empty.
+inline constexpr double kMinSkippedShare = 0.005;
+// Repeats beyond chance: the reports the same as the one before exceed those
+// the same as the one two before by this share of the reports with motion,
+// and by more than four times chance's spread.
+inline constexpr double kRepeatExcessShare = 0.01;
+inline constexpr double kRepeatSigmas = 4.0;
+// About every other report a repeat: new data at half the polls.
+inline constexpr double kHalfDataShare = 0.35;
+
+enum class FrameClock {
+    None,       // no empty polls to explain, or too few to tell
+    Slower,     // a steady share of the polls left empty: the sensor's frames come slower than the polls
+    Beating,    // empty polls in bursts: frames at about the poll's own rate, drifting across it
+    Random,     // on no beat: skipped polls
+};
+
+struct LossFigures {
+    bool judged = false;       // kMinJudgedPolls of steady fast motion
+    uint64_t polls = 0;        // polls of steady fast motion judged
+    uint64_t lost = 0;         // reports lost, by the counts
+    double lostPercent = 0;    // of `polls`
+    double uncertaintyPercent = 0;  // two standard errors of lostPercent
+    uint64_t emptyPolls = 0;   // polls left empty whose motion came with the next report
+    FrameClock clock = FrameClock::None;
+    int frameHz = 0;           // for Slower: the frames found a second
+    uint64_t skippedPolls = 0; // the empty polls on no beat
+    uint64_t moving = 0;       // reports with motion
+    uint64_t repeated = 0;     // of them the same as the one before, beyond chance (0 when within it)
+    bool repeats = false;      // repeated reports far beyond chance
+    int dataHz = 0;            // new data at half the polls: that rate; 0 otherwise
+};
+
+// The three summary lines of the loss judged by the counts, CR LF ended:
+//   Loss by counts: 12 of 7900 polls (0.15 % +- 0.05 %)
+//   Loss by counts: not judged, 120 polls of steady fast motion (move faster for longer)
+//   Empty polls: 620 (7.85 %), frames slower than the poll, about 800 a second
+//     (or ", in bursts, frames at the poll's own rate", ", on no beat: skipped
+//     polls", ", too few to tell the beat", or nothing after the share)
+//   Repeated reports: 0 of 5000 with motion
+//     (or "2450 of 5000 with motion, new data at 4000 Hz")
+std::string FormatLossLines(const LossFigures& f);
+
+class LossEvidence {
+public:
+    // One report with its counts (before the read ends).
+    void Report(int32_t x, int32_t y);
+    // A read ends at `ms` holding `reports` reports (their counts already
+    // given); `paused`: the first after a pause (or the first of all), which
+    // starts a new motion.
+    void Read(double ms, uint32_t reports, bool paused);
+    // Everything so far against rate class `rateClass` (kNominalRates'
+    // index), the motion under way judged with the reads it has.
+    LossFigures Figures(size_t rateClass, int nominalHz) const;
+
+private:
+    struct Sample {
+        double t;        // ms from the run's start
+        double dt;       // from the read before
+        uint32_t reports;
+        double cx, cy;   // position: counts summed since the run's start
+    };
+    struct Sums {  // prefix sums of the run's reads
+        double n = 0, t = 0, tt = 0, x = 0, tx = 0, y = 0, ty = 0;
+    };
+    // Both windows, the margins, the gap and the sums before the first, in a
+    // power of two.
+    static constexpr int kRing = 64;
+    static_assert(kRing >= 2 * kFitReads + 2 * kMarginReads + 4);
+    struct PerRate {
+        std::array<uint64_t, std::size(kNominalRates)> polls{}, lost{}, empty{};
+        // The beat: the bin under way and the bins' sums of empties.
+        std::array<uint64_t, std::size(kNominalRates)> binPolls{}, binEmpty{}, bins{}, sumE{}, sumE2{};
+        std::array<double, std::size(kNominalRates)> lostVariance{};
+        // Fast motion not steady enough to judge: its polls, and the polls
+        // its reads spanned and did not make up.
+        std::array<uint64_t, std::size(kNominalRates)> unsteadyPolls{}, unsteadyEmpty{};
+    };
+    const Sample& At(uint64_t i) const { return ring_[i & (kRing - 1)]; }
+    const Sums& SumsAt(uint64_t i) const { return sums_[i & (kRing - 1)]; }
+    // Judges the read `j` of the run (0-based) with the reads from `j` to
+    // `last` after the gap.
+    void Judge(uint64_t j, uint64_t last, PerRate& totals) const;
+    void EndRun(PerRate& totals) const;
+    static void CloseBin(PerRate& totals, size_t rateClass);
+
+    PerRate totals_;
+    std::array<Sample, kRing> ring_{};
+    std::array<Sums, kRing> sums_{};
+    uint64_t runReads_ = 0;  // reads of the run so far
+    double runStartMs_ = 0, lastMs_ = 0;
+    double cx_ = 0, cy_ = 0;  // the position, reports of the open read included
+    int32_t prevX_ = 0, prevY_ = 0, prev2X_ = 0, prev2Y_ = 0;
+    uint64_t moving_ = 0, sameAsLast_ = 0, sameAsTwoBack_ = 0;
+};
+
+}  // namespace mouse_tester
