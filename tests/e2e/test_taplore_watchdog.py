@@ -24,7 +24,7 @@ LETTER_SCANS = [0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25
 KEYS = [(0x41, 0x1E), (0x42, 0x30), (0x43, 0x2E), (0x44, 0x20), (0x45, 0x12), (0x46, 0x21)]
 
 
-def spec(key):
+def key_event(key):
     return f"{key[0]:#x}:{key[1]:#x}"
 
 
@@ -39,12 +39,12 @@ def test_keys_typed_in_time_are_not_missed(t):
     report = os.path.join(t.dir, "report.txt")
     app = t.start(EXE, TITLE, args=("/report", wine(report)))
     for key in KEYS:
-        t.keys(spec(key))
-    t.keys(*[f"{spec(KEYS[0])}:d"] * 5, f"{spec(KEYS[0])}:u")  # a held key's repeats
+        t.keys(key_event(key))
+    t.keys(*[f"{key_event(KEYS[0])}:d"] * 5, f"{key_event(KEYS[0])}:u")  # a held key's repeats
     app.expect_text(COUNT, str(len(KEYS)))
     # A burst: the 26 letters, down and up, in one SendInput call.
     letters = [(vk, scan) for vk, scan in zip(range(0x41, 0x5B), LETTER_SCANS)]
-    t.keys(*[spec(key) for key in letters])
+    t.keys(*[key_event(key) for key in letters])
     app.expect_text(COUNT, "26")
     app.idle()
     time.sleep(1.0)  # past the watchdog's wait of 500 ms
@@ -58,10 +58,10 @@ def test_keys_typed_in_time_are_not_missed(t):
 def test_a_hook_held_up_misses_keys_and_is_reinstalled(t):
     report = os.path.join(t.dir, "report.txt")
     app = t.start(EXE, TITLE, args=("/report", wine(report)))
-    t.keys(spec(KEYS[0]))
+    t.keys(key_event(KEYS[0]))
     app.expect_text(COUNT, "1")
     with t.step("B and C injected while the hook's thread is held up"):
-        answer = t.wintest("stall", TITLE, 500, spec(KEYS[1]), spec(KEYS[2]), timeout=30)
+        answer = t.wintest("stall", TITLE, 500, key_event(KEYS[1]), key_event(KEYS[2]), timeout=30)
         t.log(f"each SendInput waited {answer['sends_ms']} ms for the held-up hook")
         # Under Wine each event waits 2 s for the hook, then goes on.
         assert all(ms > 1000 for ms in answer["sends_ms"]), answer
@@ -74,13 +74,13 @@ def test_a_hook_held_up_misses_keys_and_is_reinstalled(t):
         assert app.text(COUNT) == "1"  # B and C never reached the hook
     t.screenshot("reinstalled")
     with t.step("the hook sees keys again"):
-        t.keys(spec(KEYS[3]))
+        t.keys(key_event(KEYS[3]))
         app.expect_text(COUNT, "2")
         app.expect_text(STATUS, "VK: 0x44  SC: 0x20  Flags: 0x90")
     with t.step("a second stall: one more reinstall"):
-        t.wintest("stall", TITLE, 500, spec(KEYS[4]), timeout=30)
+        t.wintest("stall", TITLE, 500, key_event(KEYS[4]), timeout=30)
         t.wait_until(lambda: notice(app).endswith(": 2 key events had gone past it"), "the second notice", 5)
-        t.keys(spec(KEYS[5]))
+        t.keys(key_event(KEYS[5]))
         app.expect_text(COUNT, "3")
     app.close()
     fields, _ = read_report(report)
@@ -91,7 +91,7 @@ def test_a_hook_held_up_misses_keys_and_is_reinstalled(t):
 def test_unlock_and_resume_reinstall_the_hook(t):
     report = os.path.join(t.dir, "report.txt")
     app = t.start(EXE, TITLE, args=("/report", wine(report)))
-    t.keys(spec(KEYS[0]))
+    t.keys(key_event(KEYS[0]))
     app.expect_text(COUNT, "1")
     cases = [  # (message, wParam, answer expected or None, notice's ending or "" for none)
         (WM_WTSSESSION_CHANGE, WTS_SESSION_LOCK, None, ""),
@@ -109,7 +109,7 @@ def test_unlock_and_resume_reinstall_the_hook(t):
                 t.wait_until(lambda: notice(app).endswith(ending), ending, 5)
             else:
                 assert notice(app) == ""
-            t.keys(spec(KEYS[i + 1]))  # the hook is in place after each
+            t.keys(key_event(KEYS[i + 1]))  # the hook is in place after each
             app.expect_text(COUNT, str(i + 2))
     app.close()
     fields, _ = read_report(report)
@@ -123,11 +123,11 @@ def test_a_stopped_test_has_no_hook_to_mend(t):
     app = t.start(EXE, TITLE)
     app.click(1001)
     app.expect(1001, enabled=False)
-    t.keys(spec(KEYS[0]))
+    t.keys(key_event(KEYS[0]))
     app.send(0, WM_WTSSESSION_CHANGE, WTS_SESSION_UNLOCK, 0)
     time.sleep(1.0)  # past the watchdog's wait of 500 ms
     assert notice(app) == ""
     app.click(1000)
-    t.keys(spec(KEYS[1]))
+    t.keys(key_event(KEYS[1]))
     app.expect_text(COUNT, "1")
     assert notice(app) == ""
