@@ -30,9 +30,9 @@
 //   Smooth motion makes both about as often; firmware that sends a report
 //   again makes the first far more often. Where about every other report
 //   repeats the one before, new data comes at half the polls: the data rate.
-// Everything is counted against each nominal rate at once, and the stream's
-// nominal rate reads its figures out: a log's figures do not depend on the
-// order in which its rate showed.
+// Everything is counted against each nominal rate near the reads' own at
+// once (kNearShareDivisor), and the stream's nominal rate reads its figures
+// out: a log's figures do not depend on the order in which its rate showed.
 #pragma once
 
 #include <array>
@@ -60,6 +60,20 @@ inline constexpr int kMarginReads = 3;
 // sensor at a third of the poll's rate is slower than any a mouse polled
 // so fast has.
 inline constexpr int64_t kMaxEmptyPerReport = 3;
+// A read is judged only at the two rates near its neighbours' (kNearReads
+// reads about it): the fastest rate at which at least a share of
+// 1 / kNearShareDivisor of them came a poll apart or closer (each read's
+// interval over its reports, at the nearest nominal rate), and the one
+// below it. A sensor's frames come on one clock, so a mouse's reports in fast
+// motion come a whole number of polls apart, one of two neighbouring numbers
+// (one or two at 0.8 times the poll, two or three at 0.4 times), and a link
+// in a burst of losses (six in ten lost) still sends two in five a poll
+// apart. So where a quarter of the reads come at one poll of a rate, the
+// stream's own rate (its median interval's, the only rate whose figures are
+// read out) is that rate or the one below it. Judging the reads at rates far
+// from their own (every read of a 1 kHz mouse spans a poll at 2 and 4 kHz)
+// was most of a read's cost.
+inline constexpr int kNearShareDivisor = 4;  // a quarter
 // Fewer on a side (near a pause) and the gap is not judged.
 inline constexpr int kMinFitReads = 4;
 // A lost report is a poll's worth of motion; half of one tells it from the
@@ -154,6 +168,7 @@ private:
         double t;        // ms from the run's start
         double dt;       // from the read before
         uint32_t reports;
+        int rateClass;   // of dt over reports (kNominalRates' index); -1 for a run's first read
         double cx, cy;   // position: counts summed since the run's start
     };
     struct Sums {  // prefix sums of the run's reads
@@ -163,6 +178,11 @@ private:
     // power of two.
     static constexpr int kRing = 64;
     static_assert(kRing >= 2 * kFitReads + 2 * kMarginReads + 4);
+    // The reads around a judged one, as many before it as after (the last
+    // kNearReads of the run when it is judged), so that a stream's figures
+    // do not depend on which of its rates came first.
+    static constexpr uint64_t kNearReads = 2 * (kFitReads + kMarginReads) - 1;
+    static_assert(kRing >= kNearReads);
     struct PerRate {
         std::array<uint64_t, std::size(kNominalRates)> polls{}, lost{}, empty{};
         // The beat: the bin under way and the bins' sums of empties.
@@ -184,6 +204,14 @@ private:
     std::array<Sample, kRing> ring_{};
     std::array<Sums, kRing> sums_{};
     uint64_t runReads_ = 0;  // reads of the run so far
+    // Of the last kNearReads reads of the run, those at each rate class or
+    // faster, a byte a class (class 0: all that have a class); the fastest
+    // class that 1 / kNearShareDivisor of them reach, which the reads are
+    // judged up to; the class of the last read.
+    static_assert(kNearReads < 256 && std::size(kNominalRates) <= 8);
+    uint64_t nearAtLeast_ = 0;
+    uint64_t NearAtLeast(size_t rateClass) const { return nearAtLeast_ >> (8 * rateClass) & 0xFF; }
+    size_t nearFastest_ = 0, lastClass_ = 0;
     double runStartMs_ = 0, lastMs_ = 0;
     double cx_ = 0, cy_ = 0;  // the position, reports of the open read included
     int32_t prevX_ = 0, prevY_ = 0, prev2X_ = 0, prev2Y_ = 0;

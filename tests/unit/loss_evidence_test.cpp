@@ -268,7 +268,11 @@ TEST(LossEvidence, HolesDoNotDependOnTheOrderOfTheIntervals) {
         }
         return Csv(r);
     };
-    EXPECT_EQ(JudgeLog(log(true)).d.holes, JudgeLog(log(false)).d.holes);
+    const DiagnosticFigures a = JudgeLog(log(true)).d, b = JudgeLog(log(false)).d;
+    EXPECT_EQ(a.holes, b.holes);
+    EXPECT_EQ(a.loss.polls, b.loss.polls);
+    EXPECT_EQ(a.loss.emptyPolls, b.loss.emptyPolls);
+    EXPECT_EQ(a.loss.lost, b.loss.lost);
 }
 
 }  // namespace
