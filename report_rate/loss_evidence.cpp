@@ -71,11 +71,25 @@ void LossEvidence::Report(int32_t x, int32_t y) {
     cy_ += y;
     // Repeats: only reports with motion on their main axis, where two alike
     // by chance are as likely one apart as two.
-    if (std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y})) >= 2) {
-        ++moving_;
-        sameAsLast_ += x == prevX_ && y == prevY_;
-        sameAsTwoBack_ += x == prev2X_ && y == prev2Y_;
+    const int64_t main = std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y}));
+    // A catch-up after a report the same as the one before: the pair is
+    // judged at the read that holds the alike one (this read, or the last).
+    if (alikeMain_ > 0 && static_cast<double>(main) >= kCatchUpShare * static_cast<double>(alikeMain_)) {
+        if (openReports_ > 0) {
+            openCatchUp_ = true;
+        } else if (runReads_ > 0) {
+            ring_[(runReads_ - 1) & (kRing - 1)].catchUp = true;
+        }
     }
+    alikeMain_ = 0;
+    if (main >= 2) {
+        ++moving_;
+        const bool alike = x == prevX_ && y == prevY_;
+        sameAsLast_ += alike;
+        sameAsTwoBack_ += x == prev2X_ && y == prev2Y_;
+        if (alike) alikeMain_ = main;
+    }
+    ++openReports_;
     prev2X_ = prevX_;
     prev2Y_ = prevY_;
     prevX_ = x;
@@ -95,6 +109,10 @@ void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
     s.t = t;
     s.dt = i == 0 ? 0 : ms - lastMs_;
     s.reports = reports;
+    s.catchUp = openCatchUp_;
+    openCatchUp_ = false;
+    openReports_ = 0;
+    totals_.stepSpeed2[i & (kRing - 1)] = 0;
     // The nearest rate to the read's interval a report; none for the run's
     // first. Mostly the class of the read before: two comparisons.
     if (i >= kNearReads) {
@@ -202,6 +220,26 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const double lostMsNumerator = -((after.x - before.x) * vx + (after.y - before.y) * vy);
     double lostMs = 0;
     bool lostMsKnown = false;
+    // The step kept for the repeats; the pair of a repeat and its catch-up
+    // kRepeatLag reads back judged, if it and the reads either side of it
+    // were steady: its step, less the mean of theirs, in ms ahead.
+    const size_t slot = j & (kRing - 1);
+    totals.stepNumerator[slot] = lostMsNumerator;
+    totals.stepSpeed2[slot] = steady ? speed2 : 0;
+    double repeatMs = 0;
+    bool repeatPair = false;
+    if (j >= 2 * static_cast<uint64_t>(kRepeatLag) && At(j - kRepeatLag).catchUp) {
+        auto step = [&](uint64_t n, double& ms) {
+            const double speed = totals.stepSpeed2[n & (kRing - 1)];
+            if (!(speed > 0)) return false;
+            ms = totals.stepNumerator[n & (kRing - 1)] / speed;
+            return true;
+        };
+        double at = 0, before = 0, after = 0;
+        repeatPair = step(j - kRepeatLag, at) && step(j - 2 * kRepeatLag, before) && step(j, after);
+        // lostMs counts behind; a repeat is ahead.
+        repeatMs = (before + after) / 2 - at;
+    }
     // The reads after the gap, for a late read: the long interval and the
     // reads after it together, with their reports. A read stamped late
     // seems to span a poll more than it holds, and the reads after it make
@@ -212,6 +250,12 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         // Steady fast motion at this rate: a lost report would take counts
         // enough to see (and at every faster rate fewer).
         if (speed2 * kPoll.ms2[k] < kJudgedCountsPerPoll * kJudgedCountsPerPoll) break;
+        if (repeatPair) {
+            const double ahead = repeatMs * kPoll.perMs[k];
+            ++totals.repeatPairs[k];
+            totals.repeatAhead[k] += ahead >= kLostPollShare;
+            totals.repeatBehind[k] += ahead <= -kLostPollShare;
+        }
         const int64_t polls = Round(gap.dt * kPoll.perMs[k]);
         const int64_t spanned = polls - gap.reports;
         if (spanned <= 0) {
@@ -323,8 +367,15 @@ LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
     f.repeats = static_cast<double>(sameAsLast_) >= kHalfDataShare * static_cast<double>(moving_) &&
                 excess > kRepeatExcessShare * static_cast<double>(moving_) &&
                 excess > kRepeatSigmas * std::sqrt(static_cast<double>(sameAsLast_ + sameAsTwoBack_ + 1));
-    f.repeated = excess > 0 ? static_cast<uint64_t>(excess) : 0;
+    f.repeated = f.repeats ? static_cast<uint64_t>(excess) : 0;
     const bool halfData = f.repeats;
+    // Or a repeat now and then: the pairs whose position stepped ahead by
+    // half a poll or more, beyond those that stepped as far behind.
+    const double ahead = static_cast<double>(t.repeatAhead[k]), behind = static_cast<double>(t.repeatBehind[k]);
+    if (!halfData && ahead - behind >= kMinRepeats && ahead - behind > kRepeatSigmas * std::sqrt(ahead + behind)) {
+        f.repeats = true;
+        f.repeated = t.repeatAhead[k] - t.repeatBehind[k];
+    }
     if (nominalHz > 0 && halfData) {
         f.dataHz = nominalHz / 2;
     }

@@ -117,6 +117,27 @@ inline constexpr double kRepeatExcessShare = 0.01;
 inline constexpr double kRepeatSigmas = 4.0;
 // About every other report a repeat: new data at half the polls.
 inline constexpr double kHalfDataShare = 0.35;
+// A repeat now and then. Firmware that sends a report with motion again at
+// the next poll adds a poll's motion the hand never made, and the counts of
+// that poll come with the report after it: a report the same as the one
+// before, then one with kCatchUpShare as many counts or more (the catch-up),
+// and from there on the position runs ahead of the hand by a poll's motion.
+// A healthy sensor whose frames beat against the poll sends the same counts
+// twice and then a frame more too, but its position only catches up with
+// the hand. So at each such pair in steady fast motion the step of the
+// position's lines is measured once, less the mean of the steps kRepeatLag
+// reads before and after it, which a bend of the hand's path gives alike
+// (kRepeatLag: the reads at which a repeat's own step in the lines beside
+// them, ahead on one side and behind on the other, sums to none, for lines
+// of kFitReads beside kMarginReads). A pair whose position stepped ahead by
+// half a poll or more (kLostPollShare, the mirror of a lost report) is a
+// repeat, less those that stepped as far behind, which is what the lag of
+// frames and reads gives either way by chance. Beyond kRepeatSigmas times
+// chance's spread and at least kMinRepeats (a few do not tell a fault),
+// they are repeated reports.
+inline constexpr double kCatchUpShare = 1.5;
+inline constexpr int kRepeatLag = 8;
+inline constexpr double kMinRepeats = 10.0;
 
 enum class FrameClock {
     None,       // no empty polls to explain, or too few to tell
@@ -136,7 +157,8 @@ struct LossFigures {
     int frameHz = 0;           // for Slower: the frames found a second
     uint64_t skippedPolls = 0; // the empty polls on no beat
     uint64_t moving = 0;       // reports with motion
-    uint64_t repeated = 0;     // of them the same as the one before, beyond chance (0 when within it)
+    uint64_t repeated = 0;     // repeats found: about every other report alike beyond chance, or the
+                               // steps of the pairs of a repeat and its catch-up (0 within chance)
     bool repeats = false;      // repeated reports far beyond chance
     int dataHz = 0;            // new data at half the polls: that rate; 0 otherwise
 };
@@ -169,6 +191,7 @@ private:
         double dt;       // from the read before
         uint32_t reports;
         int rateClass;   // of dt over reports (kNominalRates' index); -1 for a run's first read
+        bool catchUp;    // holds a report the same as the one before, followed by a catch-up
         double cx, cy;   // position: counts summed since the run's start
     };
     struct Sums {  // prefix sums of the run's reads
@@ -191,6 +214,12 @@ private:
         // Fast motion not steady enough to judge: its polls, and the polls
         // its reads spanned and did not make up.
         std::array<uint64_t, std::size(kNominalRates)> unsteadyPolls{}, unsteadyEmpty{};
+        // Repeats: the pairs of a repeat and its catch-up judged, and those
+        // whose step was half a poll or more ahead, and behind.
+        std::array<uint64_t, std::size(kNominalRates)> repeatPairs{}, repeatAhead{}, repeatBehind{};
+        // Each judged read's step of its lines, as lostMs's numerator and
+        // its speed squared (0: not steady), for the repeats kRepeatLag on.
+        std::array<double, kRing> stepNumerator{}, stepSpeed2{};
     };
     const Sample& At(uint64_t i) const { return ring_[i & (kRing - 1)]; }
     const Sums& SumsAt(uint64_t i) const { return sums_[i & (kRing - 1)]; }
@@ -216,6 +245,11 @@ private:
     double cx_ = 0, cy_ = 0;  // the position, reports of the open read included
     int32_t prevX_ = 0, prevY_ = 0, prev2X_ = 0, prev2Y_ = 0;
     uint64_t moving_ = 0, sameAsLast_ = 0, sameAsTwoBack_ = 0;
+    // The last report the same as the one before it, and its counts on its
+    // main axis (0: it was not); the reports of the read under way.
+    int64_t alikeMain_ = 0;
+    uint32_t openReports_ = 0;
+    bool openCatchUp_ = false;
 };
 
 }  // namespace mouse_tester
