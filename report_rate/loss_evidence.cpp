@@ -90,6 +90,7 @@ void LossEvidence::Report(int32_t x, int32_t y) {
         if (alike) alikeMain_ = main;
     }
     ++openReports_;
+    split_.Report(x, y);
     prev2X_ = prevX_;
     prev2Y_ = prevY_;
     prevX_ = x;
@@ -137,10 +138,10 @@ void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
     auto reached = [&](size_t k) { return kNearShareDivisor * NearAtLeast(k) >= timed; };
     while (nearFastest_ + 1 < kRates && reached(nearFastest_ + 1)) ++nearFastest_;
     while (nearFastest_ > 0 && !reached(nearFastest_)) --nearFastest_;
+    split_.Read(s.rateClass);
     s.cx = cx_;
     s.cy = cy_;
     Sums sum = i == 0 ? Sums{} : SumsAt(i - 1);
-    sum.n += 1;
     sum.t += t;
     sum.tt += t * t;
     sum.x += s.cx;
@@ -180,22 +181,40 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const uint64_t rightLast = std::min<uint64_t>(last, rightFirst + kFitReads - 1);
     const Sample& gap = At(j);
     const double tm = gap.t - gap.dt / 2;
-    auto fit = [&](uint64_t a, uint64_t b) {
+    // The least-squares line of the position over reads a to b, at tm; the
+    // two lines' variances are inverted with one division.
+    struct Moments {
+        double inverseN, mean, var, sx, sy, cx, cy;
+    };
+    auto moments = [&](uint64_t a, uint64_t b) {
         const Sums& hi = SumsAt(b);
         const Sums lo = a == 0 ? Sums{} : SumsAt(a - 1);
-        const double n = hi.n - lo.n, st = hi.t - lo.t, stt = hi.tt - lo.tt;
+        const double st = hi.t - lo.t, stt = hi.tt - lo.tt;
         const double sx = hi.x - lo.x, stx = hi.tx - lo.tx, sy = hi.y - lo.y, sty = hi.ty - lo.ty;
-        const double inverseN = kInverse.of[static_cast<size_t>(n)], mean = st * inverseN, var = stt - st * mean;
-        Line line;
-        if (!(var > 1e-12)) return line;
-        const double inverseVar = 1 / var;
-        line.slopeX = (stx - mean * sx) * inverseVar;
-        line.slopeY = (sty - mean * sy) * inverseVar;
-        line.x = sx * inverseN + line.slopeX * (tm - mean);
-        line.y = sy * inverseN + line.slopeY * (tm - mean);
-        return line;
+        const double inverseN = kInverse.of[static_cast<size_t>(b - a + 1)], mean = st * inverseN;
+        return Moments{inverseN, mean, stt - st * mean, sx, sy, stx - mean * sx, sty - mean * sy};
     };
-    const Line before = fit(leftFirst, leftLast), after = fit(rightFirst, rightLast);
+    auto line = [&](const Moments& m, double inverseVar) {
+        Line l;
+        l.slopeX = m.cx * inverseVar;
+        l.slopeY = m.cy * inverseVar;
+        l.x = m.sx * m.inverseN + l.slopeX * (tm - m.mean);
+        l.y = m.sy * m.inverseN + l.slopeY * (tm - m.mean);
+        return l;
+    };
+    const Moments left = moments(leftFirst, leftLast), right = moments(rightFirst, rightLast);
+    // (A window whose reads share one time has no line.)
+    const bool leftLine = left.var > 1e-12, rightLine = right.var > 1e-12;
+    Line before, after;
+    if (leftLine && rightLine) {
+        const double inverseBoth = 1 / (left.var * right.var);
+        before = line(left, right.var * inverseBoth);
+        after = line(right, left.var * inverseBoth);
+    } else if (leftLine) {
+        before = line(left, 1 / left.var);
+    } else if (rightLine) {
+        after = line(right, 1 / right.var);
+    }
     const double vx = (before.slopeX + after.slopeX) / 2, vy = (before.slopeY + after.slopeY) / 2;
     const double speed2 = vx * vx + vy * vy;  // counts a ms, squared
     if (!(speed2 > 0)) return;
@@ -376,7 +395,9 @@ LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
         f.repeats = true;
         f.repeated = t.repeatAhead[k] - t.repeatBehind[k];
     }
-    if (nominalHz > 0 && halfData) {
+    // Or each sample split over two polls.
+    f.split = !halfData && split_.Split(k);
+    if (nominalHz > 0 && (halfData || f.split)) {
         f.dataHz = nominalHz / 2;
     }
     return f;
@@ -408,7 +429,7 @@ std::string FormatLossLines(const LossFigures& f) {
             break;
     }
     s += "\r\nRepeated reports: " + std::to_string(f.repeated) + " of " + std::to_string(f.moving) + " with motion";
-    if (f.dataHz > 0) s += ", new data at " + std::to_string(f.dataHz) + " Hz";
+    if (f.dataHz > 0 && !f.split) s += ", new data at " + std::to_string(f.dataHz) + " Hz";
     return s + "\r\n";
 }
 

@@ -41,6 +41,7 @@
 #include <string>
 
 #include "raw_report.h"
+#include "split_evidence.h"
 
 namespace mouse_tester {
 
@@ -161,6 +162,7 @@ struct LossFigures {
                                // steps of the pairs of a repeat and its catch-up (0 within chance)
     bool repeats = false;      // repeated reports far beyond chance
     int dataHz = 0;            // new data at half the polls: that rate; 0 otherwise
+    bool split = false;        // that, each sample's counts split over two polls (SplitEvidence)
 };
 
 // The three summary lines of the loss judged by the counts, CR LF ended:
@@ -195,7 +197,7 @@ private:
         double cx, cy;   // position: counts summed since the run's start
     };
     struct Sums {  // prefix sums of the run's reads
-        double n = 0, t = 0, tt = 0, x = 0, tx = 0, y = 0, ty = 0;
+        double t = 0, tt = 0, x = 0, tx = 0, y = 0, ty = 0;
     };
     // Both windows, the margins, the gap and the sums before the first, in a
     // power of two.
@@ -250,6 +252,7 @@ private:
     int64_t alikeMain_ = 0;
     uint32_t openReports_ = 0;
     bool openCatchUp_ = false;
+    SplitEvidence split_;
 };
 
 }  // namespace mouse_tester

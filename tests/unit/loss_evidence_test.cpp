@@ -23,7 +23,7 @@ struct Report {
     int32_t x, y;
 };
 
-enum class Fault { None, Lose, Skip, Repeat, FakeDouble };
+enum class Fault { None, Lose, Skip, Repeat, FakeDouble, FakeSplit };
 
 // How the host reads: each report at once; after a wake-up latency (60 us on
 // average, and 2 % of reads 0.1 to 1 ms late, taking what has arrived);
@@ -119,7 +119,9 @@ std::vector<Report> Reports(const Mouse& m) {
             repeatNext = false;
             continue;  // this poll's counts wait for the next
         }
-        if (m.fault == Fault::FakeDouble && n % 2 == 0) continue;  // a 4 kHz mouse: sends at odd polls, twice
+        // A 4 kHz mouse: samples at odd polls, and sends each sample twice,
+        // or half of it (rounded down, on each axis) and then the rest.
+        if ((m.fault == Fault::FakeDouble || m.fault == Fault::FakeSplit) && n % 2 == 0) continue;
         if (pendX == 0) continue;
         const int32_t x = static_cast<int32_t>(pendX);
         const int32_t y = static_cast<int32_t>(std::lround((sentX + pendX) * 0.4) - std::lround(sentX * 0.4));
@@ -134,6 +136,13 @@ std::vector<Report> Reports(const Mouse& m) {
             continue;
         }
         const double late = m.lateMs > 0 && out.size() == static_cast<size_t>(m.pollHz) ? m.lateMs : 0;
+        if (m.fault == Fault::FakeSplit) {
+            auto half = [](int32_t c) { return static_cast<int32_t>(std::floor(c / 2.0)); };
+            out.push_back({readAt, half(x), half(y)});
+            repeatNext = true;
+            repeatOf = {readAt, x - half(x), y - half(y)};
+            continue;
+        }
         out.push_back({readAt + late, x, y});
         if ((m.fault == Fault::Repeat && (m.faultEvery == 0 || hit)) || m.fault == Fault::FakeDouble) {
             repeatNext = true;
@@ -227,6 +236,7 @@ TEST(LossEvidence, HealthyMiceAtEveryRateSensorAndReaderBreakNoRule) {
             const Judged j = JudgeLog(Csv(Reports(m)));
             EXPECT_EQ(Joined(j.broken), "none");
             EXPECT_EQ(j.d.loss.repeated, 0u);
+            EXPECT_EQ(j.d.loss.dataHz, 0);
         }
     }
 }
@@ -261,6 +271,23 @@ TEST(LossEvidence, FaultyMiceFailWithTheirReason) {
         if (c.m.fault == Fault::FakeDouble) {
             EXPECT_EQ(j.d.loss.dataHz, 4000);
         }
+    }
+}
+
+// A fake 8 kHz mouse, a 4 kHz one behind an 8 kHz poll, that splits each
+// sample over two polls (no report repeated, none lost) shows its data rate
+// (sending each sample twice is a repeat: FaultyMiceFailWithTheirReason).
+TEST(LossEvidence, AFakeRateThatSplitsItsSamplesShowsItsDataRate) {
+    const struct {
+        const char* name;
+        Mouse m;
+    } cases[] = {
+        {"a sensor at 1.5 x its own 4 kHz, read at once", {8000, 0.75, 20000, 200, 300, 24, Fault::FakeSplit}},
+        {"a sensor at 2.5 x its own 4 kHz, read in batches", {8000, 1.25, 20000, 200, 300, 24, Fault::FakeSplit, 0, 0, Reader::Batched}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JudgeLog(Csv(Reports(c.m))).d.loss.dataHz, 4000);
     }
 }
 
