@@ -271,7 +271,6 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         if (speed2 * kPoll.ms2[k] < kJudgedCountsPerPoll * kJudgedCountsPerPoll) break;
         if (repeatPair) {
             const double ahead = repeatMs * kPoll.perMs[k];
-            ++totals.repeatPairs[k];
             totals.repeatAhead[k] += ahead >= kLostPollShare;
             totals.repeatBehind[k] += ahead <= -kLostPollShare;
         }

@@ -216,9 +216,9 @@ private:
         // Fast motion not steady enough to judge: its polls, and the polls
         // its reads spanned and did not make up.
         std::array<uint64_t, std::size(kNominalRates)> unsteadyPolls{}, unsteadyEmpty{};
-        // Repeats: the pairs of a repeat and its catch-up judged, and those
-        // whose step was half a poll or more ahead, and behind.
-        std::array<uint64_t, std::size(kNominalRates)> repeatPairs{}, repeatAhead{}, repeatBehind{};
+        // Repeats: the pairs of a report alike and its catch-up whose step
+        // was half a poll or more ahead, and behind.
+        std::array<uint64_t, std::size(kNominalRates)> repeatAhead{}, repeatBehind{};
         // Each judged read's step of its lines, as lostMs's numerator and
         // its speed squared (0: not steady), for the repeats kRepeatLag on.
         std::array<double, kRing> stepNumerator{}, stepSpeed2{};
