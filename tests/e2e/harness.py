@@ -26,6 +26,7 @@ import os
 import queue
 import re
 import signal
+import struct
 import subprocess
 import sys
 import threading
@@ -375,6 +376,22 @@ class Sheet:
 # --------------------------------------------------------------------------
 # A program under test.
 
+def image_holds(path, address):
+    """Whether `address` lies in the PE image of `path` loaded at its own base
+    (Wine loads an exe there: the base is free in a new process). None, an
+    address not known, counts as held."""
+    if address is None:
+        return True
+    with open(path, "rb") as f:
+        head = f.read(4096)
+    pe = struct.unpack_from("<I", head, 0x3C)[0]
+    optional = pe + 24
+    pe32plus = struct.unpack_from("<H", head, optional)[0] == 0x20B
+    base = struct.unpack_from("<Q" if pe32plus else "<I", head, optional + (24 if pe32plus else 28))[0]
+    size = struct.unpack_from("<I", head, optional + 56)[0]
+    return base <= address < base + size
+
+
 class App:
     def __init__(self, t, exe, title, env=None, args=()):
         self.t = t
@@ -385,23 +402,46 @@ class App:
             raise Failure(f"{path} is not built")
         name = os.path.splitext(os.path.basename(exe))[0]
         self.output_path = os.path.join(t.dir, f"{name}.out")
-        self._out = open(self.output_path, "wb")
         before = t.wintest("gone", title, 5000, check=False, timeout=10)
         if not before.get("ok"):
             raise Failure(f"a window titled {title!r} is already open before {exe} starts")
+        self.closed = False
+        # Wine itself now and then faults as a program starts on a loaded
+        # machine (seen: a read of 0x146 inside its gdi32, before the first
+        # window). Such a start is tried once more; a fault in the program's
+        # own image never is.
+        for attempt in (1, 2):
+            fault = self._launch(path, env, args)
+            if fault is None:
+                break
+            if attempt == 2 or image_holds(path, fault[1]):
+                raise Failure(f"{exe}: no window titled {title!r}: {fault[0]}")
+            t.log(f"{exe} faulted in Wine's own code before its window ({fault[0]}); starting it once more")
+        self.idle()
+
+    def _launch(self, path, env, args):
+        """Starts the program and waits for its window. None when it came;
+        (what, fault address or None) when the process ended without one."""
+        t, exe, title = self.t, self.exe, self.title
+        self._out = open(self.output_path, "wb")
         t.log(f"start {exe} {' '.join(args)} env={env or {}}")
         self.proc = subprocess.Popen(
             [WINE, path, *args], stdout=self._out, stderr=subprocess.STDOUT,
             env=wine_env(env), start_new_session=True)
         self.pid = self.proc.pid
-        self.closed = False
         answer = t.wintest("wait", title, int(START_TIMEOUT * 1000), check=False,
                            timeout=START_TIMEOUT + 5)
-        if not answer.get("ok"):
-            state = "has ended" if self.proc.poll() is not None else "is running"
-            raise Failure(f"{exe}: no window titled {title!r} within {START_TIMEOUT:.0f} s "
-                          f"(the process {state})")
-        self.idle()
+        if answer.get("ok"):
+            return None
+        if self.proc.poll() is None:
+            raise Failure(f"{exe}: no window titled {title!r} within {START_TIMEOUT:.0f} s (the process is running)")
+        self._out.close()
+        with open(self.output_path, "rb") as f:
+            output = f.read().decode("utf-8", "replace")
+        crash = re.search(r"wine: Unhandled .*? at address ([0-9A-Fa-f]+)", output)
+        tail = " | ".join(output.strip().splitlines()[-3:]) or "no output"
+        what = f"the process ended with exit code {self.proc.returncode} ({tail})"
+        return what, int(crash.group(1), 16) if crash else None
 
     def idle(self, timeout=10.0):
         """Waits until the program waits for input with none pending: it has
