@@ -12,17 +12,53 @@ namespace {
 constexpr size_t kRates = std::size(kNominalRates);
 
 struct PollMs {
-    std::array<double, kRates> ms{}, perMs{};
+    std::array<double, kRates> ms{}, perMs{}, ms2{};
+    // ms of the rate midway between rate k and k + 1: a read's interval a
+    // report below it is at rate k + 1 or faster.
+    std::array<double, kRates - 1> midway{};
+    // The intervals a report of class k: below upper[k], not below lower[k].
+    std::array<double, kRates> upper{}, lower{};
     constexpr PollMs() {
         for (size_t k = 0; k < kRates; ++k) {
             ms[k] = 1000.0 / kNominalRates[k];
             perMs[k] = kNominalRates[k] / 1000.0;
+            ms2[k] = ms[k] * ms[k];
+            if (k + 1 < kRates) midway[k] = 1000.0 / ((kNominalRates[k] + kNominalRates[k + 1]) / 2.0);
+        }
+        for (size_t k = 0; k < kRates; ++k) {
+            upper[k] = k == 0 ? HUGE_VAL : midway[k - 1];
+            lower[k] = k + 1 < kRates ? midway[k] : -HUGE_VAL;
         }
     }
 };
 constexpr PollMs kPoll;
 
-int64_t Round(double v) { return static_cast<int64_t>(std::floor(v + 0.5)); }
+// floor(v + 0.5), inline: a read takes a dozen of these, and a library call
+// for each cost more than the rest of its judging (v finite, far inside
+// int64_t's range: ms and counts of a motion).
+int64_t Round(double v) {
+    const double u = v + 0.5;
+    const int64_t toZero = static_cast<int64_t>(u);
+    return toZero - (static_cast<double>(toZero) > u ? 1 : 0);
+}
+
+// 1 / n for the reads a line is fitted to: a division less a line.
+struct Inverses {
+    std::array<double, kFitReads + 1> of{};
+    constexpr Inverses() {
+        for (int n = 1; n <= kFitReads; ++n) of[static_cast<size_t>(n)] = 1.0 / n;
+    }
+};
+constexpr Inverses kInverse;
+
+// One read at each class up to k, in the byte of each class.
+struct NearOne {
+    std::array<uint64_t, kRates> upTo{};
+    constexpr NearOne() {
+        for (size_t k = 0; k < kRates; ++k) upTo[k] = (k == 0 ? 0 : upTo[k - 1]) | uint64_t{1} << (8 * k);
+    }
+};
+constexpr NearOne kNearOne;
 
 struct Line {
     double slopeX = 0, slopeY = 0, x = 0, y = 0;  // at the time asked for
@@ -35,11 +71,26 @@ void LossEvidence::Report(int32_t x, int32_t y) {
     cy_ += y;
     // Repeats: only reports with motion on their main axis, where two alike
     // by chance are as likely one apart as two.
-    if (std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y})) >= 2) {
-        ++moving_;
-        sameAsLast_ += x == prevX_ && y == prevY_;
-        sameAsTwoBack_ += x == prev2X_ && y == prev2Y_;
+    const int64_t main = std::max(std::llabs(int64_t{x}), std::llabs(int64_t{y}));
+    // A catch-up after a report the same as the one before: the pair is
+    // judged at the read that holds the alike one (this read, or the last).
+    if (alikeMain_ > 0 && static_cast<double>(main) >= kCatchUpShare * static_cast<double>(alikeMain_)) {
+        if (openReports_ > 0) {
+            openCatchUp_ = true;
+        } else if (runReads_ > 0) {
+            ring_[(runReads_ - 1) & (kRing - 1)].catchUp = true;
+        }
     }
+    alikeMain_ = 0;
+    if (main >= 2) {
+        ++moving_;
+        const bool alike = x == prevX_ && y == prevY_;
+        sameAsLast_ += alike;
+        sameAsTwoBack_ += x == prev2X_ && y == prev2Y_;
+        if (alike) alikeMain_ = main;
+    }
+    ++openReports_;
+    split_.Report(x, y);
     prev2X_ = prevX_;
     prev2Y_ = prevY_;
     prevX_ = x;
@@ -51,6 +102,7 @@ void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
         EndRun(totals_);
         runReads_ = 0;
         runStartMs_ = ms;
+        nearAtLeast_ = 0;
     }
     const double t = ms - runStartMs_;
     const uint64_t i = runReads_;
@@ -58,10 +110,38 @@ void LossEvidence::Read(double ms, uint32_t reports, bool paused) {
     s.t = t;
     s.dt = i == 0 ? 0 : ms - lastMs_;
     s.reports = reports;
+    s.catchUp = openCatchUp_;
+    openCatchUp_ = false;
+    openReports_ = 0;
+    totals_.stepSpeed2[i & (kRing - 1)] = 0;
+    // The nearest rate to the read's interval a report; none for the run's
+    // first. Mostly the class of the read before: two comparisons.
+    if (i >= kNearReads) {
+        const int leaving = At(i - kNearReads).rateClass;
+        if (leaving >= 0) nearAtLeast_ -= kNearOne.upTo[static_cast<size_t>(leaving)];
+    }
+    s.rateClass = -1;
+    if (i > 0) {
+        const double perReport = static_cast<double>(reports);
+        size_t c = lastClass_;
+        if (!(s.dt < kPoll.upper[c] * perReport && !(s.dt < kPoll.lower[c] * perReport))) {
+            c = 0;
+            for (size_t k = 0; k + 1 < kRates; ++k) c += s.dt < kPoll.midway[k] * perReport ? 1 : 0;
+            lastClass_ = c;
+        }
+        s.rateClass = static_cast<int>(c);
+        nearAtLeast_ += kNearOne.upTo[c];
+    }
+    // The reads that have a class, and those at the fastest class judged and
+    // the one above it: the fastest moves a class at a time.
+    const uint64_t timed = NearAtLeast(0);
+    auto reached = [&](size_t k) { return kNearShareDivisor * NearAtLeast(k) >= timed; };
+    while (nearFastest_ + 1 < kRates && reached(nearFastest_ + 1)) ++nearFastest_;
+    while (nearFastest_ > 0 && !reached(nearFastest_)) --nearFastest_;
+    split_.Read(s.rateClass);
     s.cx = cx_;
     s.cy = cy_;
     Sums sum = i == 0 ? Sums{} : SumsAt(i - 1);
-    sum.n += 1;
     sum.t += t;
     sum.tt += t * t;
     sum.x += s.cx;
@@ -101,22 +181,40 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const uint64_t rightLast = std::min<uint64_t>(last, rightFirst + kFitReads - 1);
     const Sample& gap = At(j);
     const double tm = gap.t - gap.dt / 2;
-    auto fit = [&](uint64_t a, uint64_t b) {
+    // The least-squares line of the position over reads a to b, at tm; the
+    // two lines' variances are inverted with one division.
+    struct Moments {
+        double inverseN, mean, var, sx, sy, cx, cy;
+    };
+    auto moments = [&](uint64_t a, uint64_t b) {
         const Sums& hi = SumsAt(b);
         const Sums lo = a == 0 ? Sums{} : SumsAt(a - 1);
-        const double n = hi.n - lo.n, st = hi.t - lo.t, stt = hi.tt - lo.tt;
+        const double st = hi.t - lo.t, stt = hi.tt - lo.tt;
         const double sx = hi.x - lo.x, stx = hi.tx - lo.tx, sy = hi.y - lo.y, sty = hi.ty - lo.ty;
-        const double inverseN = 1 / n, mean = st * inverseN, var = stt - st * mean;
-        Line line;
-        if (!(var > 1e-12)) return line;
-        const double inverseVar = 1 / var;
-        line.slopeX = (stx - mean * sx) * inverseVar;
-        line.slopeY = (sty - mean * sy) * inverseVar;
-        line.x = sx * inverseN + line.slopeX * (tm - mean);
-        line.y = sy * inverseN + line.slopeY * (tm - mean);
-        return line;
+        const double inverseN = kInverse.of[static_cast<size_t>(b - a + 1)], mean = st * inverseN;
+        return Moments{inverseN, mean, stt - st * mean, sx, sy, stx - mean * sx, sty - mean * sy};
     };
-    const Line before = fit(leftFirst, leftLast), after = fit(rightFirst, rightLast);
+    auto line = [&](const Moments& m, double inverseVar) {
+        Line l;
+        l.slopeX = m.cx * inverseVar;
+        l.slopeY = m.cy * inverseVar;
+        l.x = m.sx * m.inverseN + l.slopeX * (tm - m.mean);
+        l.y = m.sy * m.inverseN + l.slopeY * (tm - m.mean);
+        return l;
+    };
+    const Moments left = moments(leftFirst, leftLast), right = moments(rightFirst, rightLast);
+    // (A window whose reads share one time has no line.)
+    const bool leftLine = left.var > 1e-12, rightLine = right.var > 1e-12;
+    Line before, after;
+    if (leftLine && rightLine) {
+        const double inverseBoth = 1 / (left.var * right.var);
+        before = line(left, right.var * inverseBoth);
+        after = line(right, left.var * inverseBoth);
+    } else if (leftLine) {
+        before = line(left, 1 / left.var);
+    } else if (rightLine) {
+        after = line(right, 1 / right.var);
+    }
     const double vx = (before.slopeX + after.slopeX) / 2, vy = (before.slopeY + after.slopeY) / 2;
     const double speed2 = vx * vx + vy * vy;  // counts a ms, squared
     if (!(speed2 > 0)) return;
@@ -133,21 +231,49 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const double dot = before.slopeX * after.slopeX + before.slopeY * after.slopeY;
     const bool movingOn = !steady && dot > 0 && dot * dot >= kSameWay * kSameWay * before2 * after2;
     auto fastOnBothSides = [&](size_t k) {
-        return slower2 * kPoll.ms[k] * kPoll.ms[k] >= kJudgedCountsPerPoll * kJudgedCountsPerPoll;
+        return slower2 * kPoll.ms2[k] >= kJudgedCountsPerPoll * kJudgedCountsPerPoll;
     };
     // The steps of the two lines at the gap, along the motion: the ms of
-    // motion that the reads after it are short of.
-    const double lostMs = -((after.x - before.x) * vx + (after.y - before.y) * vy) / speed2;
-    const double speed = std::sqrt(speed2);
+    // motion that the reads after it are short of (divided only at a gap:
+    // most reads span no poll).
+    const double lostMsNumerator = -((after.x - before.x) * vx + (after.y - before.y) * vy);
+    double lostMs = 0;
+    bool lostMsKnown = false;
+    // The step kept for the repeats; the pair of a repeat and its catch-up
+    // kRepeatLag reads back judged, if it and the reads either side of it
+    // were steady: its step, less the mean of theirs, in ms ahead.
+    const size_t slot = j & (kRing - 1);
+    totals.stepNumerator[slot] = lostMsNumerator;
+    totals.stepSpeed2[slot] = steady ? speed2 : 0;
+    double repeatMs = 0;
+    bool repeatPair = false;
+    if (j >= 2 * static_cast<uint64_t>(kRepeatLag) && At(j - kRepeatLag).catchUp) {
+        auto step = [&](uint64_t n, double& ms) {
+            const double speed = totals.stepSpeed2[n & (kRing - 1)];
+            if (!(speed > 0)) return false;
+            ms = totals.stepNumerator[n & (kRing - 1)] / speed;
+            return true;
+        };
+        double at = 0, before = 0, after = 0;
+        repeatPair = step(j - kRepeatLag, at) && step(j - 2 * kRepeatLag, before) && step(j, after);
+        // lostMs counts behind; a repeat is ahead.
+        repeatMs = (before + after) / 2 - at;
+    }
     // The reads after the gap, for a late read: the long interval and the
     // reads after it together, with their reports. A read stamped late
     // seems to span a poll more than it holds, and the reads after it make
     // that up; an empty poll stays empty in every span from before it.
     const uint64_t aheadLast = rightLast;
-    for (size_t k = 0; k < kRates; ++k) {
+    // At the two rates near the reads' own (kNearShareDivisor).
+    for (size_t k = nearFastest_ >= 1 ? nearFastest_ - 1 : 0; k <= nearFastest_; ++k) {
         // Steady fast motion at this rate: a lost report would take counts
         // enough to see (and at every faster rate fewer).
-        if (speed * kPoll.ms[k] < kJudgedCountsPerPoll) break;
+        if (speed2 * kPoll.ms2[k] < kJudgedCountsPerPoll * kJudgedCountsPerPoll) break;
+        if (repeatPair) {
+            const double ahead = repeatMs * kPoll.perMs[k];
+            totals.repeatAhead[k] += ahead >= kLostPollShare;
+            totals.repeatBehind[k] += ahead <= -kLostPollShare;
+        }
         const int64_t polls = Round(gap.dt * kPoll.perMs[k]);
         const int64_t spanned = polls - gap.reports;
         if (spanned <= 0) {
@@ -188,11 +314,15 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
         // most the polls the gap seemed to span.
         uint64_t lost = 0;
         if (spanned > 0) {
+            if (!lostMsKnown) {
+                lostMs = lostMsNumerator / speed2;
+                lostMsKnown = true;
+            }
             const double lostPolls = lostMs * kPoll.perMs[k];
             if (lostPolls >= kLostPollShare) lost = static_cast<uint64_t>(std::min<int64_t>(Round(lostPolls), spanned));
             // Near half a poll either way the gap might go either way: it
             // adds to the figure's uncertainty.
-            const double off = std::fabs(lostPolls - std::round(lostPolls));
+            const double off = std::fabs(lostPolls - static_cast<double>(Round(lostPolls)));
             totals.lostVariance[k] += static_cast<double>(lost) + (off > 0.3 && lostPolls > 0 ? 1.0 : 0.0);
             totals.lost[k] += lost;
         }
@@ -255,9 +385,18 @@ LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
     f.repeats = static_cast<double>(sameAsLast_) >= kHalfDataShare * static_cast<double>(moving_) &&
                 excess > kRepeatExcessShare * static_cast<double>(moving_) &&
                 excess > kRepeatSigmas * std::sqrt(static_cast<double>(sameAsLast_ + sameAsTwoBack_ + 1));
-    f.repeated = excess > 0 ? static_cast<uint64_t>(excess) : 0;
+    f.repeated = f.repeats ? static_cast<uint64_t>(excess) : 0;
     const bool halfData = f.repeats;
-    if (nominalHz > 0 && halfData) {
+    // Or a repeat now and then: the pairs whose position stepped ahead by
+    // half a poll or more, beyond those that stepped as far behind.
+    const double ahead = static_cast<double>(t.repeatAhead[k]), behind = static_cast<double>(t.repeatBehind[k]);
+    if (!halfData && ahead - behind >= kMinRepeats && ahead - behind > kRepeatSigmas * std::sqrt(ahead + behind)) {
+        f.repeats = true;
+        f.repeated = t.repeatAhead[k] - t.repeatBehind[k];
+    }
+    // Or each sample split over two polls.
+    f.split = !halfData && split_.Split(k);
+    if (nominalHz > 0 && (halfData || f.split)) {
         f.dataHz = nominalHz / 2;
     }
     return f;
@@ -289,7 +428,7 @@ std::string FormatLossLines(const LossFigures& f) {
             break;
     }
     s += "\r\nRepeated reports: " + std::to_string(f.repeated) + " of " + std::to_string(f.moving) + " with motion";
-    if (f.dataHz > 0) s += ", new data at " + std::to_string(f.dataHz) + " Hz";
+    if (f.dataHz > 0 && !f.split) s += ", new data at " + std::to_string(f.dataHz) + " Hz";
     return s + "\r\n";
 }
 

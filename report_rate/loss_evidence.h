@@ -30,9 +30,9 @@
 //   Smooth motion makes both about as often; firmware that sends a report
 //   again makes the first far more often. Where about every other report
 //   repeats the one before, new data comes at half the polls: the data rate.
-// Everything is counted against each nominal rate at once, and the stream's
-// nominal rate reads its figures out: a log's figures do not depend on the
-// order in which its rate showed.
+// Everything is counted against each nominal rate near the reads' own at
+// once (kNearShareDivisor), and the stream's nominal rate reads its figures
+// out: a log's figures do not depend on the order in which its rate showed.
 #pragma once
 
 #include <array>
@@ -41,6 +41,7 @@
 #include <string>
 
 #include "raw_report.h"
+#include "split_evidence.h"
 
 namespace mouse_tester {
 
@@ -60,6 +61,20 @@ inline constexpr int kMarginReads = 3;
 // sensor at a third of the poll's rate is slower than any a mouse polled
 // so fast has.
 inline constexpr int64_t kMaxEmptyPerReport = 3;
+// A read is judged only at the two rates near its neighbours' (kNearReads
+// reads about it): the fastest rate at which at least a share of
+// 1 / kNearShareDivisor of them came a poll apart or closer (each read's
+// interval over its reports, at the nearest nominal rate), and the one
+// below it. A sensor's frames come on one clock, so a mouse's reports in fast
+// motion come a whole number of polls apart, one of two neighbouring numbers
+// (one or two at 0.8 times the poll, two or three at 0.4 times), and a link
+// in a burst of losses (six in ten lost) still sends two in five a poll
+// apart. So where a quarter of the reads come at one poll of a rate, the
+// stream's own rate (its median interval's, the only rate whose figures are
+// read out) is that rate or the one below it. Judging the reads at rates far
+// from their own (every read of a 1 kHz mouse spans a poll at 2 and 4 kHz)
+// was most of a read's cost.
+inline constexpr int kNearShareDivisor = 4;  // a quarter
 // Fewer on a side (near a pause) and the gap is not judged.
 inline constexpr int kMinFitReads = 4;
 // A lost report is a poll's worth of motion; half of one tells it from the
@@ -103,6 +118,27 @@ inline constexpr double kRepeatExcessShare = 0.01;
 inline constexpr double kRepeatSigmas = 4.0;
 // About every other report a repeat: new data at half the polls.
 inline constexpr double kHalfDataShare = 0.35;
+// A repeat now and then. Firmware that sends a report with motion again at
+// the next poll adds a poll's motion the hand never made, and the counts of
+// that poll come with the report after it: a report the same as the one
+// before, then one with kCatchUpShare as many counts or more (the catch-up),
+// and from there on the position runs ahead of the hand by a poll's motion.
+// A healthy sensor whose frames beat against the poll sends the same counts
+// twice and then a frame more too, but its position only catches up with
+// the hand. So at each such pair in steady fast motion the step of the
+// position's lines is measured once, less the mean of the steps kRepeatLag
+// reads before and after it, which a bend of the hand's path gives alike
+// (kRepeatLag: the reads at which a repeat's own step in the lines beside
+// them, ahead on one side and behind on the other, sums to none, for lines
+// of kFitReads beside kMarginReads). A pair whose position stepped ahead by
+// half a poll or more (kLostPollShare, the mirror of a lost report) is a
+// repeat, less those that stepped as far behind, which is what the lag of
+// frames and reads gives either way by chance. Beyond kRepeatSigmas times
+// chance's spread and at least kMinRepeats (a few do not tell a fault),
+// they are repeated reports.
+inline constexpr double kCatchUpShare = 1.5;
+inline constexpr int kRepeatLag = 8;
+inline constexpr double kMinRepeats = 10.0;
 
 enum class FrameClock {
     None,       // no empty polls to explain, or too few to tell
@@ -122,9 +158,11 @@ struct LossFigures {
     int frameHz = 0;           // for Slower: the frames found a second
     uint64_t skippedPolls = 0; // the empty polls on no beat
     uint64_t moving = 0;       // reports with motion
-    uint64_t repeated = 0;     // of them the same as the one before, beyond chance (0 when within it)
+    uint64_t repeated = 0;     // repeats found: about every other report alike beyond chance, or the
+                               // steps of the pairs of a repeat and its catch-up (0 within chance)
     bool repeats = false;      // repeated reports far beyond chance
     int dataHz = 0;            // new data at half the polls: that rate; 0 otherwise
+    bool split = false;        // that, each sample's counts split over two polls (SplitEvidence)
 };
 
 // The three summary lines of the loss judged by the counts, CR LF ended:
@@ -154,15 +192,22 @@ private:
         double t;        // ms from the run's start
         double dt;       // from the read before
         uint32_t reports;
+        int rateClass;   // of dt over reports (kNominalRates' index); -1 for a run's first read
+        bool catchUp;    // holds a report the same as the one before, followed by a catch-up
         double cx, cy;   // position: counts summed since the run's start
     };
     struct Sums {  // prefix sums of the run's reads
-        double n = 0, t = 0, tt = 0, x = 0, tx = 0, y = 0, ty = 0;
+        double t = 0, tt = 0, x = 0, tx = 0, y = 0, ty = 0;
     };
     // Both windows, the margins, the gap and the sums before the first, in a
     // power of two.
     static constexpr int kRing = 64;
     static_assert(kRing >= 2 * kFitReads + 2 * kMarginReads + 4);
+    // The reads around a judged one, as many before it as after (the last
+    // kNearReads of the run when it is judged), so that a stream's figures
+    // do not depend on which of its rates came first.
+    static constexpr uint64_t kNearReads = 2 * (kFitReads + kMarginReads) - 1;
+    static_assert(kRing >= kNearReads);
     struct PerRate {
         std::array<uint64_t, std::size(kNominalRates)> polls{}, lost{}, empty{};
         // The beat: the bin under way and the bins' sums of empties.
@@ -171,6 +216,12 @@ private:
         // Fast motion not steady enough to judge: its polls, and the polls
         // its reads spanned and did not make up.
         std::array<uint64_t, std::size(kNominalRates)> unsteadyPolls{}, unsteadyEmpty{};
+        // Repeats: the pairs of a report alike and its catch-up whose step
+        // was half a poll or more ahead, and behind.
+        std::array<uint64_t, std::size(kNominalRates)> repeatAhead{}, repeatBehind{};
+        // Each judged read's step of its lines, as lostMs's numerator and
+        // its speed squared (0: not steady), for the repeats kRepeatLag on.
+        std::array<double, kRing> stepNumerator{}, stepSpeed2{};
     };
     const Sample& At(uint64_t i) const { return ring_[i & (kRing - 1)]; }
     const Sums& SumsAt(uint64_t i) const { return sums_[i & (kRing - 1)]; }
@@ -184,10 +235,24 @@ private:
     std::array<Sample, kRing> ring_{};
     std::array<Sums, kRing> sums_{};
     uint64_t runReads_ = 0;  // reads of the run so far
+    // Of the last kNearReads reads of the run, those at each rate class or
+    // faster, a byte a class (class 0: all that have a class); the fastest
+    // class that 1 / kNearShareDivisor of them reach, which the reads are
+    // judged up to; the class of the last read.
+    static_assert(kNearReads < 256 && std::size(kNominalRates) <= 8);
+    uint64_t nearAtLeast_ = 0;
+    uint64_t NearAtLeast(size_t rateClass) const { return nearAtLeast_ >> (8 * rateClass) & 0xFF; }
+    size_t nearFastest_ = 0, lastClass_ = 0;
     double runStartMs_ = 0, lastMs_ = 0;
     double cx_ = 0, cy_ = 0;  // the position, reports of the open read included
     int32_t prevX_ = 0, prevY_ = 0, prev2X_ = 0, prev2Y_ = 0;
     uint64_t moving_ = 0, sameAsLast_ = 0, sameAsTwoBack_ = 0;
+    // The last report the same as the one before it, and its counts on its
+    // main axis (0: it was not); the reports of the read under way.
+    int64_t alikeMain_ = 0;
+    uint32_t openReports_ = 0;
+    bool openCatchUp_ = false;
+    SplitEvidence split_;
 };
 
 }  // namespace mouse_tester

@@ -5,6 +5,7 @@
 // the log's ticks, passed in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -22,7 +23,13 @@ struct Report {
     int32_t x, y;
 };
 
-enum class Fault { None, Lose, Skip, Repeat, FakeDouble };
+enum class Fault { None, Lose, Skip, Repeat, FakeDouble, FakeSplit };
+
+// How the host reads: each report at once; after a wake-up latency (60 us on
+// average, and 2 % of reads 0.1 to 1 ms late, taking what has arrived);
+// every millisecond or so, all that has arrived under one stamp; or at once
+// but held 16 ms every 100 ms.
+enum class Reader { Exact, Late, Batched, Stalls };
 
 struct Mouse {
     int pollHz = 1000;
@@ -32,7 +39,42 @@ struct Mouse {
     Fault fault = Fault::None;
     int faultEvery = 0;      // every Nth report with motion (Lose, Repeat at 0: all)
     double lateMs = 0;       // one report read this late, a second into the log
+    Reader reader = Reader::Exact;
 };
+
+// A fixed sequence in [0, 1): the same on every machine.
+struct Random {
+    uint64_t state = 0x9E3779B97F4A7C15u;
+    double operator()() {
+        state = state * 6364136223846793005u + 1442695040888963407u;
+        return static_cast<double>(state >> 11) / 9007199254740992.0;
+    }
+};
+
+// The reports (read in time order, 17 us after their polls with Exact)
+// stamped as `reader` reads them.
+std::vector<Report> Read(std::vector<Report> arrived, Reader reader) {
+    Random random;
+    std::vector<Report> out;
+    size_t i = 0;
+    double readAt = reader == Reader::Batched && !arrived.empty() ? arrived.front().ms + random() : 0, free = 0;
+    while (i < arrived.size()) {
+        if (reader == Reader::Batched) {
+            readAt += 1.0 + 0.2 * (random() - 0.5);
+        } else {
+            readAt = std::max(arrived[i].ms, free);
+            if (reader == Reader::Late) {
+                readAt -= 0.06 * std::log(1 - random());
+                if (random() < 0.02) readAt += 0.1 + 0.9 * random();
+            } else if (reader == Reader::Stalls && std::fmod(readAt, 100.0) < 16.0) {
+                readAt += 16.0 - std::fmod(readAt, 100.0);
+            }
+        }
+        for (; i < arrived.size() && arrived[i].ms <= readAt; ++i) out.push_back({readAt, arrived[i].x, arrived[i].y});
+        free = readAt + 0.003;
+    }
+    return out;
+}
 
 // Minimum-jerk position along a stroke, 0 to 1.
 double MinJerk(double u) { return u * u * u * (10 - 15 * u + 6 * u * u); }
@@ -77,7 +119,9 @@ std::vector<Report> Reports(const Mouse& m) {
             repeatNext = false;
             continue;  // this poll's counts wait for the next
         }
-        if (m.fault == Fault::FakeDouble && n % 2 == 0) continue;  // a 4 kHz mouse: sends at odd polls, twice
+        // A 4 kHz mouse: samples at odd polls, and sends each sample twice,
+        // or half of it (rounded down, on each axis) and then the rest.
+        if ((m.fault == Fault::FakeDouble || m.fault == Fault::FakeSplit) && n % 2 == 0) continue;
         if (pendX == 0) continue;
         const int32_t x = static_cast<int32_t>(pendX);
         const int32_t y = static_cast<int32_t>(std::lround((sentX + pendX) * 0.4) - std::lround(sentX * 0.4));
@@ -92,13 +136,20 @@ std::vector<Report> Reports(const Mouse& m) {
             continue;
         }
         const double late = m.lateMs > 0 && out.size() == static_cast<size_t>(m.pollHz) ? m.lateMs : 0;
+        if (m.fault == Fault::FakeSplit) {
+            auto half = [](int32_t c) { return static_cast<int32_t>(std::floor(c / 2.0)); };
+            out.push_back({readAt, half(x), half(y)});
+            repeatNext = true;
+            repeatOf = {readAt, x - half(x), y - half(y)};
+            continue;
+        }
         out.push_back({readAt + late, x, y});
         if ((m.fault == Fault::Repeat && (m.faultEvery == 0 || hit)) || m.fault == Fault::FakeDouble) {
             repeatNext = true;
             repeatOf = out.back();
         }
     }
-    return out;
+    return m.reader == Reader::Exact ? out : Read(out, m.reader);
 }
 
 // The log as Save writes it, times scaled by `msPer` (0.001: seconds).
@@ -168,6 +219,28 @@ TEST(LossEvidence, HealthyMiceBreakNoRule) {
     }
 }
 
+// And at every rate, sensor and reader: frames slower than the poll, at
+// its own rate, faster, or one locked to each poll, read at once, late, in
+// batches or with stalls (the reader taken in turn).
+TEST(LossEvidence, HealthyMiceAtEveryRateSensorAndReaderBreakNoRule) {
+    const int rates[] = {1000, 2000, 4000, 8000};
+    const double ratios[] = {0.8, 1.0, 1.25, 1.5, 2.5, 3.0, 0};
+    const Reader readers[] = {Reader::Exact, Reader::Late, Reader::Batched, Reader::Stalls};
+    int n = 0;
+    for (int hz : rates) {
+        for (double ratio : ratios) {
+            Mouse m{hz, ratio, 1500.0 * std::sqrt(hz / 1000.0), 200, 250, 12};
+            m.reader = readers[n++ % 4];
+            SCOPED_TRACE(std::to_string(hz) + " Hz, frames " + std::to_string(ratio) + " a poll, reader " +
+                         std::to_string(static_cast<int>(m.reader)));
+            const Judged j = JudgeLog(Csv(Reports(m)));
+            EXPECT_EQ(Joined(j.broken), "none");
+            EXPECT_EQ(j.d.loss.repeated, 0u);
+            EXPECT_EQ(j.d.loss.dataHz, 0);
+        }
+    }
+}
+
 // Faulty mice fail, each with a reason of its own.
 TEST(LossEvidence, FaultyMiceFailWithTheirReason) {
     const struct {
@@ -183,6 +256,10 @@ TEST(LossEvidence, FaultyMiceFailWithTheirReason) {
          "skipped polls"},
         {"2 kHz skipping 1 poll in 40", {2000, 1.5, 5000, 250, 300, 24, Fault::Skip, 40}, "skipped polls", "-"},
         {"1 kHz repeating every report", {1000, 2.5, 3000, 250, 300, 24, Fault::Repeat, 0}, "repeated reports", "-"},
+        // Now and then: one report in 50 with motion sent again at the next poll.
+        {"1 kHz repeating 2 % of its reports", {1000, 2.5, 3000, 250, 300, 24, Fault::Repeat, 50}, "repeated reports", "-"},
+        {"4 kHz repeating 2 %", {4000, 1.5, 6000, 250, 300, 24, Fault::Repeat, 50}, "repeated reports", "-"},
+        {"8 kHz repeating 2 %", {8000, 3.0, 12000, 200, 300, 24, Fault::Repeat, 50}, "repeated reports", "-"},
         {"a fake 8 kHz: a 4 kHz mouse sending each report twice", {8000, 0.625, 12000, 200, 300, 24, Fault::FakeDouble},
          "repeated reports", "-"},
     };
@@ -194,6 +271,23 @@ TEST(LossEvidence, FaultyMiceFailWithTheirReason) {
         if (c.m.fault == Fault::FakeDouble) {
             EXPECT_EQ(j.d.loss.dataHz, 4000);
         }
+    }
+}
+
+// A fake 8 kHz mouse, a 4 kHz one behind an 8 kHz poll, that splits each
+// sample over two polls (no report repeated, none lost) shows its data rate
+// (sending each sample twice is a repeat: FaultyMiceFailWithTheirReason).
+TEST(LossEvidence, AFakeRateThatSplitsItsSamplesShowsItsDataRate) {
+    const struct {
+        const char* name;
+        Mouse m;
+    } cases[] = {
+        {"a sensor at 1.5 x its own 4 kHz, read at once", {8000, 0.75, 20000, 200, 300, 24, Fault::FakeSplit}},
+        {"a sensor at 2.5 x its own 4 kHz, read in batches", {8000, 1.25, 20000, 200, 300, 24, Fault::FakeSplit, 0, 0, Reader::Batched}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(JudgeLog(Csv(Reports(c.m))).d.loss.dataHz, 4000);
     }
 }
 
@@ -268,7 +362,11 @@ TEST(LossEvidence, HolesDoNotDependOnTheOrderOfTheIntervals) {
         }
         return Csv(r);
     };
-    EXPECT_EQ(JudgeLog(log(true)).d.holes, JudgeLog(log(false)).d.holes);
+    const DiagnosticFigures a = JudgeLog(log(true)).d, b = JudgeLog(log(false)).d;
+    EXPECT_EQ(a.holes, b.holes);
+    EXPECT_EQ(a.loss.polls, b.loss.polls);
+    EXPECT_EQ(a.loss.emptyPolls, b.loss.emptyPolls);
+    EXPECT_EQ(a.loss.lost, b.loss.lost);
 }
 
 }  // namespace
