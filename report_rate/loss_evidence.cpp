@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 
 namespace mouse_tester {
 
@@ -63,6 +64,24 @@ constexpr NearOne kNearOne;
 struct Line {
     double slopeX = 0, slopeY = 0, x = 0, y = 0;  // at the time asked for
 };
+
+// The dispersion of the bins' empty polls read from their quartiles:
+// ((Q3 - Q1) / 1.349)^2 over the median, in polls of a bin.
+double QuartileDispersion(const std::array<uint32_t, kBeatBinPolls + 1>& shares, uint64_t bins) {
+    auto quantile = [&](uint64_t rank) {
+        uint64_t seen = 0;
+        for (size_t v = 0; v < shares.size(); ++v) {
+            seen += shares[v];
+            if (seen > rank) return static_cast<double>(v);
+        }
+        return static_cast<double>(kBeatBinPolls);
+    };
+    const double q1 = quantile(bins / 4), median = quantile(bins / 2), q3 = quantile(bins * 3 / 4);
+    // Most bins with none: bunched, no steady beat.
+    if (!(median > 0)) return std::numeric_limits<double>::infinity();
+    const double deviation = (q3 - q1) / kQuartilesPerDeviation;
+    return deviation * deviation / median;
+}
 
 }  // namespace
 
@@ -169,6 +188,9 @@ void LossEvidence::EndRun(PerRate& totals) const {
 }
 
 void LossEvidence::CloseBin(PerRate& totals, size_t k) {
+    // A read of many polls can take the bin past its size: its share is kept.
+    const uint64_t scaled = (totals.binEmpty[k] * kBeatBinPolls + totals.binPolls[k] / 2) / totals.binPolls[k];
+    ++totals.binShares[k][std::min<uint64_t>(scaled, kBeatBinPolls)];
     ++totals.bins[k];
     totals.sumE[k] += totals.binEmpty[k];
     totals.sumE2[k] += totals.binEmpty[k] * totals.binEmpty[k];
@@ -367,7 +389,8 @@ LossFigures LossEvidence::Figures(size_t k, int nominalHz) const {
         const double mean = static_cast<double>(t.sumE[k]) / bins;
         const double dispersion = mean > 0 ? (static_cast<double>(t.sumE2[k]) / bins - mean * mean) / mean : 0;
         const double share = static_cast<double>(f.emptyPolls) / static_cast<double>(f.polls);
-        if (share >= kSlowSensorShare && dispersion < kSteadyBeatDispersion) {
+        if (share >= kSlowSensorShare && std::min(dispersion, QuartileDispersion(t.binShares[k], t.bins[k])) <
+                                             kSteadyBeatDispersion) {
             f.clock = FrameClock::Slower;
             f.frameHz = static_cast<int>(Round(kNominalRates[k] * (1.0 - share)));
         } else if (dispersion > kBunchedBeatDispersion) {

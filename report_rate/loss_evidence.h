@@ -100,6 +100,14 @@ inline constexpr uint64_t kBeatBinPolls = 256;
 // variance about their mean (an index of dispersion near 1). A steady beat
 // is far more even, a drifting one far more bunched.
 inline constexpr double kSteadyBeatDispersion = 0.5;
+// The spread of a steady beat is also read from the bins' quartiles (the
+// interquartile range of a normal spread is 1.349 of its deviation): a
+// reader that stalls, or a stroke whose reads are late, disturbs a few bins
+// by far more than chance would, and their squares outweigh the rest, but
+// they move the middle half of the bins hardly at all. Empty polls skipped
+// at random spread every bin as chance does, the quartiles as much as the
+// squares.
+inline constexpr double kQuartilesPerDeviation = 1.349;
 inline constexpr double kBunchedBeatDispersion = 2.5;
 // A sensor slower than the poll leaves a steady share of the polls empty.
 inline constexpr double kSlowSensorShare = 0.05;
@@ -212,6 +220,9 @@ private:
         std::array<uint64_t, std::size(kNominalRates)> polls{}, lost{}, empty{};
         // The beat: the bin under way and the bins' sums of empties.
         std::array<uint64_t, std::size(kNominalRates)> binPolls{}, binEmpty{}, bins{}, sumE{}, sumE2{};
+        // The bins' empty polls, scaled to kBeatBinPolls polls: a count of
+        // bins at each, for the beat's spread read from its quartiles.
+        std::array<std::array<uint32_t, kBeatBinPolls + 1>, std::size(kNominalRates)> binShares{};
         std::array<double, std::size(kNominalRates)> lostVariance{};
         // Fast motion not steady enough to judge: its polls, and the polls
         // its reads spanned and did not make up.

@@ -351,6 +351,50 @@ TEST(LossEvidence, LoadedLogsKeepTheirRows) {
 }
 
 // The figures of a log do not depend on the order of its intervals.
+// The beat of the empty polls, fed straight to the evidence: strokes at
+// 3 counts a poll on an 8 kHz poll, each poll that no frame reached left
+// empty, its counts sent with the next report. A steady beat with a few
+// bins far off it (a sensor that changes its frame rate for a moment, a
+// reader that stalls) is still a frame clock; empty polls at random, as
+// many, are skipped polls.
+TEST(LossEvidence, TheBeatOfTheEmptyPollsIsReadFromMostOfItsBins) {
+    enum class Beat { Steady, SteadyWithAFewBinsOff, Random };
+    const struct {
+        const char* name;
+        Beat beat;
+        FrameClock clock;
+    } cases[] = {
+        {"every fifth poll empty", Beat::Steady, FrameClock::Slower},
+        {"every fifth, but every eighth for 1,800 polls", Beat::SteadyWithAFewBinsOff, FrameClock::Slower},
+        {"a fifth of the polls empty at random", Beat::Random, FrameClock::Random},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        LossEvidence evidence;
+        Random random;
+        constexpr double kPollMs = 0.125;
+        int64_t poll = 0;
+        for (int stroke = 0; stroke < 20; ++stroke) {
+            int64_t owed = 0;
+            bool first = true;  // the first read after the pause starts a new motion
+            for (int n = 0; n < 900; ++n, ++poll) {
+                const bool off = c.beat == Beat::SteadyWithAFewBinsOff && stroke < 2;
+                const bool empty = c.beat == Beat::Random ? random() < 0.2 : poll % (off ? 8 : 5) == 0;
+                owed += 3;
+                if (empty) continue;
+                evidence.Report(static_cast<int32_t>(owed), 0);
+                owed = 0;
+                evidence.Read(poll * kPollMs, 1, first);
+                first = false;
+            }
+            poll += 2000;  // a pause between strokes
+        }
+        const LossFigures f = evidence.Figures(6, 8000);
+        EXPECT_TRUE(f.judged);
+        EXPECT_EQ(f.clock, c.clock);
+    }
+}
+
 TEST(LossEvidence, HolesDoNotDependOnTheOrderOfTheIntervals) {
     // 4,000 intervals of 1 ms and 2,000 of 2 ms, one way round and the other.
     auto log = [](bool shortFirst) {
