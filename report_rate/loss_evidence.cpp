@@ -253,7 +253,7 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     const double dot = before.slopeX * after.slopeX + before.slopeY * after.slopeY;
     const bool movingOn = !steady && dot > 0 && dot * dot >= kSameWay * kSameWay * before2 * after2;
     auto fastOnBothSides = [&](size_t k) {
-        return slower2 * kPoll.ms2[k] >= kJudgedCountsPerPoll * kJudgedCountsPerPoll;
+        return slower2 * kPoll.ms2[k] >= kJudgedCountsSquared;
     };
     // The steps of the two lines at the gap, along the motion: the ms of
     // motion that the reads after it are short of (divided only at a gap:
@@ -290,7 +290,7 @@ void LossEvidence::Judge(uint64_t j, uint64_t last, PerRate& totals) const {
     for (size_t k = nearFastest_ >= 1 ? nearFastest_ - 1 : 0; k <= nearFastest_; ++k) {
         // Steady fast motion at this rate: a lost report would take counts
         // enough to see (and at every faster rate fewer).
-        if (speed2 * kPoll.ms2[k] < kJudgedCountsPerPoll * kJudgedCountsPerPoll) break;
+        if (speed2 * kPoll.ms2[k] < kJudgedCountsSquared) break;
         if (repeatPair) {
             const double ahead = repeatMs * kPoll.perMs[k];
             totals.repeatAhead[k] += ahead >= kLostPollShare;

@@ -83,6 +83,9 @@ inline constexpr double kLostPollShare = 0.5;
 // Counts a poll must carry at the speed found for a gap to be judged: at
 // fewer, a lost report's step is lost in the counts' rounding.
 inline constexpr double kJudgedCountsPerPoll = 2.0;
+// Its square, compared with the fitted speed's: a speed fitted to counts of
+// exactly 2 a poll comes out a rounding error either side of 2, and is 2.
+inline constexpr double kJudgedCountsSquared = kJudgedCountsPerPoll * kJudgedCountsPerPoll * (1 - 1e-9);
 // A mouse whose judged polls were left empty no more often than this (one
 // in a thousand: a late read now and then that the reads after it did not
 // make up) leaves no poll empty: its sensor is faster than its polls or
