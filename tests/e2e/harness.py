@@ -378,10 +378,7 @@ class Sheet:
 
 def image_holds(path, address):
     """Whether `address` lies in the PE image of `path` loaded at its own base
-    (Wine loads an exe there: the base is free in a new process). None, an
-    address not known, counts as held."""
-    if address is None:
-        return True
+    (Wine loads an exe there: the base is free in a new process)."""
     with open(path, "rb") as f:
         head = f.read(4096)
     pe = struct.unpack_from("<I", head, 0x3C)[0]
@@ -406,17 +403,20 @@ class App:
         if not before.get("ok"):
             raise Failure(f"a window titled {title!r} is already open before {exe} starts")
         self.closed = False
-        # Wine itself now and then faults as a program starts on a loaded
-        # machine (seen: a read of 0x146 inside its gdi32, before the first
-        # window). Such a start is tried once more; a fault in the program's
-        # own image never is.
+        # Wine now and then ends a program as it starts on a loaded machine,
+        # before its first window: a fault inside Wine's own gdi32 (a read of
+        # 0x146), or an exit with code 1 and nothing written, before the
+        # program's own code could end it (our programs end only when their
+        # window closes, or by a fault that Wine reports). Such a start is
+        # tried once more; a fault in the program's own image never is.
         for attempt in (1, 2):
-            fault = self._launch(path, env, args)
-            if fault is None:
+            ended = self._launch(path, env, args)
+            if ended is None:
                 break
-            if attempt == 2 or image_holds(path, fault[1]):
-                raise Failure(f"{exe}: no window titled {title!r}: {fault[0]}")
-            t.log(f"{exe} faulted in Wine's own code before its window ({fault[0]}); starting it once more")
+            what, fault = ended
+            if attempt == 2 or (fault is not None and image_holds(path, fault)):
+                raise Failure(f"{exe}: no window titled {title!r}: {what}")
+            t.log(f"{exe} ended before its window, not by a fault in its own code ({what}); starting it once more")
         self.idle()
 
     def _launch(self, path, env, args):
